@@ -1,0 +1,54 @@
+# Front door. `make play` runs the game, `make test` builds and runs every test.
+# Both install whatever system packages are missing first (Debian 12).
+
+PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+            libglm-dev libsdl2-dev libbullet-dev libstb-dev libgl1-mesa-dev libegl-dev \
+            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils
+BUILD    ?= build
+SAN_BUILD ?= build-asan
+JOBS     ?= $(shell nproc)
+GEN      := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+SUDO     := $(if $(filter 0,$(shell id -u)),,sudo)
+ARGS     ?=
+
+ifeq ($(SANITIZE),1)
+TEST_BUILD := $(SAN_BUILD)
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DSTOMPEDE_SANITIZE=ON
+else
+TEST_BUILD := $(BUILD)
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
+endif
+
+.PHONY: setup play test test-sanitize bench build clean
+
+setup:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja $(BUILD)/Makefile: | setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+
+build: setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/stompede $(ARGS)
+
+test: setup
+	cmake -S . -B $(TEST_BUILD) $(GEN) $(TEST_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	$(MAKE) test SANITIZE=1
+
+bench: build
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,147 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+// A dirty transform's whole subtree is dirty, so marking can stop at the first one
+// that already is.
+void Transform::Dirty() {
+  ++version_;
+  if (dirty_) {
+    // Still bump versions below: they moved too.
+    for (Transform* c : children_) c->Dirty();
+    return;
+  }
+  dirty_ = true;
+  for (Transform* c : children_) c->Dirty();
+}
+
+void Transform::SetLocalPosition(vec3 p) {
+  localPosition_ = p;
+  Dirty();
+}
+void Transform::SetLocalRotation(quat q) {
+  localRotation_ = q;
+  Dirty();
+}
+void Transform::SetLocalScale(vec3 s) {
+  localScale_ = s;
+  Dirty();
+}
+void Transform::SetLocalPose(vec3 p, quat q) {
+  localPosition_ = p;
+  localRotation_ = q;
+  Dirty();
+}
+
+const mat4& Transform::LocalToWorld() const {
+  if (dirty_) {
+    mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = vec4(localPosition_, 1.0f);
+    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+vec3 Transform::Position() const {
+  if (!parent_) return localPosition_;
+  return vec3(LocalToWorld()[3]);
+}
+
+quat Transform::Rotation() const {
+  quat q = localRotation_;
+  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+  return q;
+}
+
+vec3 Transform::LossyScale() const {
+  vec3 s = localScale_;
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+void Transform::SetPosition(vec3 p) {
+  localPosition_ = parent_ ? vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f)) : p;
+  Dirty();
+}
+
+void Transform::SetRotation(quat q) {
+  localRotation_ = parent_ ? glm::inverse(parent_->Rotation()) * q : q;
+  Dirty();
+}
+
+void Transform::SetPositionAndRotation(vec3 p, quat q) {
+  if (parent_) {
+    localPosition_ = vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f));
+    localRotation_ = glm::inverse(parent_->Rotation()) * q;
+  } else {
+    localPosition_ = p;
+    localRotation_ = q;
+  }
+  Dirty();
+}
+
+Transform* Transform::Root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::Attach(Transform* parent, int index) {
+  parent_ = parent;
+  if (!parent) return;
+  if (index < 0 || index > int(parent->children_.size())) parent->children_.push_back(this);
+  else parent->children_.insert(parent->children_.begin() + index, this);
+}
+
+void Transform::Detach() {
+  if (!parent_) return;
+  auto& v = parent_->children_;
+  v.erase(std::find(v.begin(), v.end(), this));
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+  owner_->GetWorld().Reparent(owner_, parent ? parent->owner_ : nullptr, worldPositionStays);
+}
+
+Transform* Transform::Find(std::string_view name) const {
+  const size_t slash = name.find('/');
+  const std::string_view head = name.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->owner_->Name() == head) {
+      if (slash == std::string_view::npos) return c;
+      if (Transform* t = c->Find(name.substr(slash + 1))) return t;
+    }
+  }
+  return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& v = parent_->children_;
+  return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& v = parent_->children_;
+  v.erase(std::find(v.begin(), v.end(), this));
+  index = Clamp(index, 0, int(v.size()));
+  v.insert(v.begin() + index, this);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,89 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent.
+#include <string_view>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace eng {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+
+  // Local pose (relative to the parent).
+  vec3 LocalPosition() const { return localPosition_; }
+  quat LocalRotation() const { return localRotation_; }
+  vec3 LocalScale() const { return localScale_; }
+  vec3 LocalEulerAngles() const { return eng::EulerAngles(localRotation_); }
+  void SetLocalPosition(vec3 p);
+  void SetLocalRotation(quat q);
+  void SetLocalScale(vec3 s);
+  void SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(Euler(degrees)); }
+  void SetLocalPose(vec3 p, quat q);
+
+  // World pose.
+  vec3 Position() const;
+  quat Rotation() const;
+  vec3 EulerAngles() const { return eng::EulerAngles(Rotation()); }
+  vec3 LossyScale() const;
+  void SetPosition(vec3 p);
+  void SetRotation(quat q);
+  void SetEulerAngles(vec3 degrees) { SetRotation(Euler(degrees)); }
+  void SetPositionAndRotation(vec3 p, quat q);
+
+  const mat4& LocalToWorld() const;
+  mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  vec3 TransformPoint(vec3 p) const { return vec3(LocalToWorld() * vec4(p, 1)); }
+  vec3 InverseTransformPoint(vec3 p) const { return vec3(WorldToLocal() * vec4(p, 1)); }
+  vec3 TransformDirection(vec3 d) const { return Rotation() * d; }
+  vec3 InverseTransformDirection(vec3 d) const { return glm::inverse(Rotation()) * d; }
+  vec3 Forward() const { return Rotation() * kForward; }
+  vec3 Right() const { return Rotation() * kRight; }
+  vec3 Up() const { return Rotation() * kUp; }
+  void Translate(vec3 delta) { SetPosition(Position() + delta); }  // in world space
+  void Rotate(vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
+
+  // Hierarchy.
+  Transform* Parent() const { return parent_; }
+  Transform* Root();
+  // With worldPositionStays the world pose is kept; otherwise the local pose is.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int ChildCount() const { return int(children_.size()); }
+  Transform* GetChild(int index) const {
+    return index >= 0 && index < int(children_.size()) ? children_[index] : nullptr;
+  }
+  // Direct child by name; "a/b" walks down.
+  Transform* Find(std::string_view name) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  bool IsChildOf(const Transform* other) const;
+  const std::vector<Transform*>& Children() const { return children_; }
+
+  // Bumped on every change of this transform or an ancestor's; cheap "did it move".
+  uint32_t Version() const { return version_; }
+
+ private:
+  friend class World;
+  void Dirty();
+  void Attach(Transform* parent, int index = -1);
+  void Detach();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  vec3 localPosition_{0.0f};
+  quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  vec3 localScale_{1.0f};
+  mutable mat4 world_{1.0f};
+  mutable bool dirty_ = true;
+  uint32_t version_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,571 @@
+#include "engine/core/world.h"
+
+#include <cmath>
+
+#include "engine/app/log.h"
+
+namespace eng {
+namespace {
+World* gWorld = nullptr;
+}
+
+World& World::Current() { return *gWorld; }
+World* World::CurrentOrNull() { return gWorld; }
+
+World::World() {
+  if (gWorld) LogError("a second world was made while one exists; the newest one becomes current");
+  gWorld = this;
+  Time::Reset();
+  objects_.reserve(1024);
+  for (auto& l : lists_) l.reserve(1024);
+}
+
+World::~World() {
+  tearingDown_ = true;
+  pendingScene_.clear();
+  std::vector<Ref<GameObject>> roots;
+  for (GameObject* go : objects_)
+    if (go && !go->transform_.parent_) roots.emplace_back(go);
+  for (auto& r : roots)
+    if (GameObject* go = r.Get()) DestroyImmediate(go);
+  systems_.clear();
+  if (gWorld == this) gWorld = nullptr;
+}
+
+// --- identity --------------------------------------------------------------------------
+
+void World::Register(Object* o) {
+  auto& reg = detail::Registry::Get();
+  const uint32_t slot = reg.Reserve();
+  reg.Bind(slot, o);
+  o->slot_ = slot;
+  o->gen_ = reg.Gen(slot);
+  o->instanceId_ = nextInstanceId_++;
+}
+
+void World::Unregister(Object* o) {
+  if (o->gen_) detail::Registry::Get().Release(o->slot_);
+  o->gen_ = 0;
+}
+
+// --- objects ---------------------------------------------------------------------------
+
+void World::AddObject(GameObject* go, GameObject* parent) {
+  if (go->gen_ == 0) Register(go);
+  go->worldIndex_ = int32_t(objects_.size());
+  objects_.push_back(go);
+  if (parent) go->transform_.Attach(&parent->transform_);
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  auto* go = new GameObject(*this, std::move(name));
+  go->inScene_ = parent ? parent->inScene_ : true;
+  AddObject(go, parent);
+  Refresh(go, parent ? parent->activeInHierarchy_ : true);
+  return go;
+}
+
+GameObject* World::CreateTemplate(std::string name) {
+  auto* go = new GameObject(*this, std::move(name));
+  go->inScene_ = false;
+  AddObject(go, nullptr);
+  return go;
+}
+
+void World::TagIndexRemove(GameObject* go) {
+  if (go->tag_.empty()) return;
+  auto it = byTag_.find(go->tag_);
+  if (it == byTag_.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), go), v.end());
+}
+
+void World::Reparent(GameObject* go, GameObject* parent, bool keepWorld) {
+  if (parent && parent->inScene_ != go->inScene_) {
+    LogError("'%s' cannot move between a template and the scene; instance the template instead",
+             go->name_.c_str());
+    return;
+  }
+  Transform& t = go->transform_;
+  const vec3 wp = t.Position();
+  const quat wr = t.Rotation();
+  const vec3 ws = t.LossyScale();
+  t.Detach();
+  t.Attach(parent ? &parent->transform_ : nullptr);
+  if (keepWorld) {
+    if (parent) {
+      const Transform& p = parent->transform_;
+      t.localPosition_ = vec3(glm::inverse(p.LocalToWorld()) * vec4(wp, 1.0f));
+      t.localRotation_ = glm::inverse(p.Rotation()) * wr;
+      const vec3 ps = p.LossyScale();
+      t.localScale_ = vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+    } else {
+      t.localPosition_ = wp;
+      t.localRotation_ = wr;
+      t.localScale_ = ws;
+    }
+  }
+  t.Dirty();
+  Refresh(go, parent ? parent->activeInHierarchy_ : true);
+}
+
+void World::SetActive(GameObject* go, bool active) {
+  if (go->activeSelf_ == active) return;
+  go->activeSelf_ = active;
+  const Transform* p = go->transform_.parent_;
+  Refresh(go, p ? p->owner_->activeInHierarchy_ : true);
+}
+
+// Brings a subtree's "active in hierarchy" up to date and runs the hooks that the
+// change calls for, parents before children.
+void World::Refresh(GameObject* go, bool parentActive) {
+  const bool now = go->inScene_ && !go->destroyed_ && go->activeSelf_ && parentActive;
+  if (now != go->activeInHierarchy_) {
+    go->activeInHierarchy_ = now;
+    if (now) {
+      for (size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i) Activate(go->components_[i]);
+    } else {
+      for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i];
+        Deactivate(c);
+        scheduler_.StopAll(c);
+      }
+    }
+  }
+  auto& kids = go->transform_.children_;
+  for (size_t i = 0; i < kids.size(); ++i) Refresh(kids[i]->owner_, go->activeInHierarchy_);
+}
+
+void World::Activate(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->created_) {
+    c->created_ = true;
+    c->OnCreate();
+  }
+  if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_->activeInHierarchy_) {
+    c->live_ = true;
+    List(c);
+    c->OnEnable();
+    if (!c->started_) pendingStart_.emplace_back(c);
+  }
+}
+
+void World::Deactivate(Component* c) {
+  if (!c->live_) return;
+  c->live_ = false;
+  Unlist(c);
+  c->OnDisable();
+}
+
+void World::SetEnabled(Component* c, bool enabled) {
+  if (c->enabled_ == enabled) return;
+  c->enabled_ = enabled;
+  if (enabled) {
+    if (c->owner_->activeInHierarchy_) Activate(c);
+  } else {
+    Deactivate(c);
+  }
+}
+
+void World::AttachComponent(GameObject* go, Component* c) {
+  Register(c);
+  c->owner_ = go;
+  go->components_.push_back(c);
+  if (go->activeInHierarchy_) Activate(c);
+}
+
+// --- hook lists ------------------------------------------------------------------------
+
+void World::List(Component* c) {
+  for (int h = 0; h < 3; ++h) {
+    if (!(c->hooks_ & (1u << h)) || c->listIndex_[h] >= 0) continue;
+    c->listIndex_[h] = int32_t(lists_[h].size());
+    lists_[h].push_back(c);
+  }
+}
+
+void World::Unlist(Component* c) {
+  for (int h = 0; h < 3; ++h) {
+    if (c->listIndex_[h] < 0) continue;
+    lists_[h][size_t(c->listIndex_[h])] = nullptr;
+    c->listIndex_[h] = -1;
+    listHoles_[h] = true;
+  }
+}
+
+void World::DropHook(Component* c, Hook h) {
+  c->hooks_ &= uint8_t(~(1u << h));
+  if (c->listIndex_[h] >= 0) {
+    lists_[h][size_t(c->listIndex_[h])] = nullptr;
+    c->listIndex_[h] = -1;
+    listHoles_[h] = true;
+  }
+}
+
+template <class Fn>
+void World::Dispatch(Hook h, Fn fn) {
+  auto& v = lists_[h];
+  const size_t n = v.size();
+  uint64_t calls = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = v[i];
+    if (c && c->started_) {
+      fn(c);
+      ++calls;
+    }
+  }
+  hookCalls_ += calls;
+  if (listHoles_[h]) {
+    size_t w = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!v[i]) continue;
+      v[i]->listIndex_[h] = int32_t(w);
+      v[w++] = v[i];
+    }
+    v.resize(w);
+    listHoles_[h] = false;
+  }
+}
+
+void World::FlushStarts() {
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i].Get();
+    if (c && c->live_ && !c->started_) {
+      c->started_ = true;
+      c->OnStart();
+    }
+  }
+  pendingStart_.clear();
+}
+
+// --- frame loop ------------------------------------------------------------------------
+
+void World::PhysicsStep() {
+  auto& t = Time::s;
+  t.inPhysicsStep = true;
+  t.physicsTime += t.physicsStep;
+  ++t.physicsStepCount;
+  FlushStarts();
+  Dispatch(kPhysics, [](Component* c) { c->OnPhysicsStep(); });
+  for (auto& s : systems_) s->PhysicsStep(t.physicsStep);
+  scheduler_.RunPhysicsStep();
+  t.inPhysicsStep = false;
+}
+
+void World::Frame(double realDt) {
+  auto& t = Time::s;
+  if (!(realDt >= 0)) realDt = 0;
+  hookCalls_ = 0;
+  t.realDeltaTime = float(realDt);
+  t.realTime += realDt;
+  const float dt = float(std::min(realDt, double(t.maxDeltaTime))) * t.timeScale;
+  t.deltaTime = dt;
+  t.gameTime += dt;
+  ++t.frameCount;
+
+  FlushStarts();
+  t.accumulator += dt;
+  int steps = 0;
+  while (t.accumulator + 1e-9 >= t.physicsStep) {
+    if (steps == t.maxStepsPerFrame) {
+      t.accumulator = std::fmod(t.accumulator, double(t.physicsStep));  // drop what we cannot catch up
+      break;
+    }
+    t.accumulator -= t.physicsStep;
+    PhysicsStep();
+    ++steps;
+  }
+  if (t.accumulator < 0) t.accumulator = 0;
+
+  FlushStarts();
+  Dispatch(kFrame, [](Component* c) { c->OnFrame(); });
+  scheduler_.RunFrame();
+  for (auto& s : systems_) s->Frame(dt);
+  Dispatch(kLate, [](Component* c) { c->OnLateFrame(); });
+  for (auto& s : systems_) s->LateFrame();
+  for (auto& s : systems_) s->Render();
+  EndOfFrame();
+  for (auto& s : systems_) s->EndFrame();
+}
+
+void World::EndOfFrame() {
+  for (size_t i = 0; i < destroyComponents_.size(); ++i)
+    if (Component* c = destroyComponents_[i].Get()) DestroyImmediate(c);
+  destroyComponents_.clear();
+  for (size_t i = 0; i < destroyObjects_.size(); ++i)
+    if (GameObject* go = destroyObjects_[i].Get()) DestroyImmediate(go);
+  destroyObjects_.clear();
+  if (!pendingScene_.empty()) {
+    const std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    LoadSceneNow(name);
+  }
+  if (holes_ > 256 && holes_ * 4 > objects_.size()) {
+    size_t w = 0;
+    for (GameObject* go : objects_) {
+      if (!go) continue;
+      go->worldIndex_ = int32_t(w);
+      objects_[w++] = go;
+    }
+    objects_.resize(w);
+    holes_ = 0;
+  }
+}
+
+void World::AddSystem(System* s) {
+  auto it = systems_.begin();
+  while (it != systems_.end() && (*it)->Order() <= s->Order()) ++it;
+  systems_.emplace(it, s);
+}
+
+// --- destruction -----------------------------------------------------------------------
+
+void World::Destroy(GameObject* go) {
+  if (!go || go->destroyed_ || go->pendingDestroy_) return;
+  go->pendingDestroy_ = true;
+  destroyObjects_.emplace_back(go);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_ || c->pendingDestroy_) return;
+  c->pendingDestroy_ = true;
+  destroyComponents_.emplace_back(c);
+}
+
+void World::MarkDestroyed(GameObject* go, std::vector<GameObject*>& order) {
+  go->destroyed_ = true;
+  order.push_back(go);
+  for (Transform* c : go->transform().Children()) MarkDestroyed(c->gameObject(), order);
+}
+
+void World::DestroyImmediate(GameObject* go) {
+  if (!go || go->destroyed_) return;
+  std::vector<GameObject*> order;
+  MarkDestroyed(go, order);
+  // 1. Everything stops being active (disabled hooks, routines stopped).
+  Refresh(go, false);
+  // 2. Destroyed hooks, parents first.
+  for (GameObject* o : order) Kill(o);
+  // 3. Out of the hierarchy and freed, children first.
+  go->transform_.Detach();
+  Free(go);
+}
+
+void World::Kill(GameObject* go) {
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i];
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    scheduler_.StopAll(c);
+    scheduler_.CancelInvokes(c);
+    if (c->created_) c->OnDestroy();
+  }
+}
+
+void World::Free(GameObject* go) {
+  // Children made during the hooks above go too.
+  auto& kids = go->transform_.children_;
+  while (!kids.empty()) {
+    GameObject* k = kids.back()->owner_;
+    kids.pop_back();
+    k->transform_.parent_ = nullptr;
+    k->destroyed_ = true;
+    Free(k);
+  }
+  for (Component* c : go->components_) {
+    Unlist(c);
+    scheduler_.StopAll(c);
+    scheduler_.CancelInvokes(c);
+    Unregister(c);
+    delete c;
+  }
+  go->components_.clear();
+  TagIndexRemove(go);
+  if (go->worldIndex_ >= 0) {
+    objects_[size_t(go->worldIndex_)] = nullptr;
+    ++holes_;
+  }
+  Unregister(go);
+  delete go;
+}
+
+void World::DestroyImmediate(Component* c) {
+  if (!c || c->destroyed_) return;
+  Deactivate(c);
+  c->destroyed_ = true;
+  scheduler_.StopAll(c);
+  scheduler_.CancelInvokes(c);
+  if (c->created_) c->OnDestroy();
+  auto& v = c->owner_->components_;
+  v.erase(std::find(v.begin(), v.end(), c));
+  Unlist(c);
+  Unregister(c);
+  delete c;
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  GameObject* root = go->transform_.Root()->owner_;
+  root->surviveLoads_ = true;
+}
+
+// --- instancing ------------------------------------------------------------------------
+
+static void PreOrder(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* c : go->transform().Children()) PreOrder(c->gameObject(), out);
+}
+
+GameObject* World::Instantiate(GameObject* source, GameObject* parent) {
+  if (!source) return nullptr;
+  GameObject* go = nullptr;
+  std::vector<GameObject*> src;
+  PreOrder(source, src);
+
+  // Reserve every new handle first so that references can be remapped while copying.
+  auto& reg = detail::Registry::Get();
+  detail::RemapTable table;
+  std::vector<uint32_t> slots;
+  for (GameObject* s : src) {
+    for (Object* o : {static_cast<Object*>(s)}) {
+      const uint32_t n = reg.Reserve();
+      slots.push_back(n);
+      table.rows.push_back({o->slot_, o->gen_, n, reg.Gen(n)});
+    }
+    for (Component* c : s->components_) {
+      if (c->destroyed_) continue;
+      const uint32_t n = reg.Reserve();
+      slots.push_back(n);
+      table.rows.push_back({c->slot_, c->gen_, n, reg.Gen(n)});
+    }
+  }
+  table.Sort();
+
+  std::vector<std::pair<Component*, Component*>> comps;
+  size_t next = 0;
+  const detail::RemapTable* saved = detail::tRemap;
+  detail::tRemap = &table;
+  go = Copy(source, parent, comps, slots, next);
+  detail::tRemap = saved;
+  return go;
+}
+
+// Copies `src` (and its subtree) under `parent`, taking handles from `slots` in the
+// order Instantiate reserved them. The lifecycle runs once the whole tree exists.
+GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pair<Component*, Component*>>& comps,
+                        const std::vector<uint32_t>& slots, size_t& next) {
+  auto& reg = detail::Registry::Get();
+  const bool root = comps.empty() && next == 0;
+  auto* go = new GameObject(*this, src->name_);
+  const uint32_t s = slots[next++];
+  reg.Bind(s, go);
+  go->slot_ = s;
+  go->gen_ = reg.Gen(s);
+  go->instanceId_ = nextInstanceId_++;
+  go->inScene_ = parent ? parent->inScene_ : true;
+  go->layer_ = src->layer_;
+  go->activeSelf_ = src->activeSelf_;
+  go->transform_.localPosition_ = src->transform_.localPosition_;
+  go->transform_.localRotation_ = src->transform_.localRotation_;
+  go->transform_.localScale_ = src->transform_.localScale_;
+  AddObject(go, parent);
+  if (!src->tag_.empty()) go->SetTag(src->tag_);
+
+  for (Component* sc : src->components_) {
+    if (sc->destroyed_) continue;
+    const uint32_t cs = slots[next++];
+    if (!sc->clone_) {
+      LogError("component on '%s' cannot be copied; left out of the instance", src->name_.c_str());
+      reg.Release(cs);
+      continue;
+    }
+    Component* c = sc->clone_(*sc);
+    reg.Bind(cs, c);
+    c->slot_ = cs;
+    c->gen_ = reg.Gen(cs);
+    c->instanceId_ = nextInstanceId_++;
+    c->hooks_ = sc->hooks_;
+    c->clone_ = sc->clone_;
+    c->owner_ = go;
+    go->components_.push_back(c);
+    comps.emplace_back(sc, c);
+  }
+  for (Transform* ch : src->transform_.children_) Copy(ch->owner_, go, comps, slots, next);
+
+  if (root) {
+    detail::tRemap = nullptr;
+    Refresh(go, parent ? parent->activeInHierarchy_ : true);
+  }
+  return go;
+}
+
+GameObject* World::Instantiate(GameObject* source, vec3 position, quat rotation, GameObject* parent) {
+  if (!source) return nullptr;
+  // Place it before the lifecycle runs: build inactive, pose, then restore the flag.
+  const bool wasActive = source->activeSelf_;
+  source->activeSelf_ = false;
+  GameObject* go = Instantiate(source, parent);
+  source->activeSelf_ = wasActive;
+  if (!go) return nullptr;
+  go->transform_.SetPositionAndRotation(position, rotation);
+  if (wasActive) SetActive(go, true);
+  return go;
+}
+
+// --- lookup ----------------------------------------------------------------------------
+
+GameObject* World::Find(std::string_view name) const {
+  for (GameObject* go : objects_)
+    if (go && go->activeInHierarchy_ && !go->destroyed_ && go->name_ == name) return go;
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return nullptr;
+  for (GameObject* go : it->second)
+    if (go->activeInHierarchy_ && !go->destroyed_) return go;
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return out;
+  for (GameObject* go : it->second)
+    if (go->activeInHierarchy_ && !go->destroyed_) out.push_back(go);
+  return out;
+}
+
+// --- scenes ----------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, std::function<void(World&)> build) {
+  scenes_[std::move(name)] = std::move(build);
+}
+
+void World::LoadScene(std::string name) {
+  if (!scenes_.count(name)) {
+    LogError("no scene named '%s'", name.c_str());
+    return;
+  }
+  pendingScene_ = std::move(name);
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
+    LogError("no scene named '%s'", name.c_str());
+    return;
+  }
+  std::vector<Ref<GameObject>> doomed;
+  for (GameObject* go : objects_)
+    if (go && !go->destroyed_ && !go->transform_.parent_ && !go->surviveLoads_) doomed.emplace_back(go);
+  for (auto& r : doomed)
+    if (GameObject* go = r.Get()) DestroyImmediate(go);
+  activeScene_ = name;
+  auto build = it->second;  // the builder may register scenes itself
+  build(*this);
+  SceneLoaded.Raise(activeScene_);
+}
+
+}  // namespace eng

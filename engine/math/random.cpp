@@ -1,0 +1,69 @@
+#include "engine/math/random.h"
+
+namespace eng {
+namespace {
+uint32_t gS[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
+inline uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+// Unbiased integer in [0, n) (Lemire's method).
+uint32_t Below(uint32_t n) {
+  uint64_t m = uint64_t(Random::NextU32()) * n;
+  uint32_t l = uint32_t(m);
+  if (l < n) {
+    const uint32_t t = -n % n;
+    while (l < t) {
+      m = uint64_t(Random::NextU32()) * n;
+      l = uint32_t(m);
+    }
+  }
+  return uint32_t(m >> 32);
+}
+}  // namespace
+
+void Random::Seed(uint64_t seed) {
+  uint64_t x = seed;
+  const uint64_t a = SplitMix(x), b = SplitMix(x);
+  gS[0] = uint32_t(a);
+  gS[1] = uint32_t(a >> 32);
+  gS[2] = uint32_t(b);
+  gS[3] = uint32_t(b >> 32);
+  if ((gS[0] | gS[1] | gS[2] | gS[3]) == 0) gS[0] = 1;
+}
+
+uint32_t Random::NextU32() {
+  const uint32_t result = Rotl(gS[1] * 5, 7) * 9;
+  const uint32_t t = gS[1] << 9;
+  gS[2] ^= gS[0];
+  gS[3] ^= gS[1];
+  gS[1] ^= gS[2];
+  gS[0] ^= gS[3];
+  gS[2] ^= t;
+  gS[3] = Rotl(gS[3], 11);
+  return result;
+}
+
+float Random::Value() {
+  // 2^24 + 1 equally likely steps from 0 to 1 inclusive.
+  return float(Below((1u << 24) + 1u)) / float(1u << 24);
+}
+
+float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+
+int Random::Range(int a, int b) {
+  if (b <= a) return a;
+  return a + int(Below(uint32_t(int64_t(b) - a)));
+}
+
+vec3 Random::InsideUnitSphere() {
+  for (;;) {
+    const vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    if (glm::dot(p, p) <= 1.0f) return p;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,5 @@
+#include "engine/time/time.h"
+
+namespace eng {
+Time::State Time::s;
+}
