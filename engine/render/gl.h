@@ -1,0 +1,20 @@
+#pragma once
+// OpenGL 3.3 core for every module that draws. Mesa's libGL exports the core entry
+// points, so prototypes are enough; they dispatch to whichever context is current
+// (GLX on a desktop, EGL under SDL's offscreen driver).
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace eng {
+
+// Logs and clears pending GL errors; returns true when there were none. `where`
+// names the call site in the log line.
+bool CheckGlError(const char* where);
+
+// True while a GL context made by eng::Window (or a test's offscreen window) is current.
+bool HasGlContext();
+
+}  // namespace eng
