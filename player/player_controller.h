@@ -1,0 +1,132 @@
+#pragma once
+// The player: forward motion and the speed ramp, the five lanes, lane changes and
+// jumps, swipe reading, nitro, contacts and death.
+//
+// The body is pushed along +Z at `currentSpeed` every physics step; X only ever
+// changes through the lane-change routines. A jump is an animation of the model
+// (child 1), whose colliders rise with it; no physics jump.
+#include <array>
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/event/event.h"
+#include "engine/math/math.h"
+#include "engine/routine/routine.h"
+
+namespace eng {
+class RigidBody;
+class Animator;
+class Collider;
+struct Contact;
+}  // namespace eng
+
+class CameraController;
+enum class GameState : int32_t;  // game/game_manager.h
+
+class PlayerController : public eng::Component {
+ public:
+  // Raised once per death: true for a tanker crash, false for a catch.
+  static eng::Event<bool> PlayerDied;
+
+  // --- fields, in declaration order ---
+  eng::Ref<CameraController> cameraController;
+  eng::Ref<eng::GameObject> particle;  // kept 30 units ahead of the player
+  float currentSpeed = 0;
+  float maxAngularVelocity = 25;
+  float minSpeed = 0;
+  float maxSpeed = 0;
+  float timeToReachMaxSpeed = 1;  // > 0
+ private:
+  eng::Ref<eng::RigidBody> rigid;
+  eng::vec3 mouseDownPosition{0.0f}, mouseUpPosition{0.0f};
+
+ public:
+  bool finishTurn = false;
+
+ private:
+  float xDistance = 0, yDistance = 0;
+  float gamePassingTime = 0;
+
+ public:
+  float nitroTimeInit = 3;
+  float nitroCoefficient = 1.5f;  // never 0
+
+ private:
+  float NitroTime = 0;
+  float nitroMin = 0, nitroMax = 0;
+
+ public:
+  bool HasNitro = false;
+
+ private:
+  eng::Ref<eng::GameObject> Char;
+  eng::Ref<eng::Animator> anim;
+  eng::Ref<eng::Animator> spark;
+  std::array<int, 5> transformXs{-8, -4, 0, 4, 8};
+
+ public:
+  bool IsCatched = false;
+
+  // Lane-snapped position saved for a continue; constraints saved before a tanker
+  // crash frees the body (bit set of the rigid body's freeze flags).
+  eng::vec3 oldPos() const { return oldPos_; }
+  uint32_t oldConstraints() const { return oldConstraints_; }
+
+ private:
+  eng::vec3 oldPos_{0.0f};
+  uint32_t oldConstraints_ = 0;
+  eng::vec2 touch_begin_pos{0.0f}, touch_end_pos{0.0f};
+  bool moved = false, cameFromBegin = false;
+
+ public:
+  PlayerController() = default;
+  PlayerController(const PlayerController&) = default;
+
+  // --- engine hooks ---
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+  // Solid and trigger contacts of the player's own colliders and, through
+  // MeshCollideScript, of the model's colliders.
+  void OnContactEnter(const eng::Contact& contact) override;
+  void OnTriggerEnter(eng::Collider& other) override;
+
+  // --- operations ---
+  void OnGameStateChanged(GameState newState, GameState oldState);
+  // Replaces the character model with the selected one and redoes the set-up.
+  void CharReset();
+  eng::Routine GameStartRoutine();
+  eng::Routine Jump();
+  void SetOldPos();
+  // Raises PlayerDied when anyone listens; nothing else.
+  void Die(bool IsTanker);
+  void RotatePlayer();
+  void NitroHandler();
+  void NitroUpdate();
+
+  // Read-outs for the trace, tests and the HUD.
+  float GamePassingTime() const { return gamePassingTime; }
+  float NitroTimeLeft() const { return NitroTime; }
+  eng::GameObject* CharModel() const { return Char.Get(); }
+  eng::Animator* Anim() const;
+
+ private:
+  friend struct PlayerControllerTestAccess;
+  void SetUp();
+  void SpeedSetter();
+  eng::Routine TurnLeft();
+  eng::Routine TurnRight();
+  eng::Routine Turn(int direction);
+  void HandleMouseInput();
+  void HandleTouchInput();
+  void HandleKeyInput();
+  void SwipeDecision();
+  void DestroyAllCars();
+  void StartTurnLeft();
+  void StartTurnRight();
+  void StartJump();
+};
