@@ -1,0 +1,44 @@
+#pragma once
+// Stored settings: int, float and text values under text keys, kept in one file.
+//
+// Set* never waits on the disk: a background thread writes changed values within a
+// second, and the store also writes on Flush, when the window loses focus and on
+// quit. Writes are atomic (temporary file, fsync, rename, fsync of the folder), so a
+// crash leaves the old file or the new one, never a torn one. A corrupt file is
+// reported once, kept aside as "<file>.corrupt", and play starts from defaults.
+// Without Open the store lives in memory only.
+#include <string>
+
+namespace eng {
+
+class Store {
+ public:
+  // Empty dir = $XDG_DATA_HOME/stompede (default ~/.local/share/stompede).
+  static bool Open(const std::string& dir = "");
+  static void Close();
+  static bool IsOpen();
+
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  // Writes now, on the caller's thread; false when the write failed (values are kept
+  // in memory and written at the next flush).
+  static bool Flush();
+  static std::string FilePath();
+  static std::string DefaultDirectory();
+
+  // Tests: make the next writes fail at a point, as a full disk or a crash would.
+  enum class FailPoint { None, CreateTemp, WriteTemp, BeforeRename };
+  static void SetFailPoint(FailPoint p);
+  // Tests: how long the writer waits after a change before writing (default 1 s).
+  static void SetWriteDelay(double seconds);
+};
+
+}  // namespace eng
