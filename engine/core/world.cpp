@@ -7,6 +7,8 @@
 namespace eng {
 namespace {
 World* gWorld = nullptr;
+// Instance ids are unique for the whole run, across worlds too.
+int64_t gNextInstanceId = 1;
 }
 
 World& World::Current() { return *gWorld; }
@@ -40,7 +42,7 @@ void World::Register(Object* o) {
   reg.Bind(slot, o);
   o->slot_ = slot;
   o->gen_ = reg.Gen(slot);
-  o->instanceId_ = nextInstanceId_++;
+  o->instanceId_ = gNextInstanceId++;
 }
 
 void World::Unregister(Object* o) {
@@ -262,6 +264,7 @@ void World::Frame(double realDt) {
   t.deltaTime = dt;
   t.gameTime += dt;
   ++t.frameCount;
+  for (auto& s : systems_) s->BeginFrame();
 
   FlushStarts();
   t.accumulator += dt;
@@ -461,7 +464,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pa
   reg.Bind(s, go);
   go->slot_ = s;
   go->gen_ = reg.Gen(s);
-  go->instanceId_ = nextInstanceId_++;
+  go->instanceId_ = gNextInstanceId++;
   go->inScene_ = parent ? parent->inScene_ : true;
   go->layer_ = src->layer_;
   go->activeSelf_ = src->activeSelf_;
@@ -483,7 +486,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pa
     reg.Bind(cs, c);
     c->slot_ = cs;
     c->gen_ = reg.Gen(cs);
-    c->instanceId_ = nextInstanceId_++;
+    c->instanceId_ = gNextInstanceId++;
     c->hooks_ = sc->hooks_;
     c->clone_ = sc->clone_;
     c->owner_ = go;

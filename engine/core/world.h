@@ -28,6 +28,9 @@ class System {
  public:
   virtual ~System() = default;
   virtual int Order() const { return 0; }  // lower runs first in each phase
+  // Start of the frame, after the clocks moved and before any hook or physics step
+  // (input is sampled here so every hook of the frame sees the same state).
+  virtual void BeginFrame() {}
   virtual void PhysicsStep(float /*step*/) {}
   virtual void Frame(float /*dt*/) {}
   virtual void LateFrame() {}
@@ -142,7 +145,6 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   Scheduler scheduler_;
   uint64_t hookCalls_ = 0;
-  int64_t nextInstanceId_ = 1;
   bool tearingDown_ = false;
 };
 

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+
+using namespace eng;
+
+namespace {
+
+// A world at 10 frames per second with a script attached: frame n covers real
+// time (n-1)/10 .. n/10, so an event at t = 0.25 shows up in frame 3.
+struct InputFixture : ::testing::Test {
+  World world;
+  ScriptedInput script;
+  VirtualClock clock{10.0};
+  InputFixture() { world.GetSystem<InputSystem>().SetScript(&script); }
+  void Step() { world.Frame(clock.Tick()); }
+};
+
+std::string Phases() {
+  std::string out;
+  for (const Touch& t : Input::Touches()) {
+    if (!out.empty()) out += ",";
+    out += std::to_string(t.fingerId) + ":" + TouchPhaseName(t.phase);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(InputFixture, ScriptedSwipeGoesThroughEveryTouchPhase) {
+  // Down at 0.05, moves at 0.15 and 0.25, still in frame 4, up at 0.45.
+  script.Add(0.05, InputEvent::TouchDown(7, {100, 200}));
+  script.Add(0.15, InputEvent::TouchMove(7, {150, 200}));
+  script.Add(0.25, InputEvent::TouchMove(7, {250, 210}));
+  script.Add(0.45, InputEvent::TouchUp(7, {260, 210}));
+  const std::vector<std::string> expected = {"7:Began", "7:Moved", "7:Moved", "7:Stationary", "7:Ended", ""};
+  for (size_t f = 0; f < expected.size(); ++f) {
+    Step();
+    EXPECT_EQ(Phases(), expected[f]) << "frame " << f + 1;
+    if (f == 2) {
+      EXPECT_EQ(Input::GetTouch(0).position, vec2(250, 210));
+      EXPECT_EQ(Input::GetTouch(0).deltaPosition, vec2(100, 10));
+    }
+  }
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(InputFixture, TapWithinOneFrameStillShowsBeganThenEnded) {
+  script.Add(0.01, InputEvent::TouchDown(1, {10, 10}));
+  script.Add(0.02, InputEvent::TouchMove(1, {12, 10}));
+  script.Add(0.03, InputEvent::TouchUp(1, {14, 10}));
+  Step();
+  EXPECT_EQ(Phases(), "1:Began");
+  Step();
+  EXPECT_EQ(Phases(), "1:Ended");
+  EXPECT_EQ(Input::GetTouch(0).position, vec2(14, 10));
+  Step();
+  EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(InputFixture, TwoFingersKeepTheOrderTheyWentDownIn) {
+  script.Add(0.01, InputEvent::TouchDown(5, {1, 1}));
+  script.Add(0.11, InputEvent::TouchDown(3, {2, 2}));
+  script.Add(0.21, InputEvent::TouchUp(5, {1, 1}));
+  script.Add(0.21, InputEvent::TouchCancel(3));
+  Step();
+  Step();
+  EXPECT_EQ(Phases(), "5:Stationary,3:Began");
+  Step();
+  EXPECT_EQ(Phases(), "5:Ended,3:Cancelled");
+  Step();
+  EXPECT_EQ(Phases(), "");
+  // Out of range reads a default touch instead of crashing.
+  EXPECT_EQ(Input::GetTouch(4).fingerId, 0);
+}
+
+TEST_F(InputFixture, MouseButtonsAreDownHeldAndUpForOneFrameEach) {
+  script.Add(0.05, InputEvent::MouseDown({30, 40}));
+  script.Add(0.25, InputEvent::MouseUp({90, 45}));
+  struct Row { bool down, held, up; vec2 pos; };
+  const Row rows[] = {{true, true, false, {30, 40}}, {false, true, false, {30, 40}},
+                      {false, false, true, {90, 45}}, {false, false, false, {90, 45}}};
+  for (const Row& r : rows) {
+    Step();
+    EXPECT_EQ(Input::GetMouseButtonDown(0), r.down);
+    EXPECT_EQ(Input::GetMouseButton(0), r.held);
+    EXPECT_EQ(Input::GetMouseButtonUp(0), r.up);
+    EXPECT_EQ(vec2(Input::MousePosition()), r.pos);
+  }
+  EXPECT_FALSE(Input::GetMouseButtonDown(7));  // out of range is simply "no"
+}
+
+TEST_F(InputFixture, ClickWithinOneFrameReportsBothDownAndUp) {
+  script.Add(0.01, InputEvent::MouseDown({5, 5}));
+  script.Add(0.02, InputEvent::MouseUp({5, 5}));
+  Step();
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST_F(InputFixture, KeysAndWheel) {
+  script.AddKeyPress(0.05, Key::Escape, 0.1);
+  script.Add(0.05, InputEvent::Wheel({0, 1}));
+  script.Add(0.06, InputEvent::Wheel({0, 2}));
+  Step();
+  EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+  EXPECT_TRUE(Input::GetKey(Key::Escape));
+  EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
+  EXPECT_EQ(Input::MouseScrollDelta(), vec2(0, 3));
+  Step();
+  EXPECT_FALSE(Input::GetKeyDown(Key::Escape));
+  EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
+  EXPECT_EQ(Input::MouseScrollDelta(), vec2(0, 0));
+  Step();
+  EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
+  EXPECT_FALSE(Input::GetKey(Key::None));
+}
+
+TEST_F(InputFixture, InputIsSampledBeforeTheFrameHooks) {
+  struct Reader : Component {
+    bool sawDown = false;
+    void OnFrame() override { sawDown = sawDown || Input::GetKeyDown(Key::Space); }
+  };
+  auto* r = world.CreateObject("r")->AddComponent<Reader>();
+  script.Add(0.05, InputEvent::KeyDown(Key::Space));
+  Step();
+  EXPECT_TRUE(r->sawDown);
+}
+
+TEST_F(InputFixture, ScriptedClickIsAnnouncedByName) {
+  std::vector<std::string> clicked;
+  const EventToken tok = Input::ClickRequested().Subscribe([&](const std::string& n) { clicked.push_back(n); });
+  script.Add(0.15, InputEvent::Click("PlayButton"));
+  Step();
+  EXPECT_TRUE(clicked.empty());
+  Step();
+  EXPECT_EQ(clicked, std::vector<std::string>{"PlayButton"});
+  Input::ClickRequested().Unsubscribe(tok);
+}
+
+TEST(InputSdl, EventsBecomeBottomLeftPixels) {
+  World world;
+  world.GetSystem<InputSystem>();
+  Input::SetScreenSize(540, 960);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 60;
+  Input::FeedSdlEvent(e);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 42;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  Input::FeedSdlEvent(f);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_AC_BACK;
+  Input::FeedSdlEvent(k);
+  world.Frame(0.016);
+  EXPECT_TRUE(Input::GetMouseButtonDown(MouseButton::Left));
+  EXPECT_EQ(vec2(Input::MousePosition()), vec2(100, 900));
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 42);
+  EXPECT_EQ(Input::GetTouch(0).position, vec2(270, 720));
+  EXPECT_TRUE(Input::GetKeyDown(Key::Escape));  // the phone's back key is Escape
+
+  // Losing focus lets go of everything, so nothing stays stuck down.
+  SDL_Event w{};
+  w.type = SDL_WINDOWEVENT;
+  w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Input::FeedSdlEvent(w);
+  world.Frame(0.016);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Cancelled);
+}
+
+TEST(InputKeys, NamesRoundTrip) {
+  for (size_t i = 1; i < size_t(Key::Count); ++i) EXPECT_EQ(KeyFromName(KeyName(Key(i))), Key(i)) << i;
+  EXPECT_EQ(KeyFromName("Back"), Key::Escape);
+  EXPECT_EQ(KeyFromName("w"), Key::W);
+  EXPECT_EQ(KeyFromName("NoSuchKey"), Key::None);
+}
