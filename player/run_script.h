@@ -1,0 +1,62 @@
+#pragma once
+// The `stompede` program's command line and its timed input file, parsed into plain
+// data with no engine state touched, so that both are testable on their own.
+//
+// Input file: JSON lines, one event per line, blank lines allowed:
+//   {"t": 0.5, "type": "mouse_down", "x": 540, "y": 300}
+//   {"t": 0.7, "type": "touch", "id": 0, "phase": "moved", "x": 700, "y": 300}
+//   {"t": 1.0, "type": "key_down", "key": "left"}
+//   {"t": 2.0, "type": "click", "target": "PlayButton"}
+// `t` counts real seconds from start; pixels have their origin at the bottom-left.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptEvent {
+  enum class Type { MouseDown, MouseUp, MouseMove, Touch, KeyDown, KeyUp, Click };
+  enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
+  double t = 0;
+  Type type = Type::MouseDown;
+  float x = 0, y = 0;
+  int button = 0;  // mouse: 0 left, 1 right, 2 middle
+  int id = 0;      // touch finger
+  Phase phase = Phase::Began;
+  std::string key;     // key events: a name from ScriptKeyNames()
+  std::string target;  // click: the button object's name
+  int line = 0;        // where it came from, for messages
+};
+
+// Key names the input file accepts, lower case.
+const std::vector<std::string>& ScriptKeyNames();
+
+// Parses the whole text of an input file. On error returns false and sets `error` to
+// "<source>:<line>: <what is wrong>". Events come back ordered by time (stable for
+// equal times).
+bool ParseScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>& out,
+                 std::string& error);
+// Reads and parses a file; an unreadable file is an error naming it.
+bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
+
+struct RunOptions {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<int64_t> frames;
+  double fps = 60;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string platform = "desktop";
+  int screenW = 0, screenH = 0;  // 0 = default for the mode
+  std::string inputFile;
+  std::string traceFile;
+  int traceEvery = 1;
+  std::string screenshotFile;
+  std::string tuningFile;
+  bool autoplay = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv. On error returns false with a message naming the option.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& error);
+const char* RunOptionsHelp();

@@ -1,0 +1,158 @@
+// The program's command line and input file: what is accepted, and that every
+// rejection names the line or the option.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "player/run_script.h"
+
+namespace {
+
+TEST(InputFile, ParsesEveryEventKind) {
+  const std::string text =
+      "{\"t\": 0.5, \"type\": \"mouse_down\", \"x\": 540, \"y\": 300}\n"
+      "\n"
+      "{\"t\": 0.6, \"type\": \"mouse_move\", \"x\": 700.5, \"y\": 300}\r\n"
+      "{\"t\": 0.7, \"type\": \"mouse_up\", \"x\": 700, \"y\": 310, \"button\": 1}\n"
+      "{\"t\": 1, \"type\": \"touch\", \"id\": 2, \"phase\": \"stationary\", \"x\": 1, \"y\": 2}\n"
+      "{\"t\": 1.5, \"type\": \"key_down\", \"key\": \"Left\"}\n"
+      "{\"t\": 1.6, \"type\": \"key_up\", \"key\": \"space\"}\n"
+      "{\"t\": 2, \"type\": \"click\", \"target\": \"PlayButton\", \"note\": \"extra keys are ignored\"}\n";
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(ParseScript(text, "in.jsonl", ev, err)) << err;
+  ASSERT_EQ(ev.size(), 7u);
+  using T = ScriptEvent::Type;
+  EXPECT_EQ(ev[0].type, T::MouseDown);
+  EXPECT_FLOAT_EQ(ev[1].x, 700.5f);
+  EXPECT_EQ(ev[2].button, 1);
+  EXPECT_EQ(ev[3].type, T::Touch);
+  EXPECT_EQ(ev[3].id, 2);
+  EXPECT_EQ(ev[3].phase, ScriptEvent::Phase::Stationary);
+  EXPECT_EQ(ev[4].key, "left");  // names are case-blind
+  EXPECT_EQ(ev[5].type, T::KeyUp);
+  EXPECT_EQ(ev[6].target, "PlayButton");
+  EXPECT_EQ(ev[6].line, 8);
+}
+
+TEST(InputFile, OrdersByTimeKeepingTies) {
+  const std::string text =
+      "{\"t\": 2, \"type\": \"key_down\", \"key\": \"a\"}\n"
+      "{\"t\": 1, \"type\": \"key_down\", \"key\": \"d\"}\n"
+      "{\"t\": 1, \"type\": \"key_up\", \"key\": \"d\"}\n";
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(ParseScript(text, "f", ev, err)) << err;
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0].line, 2);
+  EXPECT_EQ(ev[1].line, 3);
+  EXPECT_EQ(ev[2].line, 1);
+}
+
+TEST(InputFile, RejectsBadLinesNamingThem) {
+  const std::string good = "{\"t\": 0, \"type\": \"key_down\", \"key\": \"up\"}\n";
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"{\"t\": 0, \"type\": \"key_down\"", "not valid JSON"},
+      {"[1, 2]", "JSON object"},
+      {"{\"type\": \"key_down\", \"key\": \"up\"}", "missing \"t\""},
+      {"{\"t\": \"soon\", \"type\": \"key_down\", \"key\": \"up\"}", "\"t\" must be a number"},
+      {"{\"t\": -1, \"type\": \"key_down\", \"key\": \"up\"}", "negative"},
+      {"{\"t\": 0}", "missing \"type\""},
+      {"{\"t\": 0, \"type\": \"jump\"}", "unknown type \"jump\""},
+      {"{\"t\": 0, \"type\": \"mouse_down\", \"x\": 3}", "missing \"y\""},
+      {"{\"t\": 0, \"type\": \"mouse_down\", \"x\": 3, \"y\": 1e9}", "out of range"},
+      {"{\"t\": 0, \"type\": \"mouse_up\", \"x\": 3, \"y\": 4, \"button\": 7}", "\"button\""},
+      {"{\"t\": 0, \"type\": \"touch\", \"phase\": \"began\", \"x\": 1, \"y\": 1}", "missing \"id\""},
+      {"{\"t\": 0, \"type\": \"touch\", \"id\": 0.5, \"phase\": \"began\", \"x\": 1, \"y\": 1}", "\"id\""},
+      {"{\"t\": 0, \"type\": \"touch\", \"id\": 0, \"phase\": \"lifted\", \"x\": 1, \"y\": 1}", "phase \"lifted\""},
+      {"{\"t\": 0, \"type\": \"key_down\", \"key\": \"hyperspace\"}", "unknown key"},
+      {"{\"t\": 0, \"type\": \"key_down\", \"key\": 5}", "\"key\" must be a string"},
+      {"{\"t\": 0, \"type\": \"click\", \"target\": \"\"}", "\"target\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(ParseScript(good + good + c.line + "\n" + good, "moves.jsonl", ev, err)) << c.line;
+    EXPECT_EQ(err.rfind("moves.jsonl:3: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+TEST(InputFile, UnreadableFileIsAnErrorNamingIt) {
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  EXPECT_FALSE(LoadScript("/nonexistent/dir/moves.jsonl", ev, err));
+  EXPECT_NE(err.find("/nonexistent/dir/moves.jsonl"), std::string::npos);
+
+  const std::string path = ::testing::TempDir() + "moves_ok.jsonl";
+  std::ofstream(path) << "{\"t\": 0.25, \"type\": \"key_down\", \"key\": \"escape\"}\n";
+  ASSERT_TRUE(LoadScript(path, ev, err)) << err;
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_DOUBLE_EQ(ev[0].t, 0.25);
+  std::remove(path.c_str());
+}
+
+bool Parse(std::vector<const char*> args, RunOptions& o, std::string& err) {
+  args.insert(args.begin(), "stompede");
+  return ParseRunOptions(int(args.size()), args.data(), o, err);
+}
+
+TEST(RunOptions, AcceptsEveryOption) {
+  RunOptions o;
+  std::string err;
+  ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--fps=30", "--seed", "42", "--data-dir", "/tmp/d",
+                     "--platform", "android", "--screen", "1080x1920", "--input", "in.jsonl", "--trace", "t.jsonl",
+                     "--trace-every", "5", "--screenshot", "s.png", "--autoplay", "--tuning", "tu.json"},
+                    o, err))
+      << err;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(*o.frames, 120);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(*o.seed, 42u);
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.platform, "android");
+  EXPECT_EQ(o.screenW, 1080);
+  EXPECT_EQ(o.screenH, 1920);
+  EXPECT_EQ(o.inputFile, "in.jsonl");
+  EXPECT_EQ(o.traceFile, "t.jsonl");
+  EXPECT_EQ(o.traceEvery, 5);
+  EXPECT_EQ(o.screenshotFile, "s.png");
+  EXPECT_EQ(o.tuningFile, "tu.json");
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_FALSE(o.seconds);
+}
+
+TEST(RunOptions, RejectsBadOptionsNamingThem) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  } cases[] = {
+      {{"--warp"}, "unknown option \"--warp\""},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "12x"}, "--frames"},
+      {{"--seconds", "-3"}, "--seconds"},
+      {{"--seconds", "nan"}, "--seconds"},
+      {{"--fps", "0"}, "--fps"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--platform", "console"}, "--platform"},
+      {{"--screen", "1080"}, "--screen"},
+      {{"--screen", "0x100"}, "--screen"},
+      {{"--trace-every", "0"}, "--trace-every"},
+      {{"--input", ""}, "--input needs a file name"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--seconds", "2", "--frames", "3"}, "not both"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string err;
+    EXPECT_FALSE(Parse(c.args, o, err)) << c.says;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+}  // namespace
