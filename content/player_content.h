@@ -1,0 +1,36 @@
+#pragma once
+// The player's side of the game scene: the player object (body, spark, model made
+// from the selected character), the camera behind it tagged "MainCamera", and the
+// roster's character templates (voxel animals with their run cycle and jumps).
+//
+//   RegisterPlayerTuning();                 // before the tuning file is read
+//   PlayerScene p = BuildPlayerScene(world); // while building the game scene
+//   characterManager->characters = CharacterTemplates(world);
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace eng {
+class World;
+class GameObject;
+}  // namespace eng
+class PlayerController;
+class CameraController;
+
+// Declares the tuning sections "player" and "camera" with their keys and rules.
+void RegisterPlayerTuning();
+
+struct PlayerScene {
+  eng::GameObject* player = nullptr;
+  PlayerController* controller = nullptr;
+  eng::GameObject* camera = nullptr;
+  CameraController* cameraController = nullptr;
+};
+
+// Makes the player in the middle lane at the origin, facing +Z, and the camera
+// behind and above it, with the values of the tuning sections.
+PlayerScene BuildPlayerScene(eng::World& world);
+
+// The character templates in roster order, made once per world and kept through
+// scene loads.
+std::vector<eng::Ref<eng::GameObject>> CharacterTemplates(eng::World& world);
