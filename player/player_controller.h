@@ -17,6 +17,7 @@
 namespace eng {
 class RigidBody;
 class Animator;
+class ParticleEmitter;
 class Collider;
 struct Contact;
 }  // namespace eng
@@ -31,7 +32,7 @@ class PlayerController : public eng::Component {
 
   // --- fields, in declaration order ---
   eng::Ref<CameraController> cameraController;
-  eng::Ref<eng::GameObject> particle;  // kept 30 units ahead of the player
+  eng::Ref<eng::ParticleEmitter> particle;  // kept 30 units ahead of the player
   float currentSpeed = 0;
   float maxAngularVelocity = 25;
   float minSpeed = 0;
@@ -90,10 +91,6 @@ class PlayerController : public eng::Component {
   void OnStart() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
-  // Solid and trigger contacts of the player's own colliders and, through
-  // MeshCollideScript, of the model's colliders.
-  void OnContactEnter(const eng::Contact& contact) override;
-  void OnTriggerEnter(eng::Collider& other) override;
 
   // --- operations ---
   void OnGameStateChanged(GameState newState, GameState oldState);
@@ -104,7 +101,6 @@ class PlayerController : public eng::Component {
   void SetOldPos();
   // Raises PlayerDied when anyone listens; nothing else.
   void Die(bool IsTanker);
-  void RotatePlayer();
   void NitroHandler();
   void NitroUpdate();
 
@@ -125,7 +121,6 @@ class PlayerController : public eng::Component {
   void HandleTouchInput();
   void HandleKeyInput();
   void SwipeDecision();
-  void DestroyAllCars();
   void StartTurnLeft();
   void StartTurnRight();
   void StartJump();
