@@ -93,8 +93,10 @@ vec3 MoveTowards(vec3 c, vec3 t, float maxDelta) {
 }
 
 float Repeat(float t, float length) {
-  float r = t - std::floor(t / length) * length;
-  return Clamp(r, 0.0f, length);
+  const float r = t - std::floor(t / length) * length;
+  // A tiny negative t rounds up to exactly `length`; that is 0 again.
+  if (!(r < length)) return 0.0f;
+  return r < 0.0f ? 0.0f : r;
 }
 float PingPong(float t, float length) {
   t = Repeat(t, length * 2.0f);

@@ -52,7 +52,14 @@ float Random::Value() {
   return float(Below((1u << 24) + 1u)) / float(1u << 24);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+  // Hit both ends exactly and never step past them by a rounding.
+  const float v = Value();
+  if (v == 0.0f) return a;
+  if (v == 1.0f) return b;
+  const float r = a + (b - a) * v;
+  return a <= b ? Clamp(r, a, b) : Clamp(r, b, a);
+}
 
 int Random::Range(int a, int b) {
   if (b <= a) return a;

@@ -204,19 +204,23 @@ void Scheduler::RunFrame() {
   for (uint32_t i = 0; i < n; ++i)
     if (entries_[i].used && !entries_[i].running && !entries_[i].stop && Ready(entries_[i], false)) Resume(i);
 
-  // Delayed calls: fire in order of due time among those due now.
+  // Delayed calls due now fire in order of due time (ties: the earlier request first).
+  // Each pass looks again, because a call may add or cancel others.
   if (delayed_.empty()) return;
   runningDelayed_ = true;
   const double now = Time::GameTime();
   const uint64_t frame = Time::FrameCount();
-  for (size_t k = 0; k < delayed_.size();) {
-    Delayed d = delayed_[k];
-    if (d.owner && frame > d.since && now >= d.at) {
-      delayed_.erase(delayed_.begin() + long(k));
-      (d.owner->*d.method)();
-    } else {
-      ++k;
+  for (;;) {
+    size_t best = delayed_.size();
+    for (size_t k = 0; k < delayed_.size(); ++k) {
+      const Delayed& d = delayed_[k];
+      if (d.owner && frame > d.since && now >= d.at && (best == delayed_.size() || d.at < delayed_[best].at))
+        best = k;
     }
+    if (best == delayed_.size()) break;
+    const Delayed d = delayed_[best];
+    delayed_.erase(delayed_.begin() + long(best));
+    (d.owner->*d.method)();
   }
   runningDelayed_ = false;
 }
