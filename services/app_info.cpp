@@ -1,0 +1,20 @@
+#include "services/app_info.h"
+
+#include "services/korvo/singleton.h"
+
+AppInfo* AppInfo::Instance = nullptr;
+
+void AppInfo::OnCreate() { isInstance_ = Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce); }
+
+void AppInfo::OnStart() {
+  if (!isInstance_ || completed_) return;
+  completed_ = true;
+  APPSTORE_LINK += APPSTORE_ID;
+  PLAYSTORE_LINK += BUNDLE_ID;
+  APPSTORE_SHARE_LINK += APPSTORE_ID;
+  PLAYSTORE_SHARE_LINK += BUNDLE_ID;
+  SOCIAL_PAGE_LINK += SOCIAL_PAGE_ID;
+  TWITTER_LINK += TWITTER_NAME;
+}
+
+void AppInfo::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }

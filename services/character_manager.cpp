@@ -1,0 +1,29 @@
+#include "services/character_manager.h"
+
+#include "engine/store/store.h"
+#include "services/korvo/singleton.h"
+
+CharacterManager* CharacterManager::Instance = nullptr;
+
+void CharacterManager::OnCreate() { Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce); }
+
+void CharacterManager::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }
+
+int CharacterManager::CurrentCharacterIndex() { return eng::Store::GetInt(CURRENT_CHARACTER_KEY, 0); }
+
+void CharacterManager::SetCurrentCharacterIndex(int index) {
+  eng::Store::SetInt(CURRENT_CHARACTER_KEY, index);
+  eng::Store::Flush();
+}
+
+int CharacterManager::ClampedCharacterIndex() const {
+  if (characters.empty()) return 0;
+  const int last = int(characters.size()) - 1;
+  const int i = CurrentCharacterIndex();
+  return i < 0 ? 0 : i > last ? last : i;
+}
+
+eng::GameObject* CharacterManager::CurrentCharacter() const {
+  if (characters.empty()) return nullptr;
+  return characters[size_t(ClampedCharacterIndex())].Get();
+}

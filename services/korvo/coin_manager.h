@@ -1,0 +1,33 @@
+#pragma once
+// The coin balance. Its scene object's children are the gold-pattern pool, so the
+// pool survives scene loads with it.
+#include "engine/core/component.h"
+#include "engine/event/event.h"
+
+namespace Korvo {
+
+class CoinManager : public eng::Component {
+ public:
+  static CoinManager* Instance;
+  // Raised with the new balance after every change.
+  static eng::Event<int> CoinsUpdated;
+
+  // Balance when nothing is stored yet.
+  int initialCoins = 0;
+  int Coins = 0;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+  void Reset();
+  void AddCoins(int amount);
+  // No lower bound: callers check the balance first.
+  void RemoveCoins(int amount);
+
+ private:
+  void Store();
+  bool isInstance_ = false;
+};
+
+}  // namespace Korvo

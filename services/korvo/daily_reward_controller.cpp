@@ -1,0 +1,90 @@
+#include "services/korvo/daily_reward_controller.h"
+
+#include <limits>
+
+#include "engine/app/log.h"
+#include "engine/math/random.h"
+#include "engine/store/store.h"
+#include "services/korvo/singleton.h"
+#include "services/korvo/store_keys.h"
+
+namespace Korvo {
+
+DailyRewardController* DailyRewardController::Instance = nullptr;
+
+namespace {
+// The reward button asks every frame: say it once per bad value, not 60 times a second.
+void ReportCorrupt(const std::string& text, const char* why) {
+  static std::string lastReported;
+  static bool reported = false;
+  if (reported && lastReported == text) return;
+  reported = true;
+  lastReported = text;
+  eng::LogWarning("stored \"%s\" %s; the daily reward counts as due now", Keys::kNextDailyRewardTime, why);
+}
+
+// Read as text even when something else was stored under the key, so that a wrong
+// type is noticed rather than read as "nothing stored".
+constexpr const char* kWrongType = "\x01not text";
+}  // namespace
+
+void DailyRewardController::OnCreate() { ClaimSingleton(this, Instance, DuplicateRemoval::EndOfFrame); }
+
+void DailyRewardController::OnDestroy() { ReleaseSingleton(this, Instance); }
+
+std::string DailyRewardController::Encode(const DateTime& time) { return std::to_string(ToBinary(time)); }
+
+bool DailyRewardController::Decode(const std::string& text, DateTime& out) {
+  int64_t data = 0;
+  if (!ParseInt64(text, data)) {
+    ReportCorrupt(text, "is not a decimal 64-bit integer");
+    return false;
+  }
+  if (!FromBinary(data, out)) {
+    ReportCorrupt(text, "is no moment between years 1 and 9999");
+    return false;
+  }
+  return true;
+}
+
+bool DailyRewardController::ReadStored(DateTime& out) const {
+  if (!eng::Store::HasKey(Keys::kNextDailyRewardTime)) return false;
+  const std::string text = eng::Store::GetString(Keys::kNextDailyRewardTime, kWrongType);
+  if (text.empty()) return false;
+  if (text == kWrongType) {
+    ReportCorrupt(text, "holds a number, not text");
+    return false;
+  }
+  return Decode(text, out);
+}
+
+DateTime DailyRewardController::GetNextRewardTime() const {
+  DateTime t;
+  return ReadStored(t) ? t : LocalNow();
+}
+
+TimeSpan DailyRewardController::TimeUntilReward() const {
+  DateTime next;
+  if (!ReadStored(next)) return {};
+  return next - LocalNow();
+}
+
+bool DailyRewardController::CanRewardNow() const { return TimeUntilReward().ticks <= 0; }
+
+int DailyRewardController::GetRandomReward() const {
+  if (maxRewardValue == std::numeric_limits<int>::max())
+    return eng::Random::Range(minRewardValue, maxRewardValue);
+  return eng::Random::Range(minRewardValue, maxRewardValue + 1);
+}
+
+void DailyRewardController::ResetNextRewardTime() {
+  const TimeSpan interval = TimeSpan::FromHms(rewardIntervalHours, rewardIntervalMinutes, rewardIntervalSeconds);
+  StoreNextRewardTime(LocalNow() + interval);
+}
+
+void DailyRewardController::StoreNextRewardTime(const DateTime& time) {
+  eng::Store::SetString(Keys::kNextDailyRewardTime, Encode(time));
+  eng::Store::Flush();  // a failed write is logged by the store and retried
+}
+
+}  // namespace Korvo
