@@ -26,11 +26,12 @@ vec3 EulerAngles(const quat& qIn) {
   const mat3 m = glm::mat3_cast(q);  // m[col][row]
   // R = Ry * Rx * Rz: row1,col2 = -sin(x); row0,col2 = sin(y)cos(x); row2,col2 = cos(y)cos(x);
   // row1,col0 = cos(x)sin(z); row1,col1 = cos(x)cos(z).
-  const float m12 = m[2][1];
-  float x, y, z;
-  const float sx = Clamp(-m12, -1.0f, 1.0f);
-  x = std::asin(sx);
-  if (std::fabs(sx) < 0.99999f) {
+  // cos(x) comes from the sine and cosine of z in row 1, which keeps x accurate near
+  // straight up or down where asin loses digits.
+  const float cx = std::hypot(m[0][1], m[1][1]);
+  const float x = std::atan2(-m[2][1], cx);
+  float y, z;
+  if (cx > 1e-6f) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {
@@ -68,8 +69,10 @@ quat Slerp(const quat& a, const quat& b, float t) {
 }
 
 float Angle(const quat& a, const quat& b) {
-  const float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
-  return 2.0f * std::acos(std::fmin(d, 1.0f)) * kRad2Deg;
+  // atan2 of the relative turn stays accurate for small angles, where acos does not.
+  const quat d = glm::inverse(glm::normalize(a)) * glm::normalize(b);
+  const float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return 2.0f * std::atan2(s, std::fabs(d.w)) * kRad2Deg;
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
