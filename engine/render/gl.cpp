@@ -20,4 +20,10 @@ bool CheckGlError(const char* where) {
 
 bool HasGlContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+namespace {
+uint32_t gContextGeneration = 1;
+}
+uint32_t GlContextGeneration() { return gContextGeneration; }
+void BumpGlContextGeneration() { ++gContextGeneration; }
+
 }  // namespace eng

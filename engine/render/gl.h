@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdint>
+
 namespace eng {
 
 // Logs and clears pending GL errors; returns true when there were none. `where`
@@ -16,5 +18,10 @@ bool CheckGlError(const char* where);
 
 // True while a GL context made by eng::Window (or a test's offscreen window) is current.
 bool HasGlContext();
+
+// Bumped each time a new context is made: GPU objects made under an older one are
+// stale and must be made again, never freed.
+uint32_t GlContextGeneration();
+void BumpGlContextGeneration();
 
 }  // namespace eng

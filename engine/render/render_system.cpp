@@ -1,0 +1,640 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/app/application.h"
+#include "engine/app/log.h"
+#include "engine/core/game_object.h"
+#include "engine/render/gl.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/window.h"
+
+namespace eng {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aTint;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec3 uCamPos;
+uniform vec2 uBendDir;
+uniform float uBend;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out float vDist;
+void main() {
+  vec4 w = aModel * vec4(aPos, 1.0);
+  // Bend: drop with the square of the distance ahead, so the far road curves away.
+  float d = max(dot(w.xz - uCamPos.xz, uBendDir), 0.0);
+  w.y -= uBend * d * d;
+  vec4 e = uView * w;
+  vDist = length(e.xyz);
+  gl_Position = uProj * e;
+  vNormal = mat3(aModel) * aNormal;
+  vColor = aColor * aTint;
+  vUv = aUv;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in float vDist;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 frag;
+void main() {
+  vec4 c = vColor * uColor;
+  if (uHasTex != 0) c *= texture(uTex, vUv);
+  if (uLit != 0) {
+    float l = max(dot(normalize(vNormal), uToLight), 0.0);
+    c.rgb *= uAmbient + uLightColor * l;
+  }
+  if (uFog != 0) {
+    float f = clamp((uFogRange.y - vDist) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+  }
+  frag = c;
+}
+)";
+
+const char* kFullscreenVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vUv;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec4 frag;
+void main() { frag = mix(uBottom, uTop, clamp(vUv.y, 0.0, 1.0)); }
+)";
+
+const char* kBlurFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uCurrent;
+uniform sampler2D uHistory;
+uniform float uAmount;
+out vec4 frag;
+void main() { frag = vec4(mix(texture(uCurrent, vUv).rgb, texture(uHistory, vUv).rgb, uAmount), 1.0); }
+)";
+
+GLuint Compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    LogError("shader compile failed: %s", log);
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+  GLuint p = glCreateProgram();
+  GLuint a = Compile(GL_VERTEX_SHADER, vs), b = Compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, a);
+  glAttachShader(p, b);
+  glLinkProgram(p);
+  glDeleteShader(a);
+  glDeleteShader(b);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    LogError("shader link failed: %s", log);
+  }
+  return p;
+}
+
+struct Instance {
+  mat4 model;
+  vec4 tint;
+};
+
+}  // namespace
+
+// GL objects of the renderer, made once per context.
+struct RenderSystem::Gl {
+  uint32_t context = 0;
+  GLuint mesh = 0, sky = 0, blur = 0, emptyVao = 0, instances = 0;
+  size_t instanceCapacity = 0;
+  struct {
+    GLint view, proj, camPos, bendDir, bend, color, tex, hasTex, lit, toLight, lightColor, ambient, fog, fogColor,
+        fogRange;
+  } u{};
+  GLint skyTop = -1, skyBottom = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
+  // Motion blur: the scene picture and two trails that swap each frame.
+  RenderTexturePtr blurScene, blurTrail[2];
+  int trail = 0;
+  std::vector<Instance> upload;
+
+  ~Gl() {
+    if (context != GlContextGeneration() || !HasGlContext()) return;
+    glDeleteProgram(mesh);
+    glDeleteProgram(sky);
+    glDeleteProgram(blur);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteBuffers(1, &instances);
+  }
+  void Init() {
+    context = GlContextGeneration();
+    mesh = Link(kMeshVs, kMeshFs);
+    sky = Link(kFullscreenVs, kSkyFs);
+    blur = Link(kFullscreenVs, kBlurFs);
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instances);
+    auto U = [&](const char* n) { return glGetUniformLocation(mesh, n); };
+    u = {U("uView"),  U("uProj"), U("uCamPos"),     U("uBendDir"), U("uBend"),  U("uColor"),
+         U("uTex"),   U("uHasTex"), U("uLit"),      U("uToLight"), U("uLightColor"), U("uAmbient"),
+         U("uFog"),   U("uFogColor"), U("uFogRange")};
+    skyTop = glGetUniformLocation(sky, "uTop");
+    skyBottom = glGetUniformLocation(sky, "uBottom");
+    blurCur = glGetUniformLocation(blur, "uCurrent");
+    blurHist = glGetUniformLocation(blur, "uHistory");
+    blurAmount = glGetUniformLocation(blur, "uAmount");
+    CheckGlError("renderer set-up");
+  }
+};
+
+namespace {
+
+// Makes or refreshes the vertex arrays of a mesh; instance attributes are pointed
+// at the shared instance buffer per draw.
+void UploadMesh(const Mesh& m) {
+  Mesh::Gpu& g = m.GpuData();
+  if (g.context != GlContextGeneration()) g = Mesh::Gpu{};
+  if (g.vao && g.version == m.Version()) return;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    g.context = GlContextGeneration();
+  }
+  const size_t n = m.positions.size();
+  std::vector<float> v(n * 12);
+  for (size_t i = 0; i < n; ++i) {
+    float* o = &v[i * 12];
+    const vec3 p = m.positions[i];
+    const vec3 nn = m.normals.empty() ? kUp : m.normals[i];
+    const vec4 c = m.colors.empty() ? vec4(1.0f) : m.colors[i];
+    const vec2 t = m.uvs.empty() ? vec2(0.0f) : m.uvs[i];
+    const float tmp[12] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b, c.a, t.x, t.y};
+    std::memcpy(o, tmp, sizeof tmp);
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 12 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)0);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, (void*)(10 * sizeof(float)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+               GL_STATIC_DRAW);
+  for (GLuint a = 4; a <= 8; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  g.version = m.Version();
+}
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T* p) {
+  if (p->renderIndex >= 0) return;
+  p->renderIndex = int32_t(list.size());
+  list.push_back(p);
+}
+template <class T>
+void RemoveSwap(std::vector<T*>& list, T* p) {
+  const int32_t i = p->renderIndex;
+  if (i < 0 || i >= int32_t(list.size()) || list[size_t(i)] != p) return;
+  list[size_t(i)] = list.back();
+  list[size_t(i)]->renderIndex = i;
+  list.pop_back();
+  p->renderIndex = -1;
+}
+template <class T>
+void AddPlain(std::vector<T*>& list, T* p) {
+  if (std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
+}
+template <class T>
+void RemovePlain(std::vector<T*>& list, T* p) {
+  list.erase(std::remove(list.begin(), list.end(), p), list.end());
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world) : world_(world) {
+  quad_ = MakePlane(1.0f, 1.0f, 1, 1);
+  // Stand the quad up to face the camera's -Z, i.e. toward the viewer.
+  for (vec3& p : quad_->positions) p = vec3(p.x, p.z, 0.0f);
+  for (vec3& n : quad_->normals) n = vec3(0, 0, -1);
+  quad_->SetName("ParticleQuad");
+  quad_->Apply();
+  particleMaterial_ = std::make_shared<Material>("Particle", vec4(1.0f, 1.0f, 1.0f, 0.99f));
+  particleMaterial_->unlit = true;
+  particleMaterial_->fog = false;
+}
+
+RenderSystem::~RenderSystem() {
+  for (auto* r : renderers_) r->renderIndex = -1;
+  for (auto* p : emitters_) p->renderIndex = -1;
+}
+
+bool RenderSystem::Headless() const { return !HasGlContext(); }
+
+void RenderSystem::Add(MeshRenderer* r) { AddUnique(renderers_, r); }
+void RenderSystem::Remove(MeshRenderer* r) { RemoveSwap(renderers_, r); }
+void RenderSystem::Add(Camera* c) { AddPlain(cameras_, c); }
+void RenderSystem::Remove(Camera* c) { RemovePlain(cameras_, c); }
+void RenderSystem::Add(Light* l) { AddPlain(lights_, l); }
+void RenderSystem::Remove(Light* l) { RemovePlain(lights_, l); }
+void RenderSystem::Add(ParticleEmitter* p) { AddUnique(emitters_, p); }
+void RenderSystem::Remove(ParticleEmitter* p) { RemoveSwap(emitters_, p); }
+
+int RenderSystem::AddOverlayPass(OverlayPass pass) {
+  overlays_.emplace_back(nextOverlay_, std::move(pass));
+  return nextOverlay_++;
+}
+void RenderSystem::RemoveOverlayPass(int id) {
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](auto& o) { return o.first == id; }),
+                  overlays_.end());
+}
+
+std::vector<Camera*> RenderSystem::SortedCameras() const {
+  std::vector<Camera*> c = cameras_;
+  std::stable_sort(c.begin(), c.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  return c;
+}
+
+void RenderSystem::Render() {
+  stats_ = RenderStats{};
+  const bool gl = !Headless();
+  const int sw = Application::ScreenWidth(), sh = Application::ScreenHeight();
+  const std::vector<Camera*> cams = SortedCameras();
+  Camera* lastOnScreen = nullptr;
+  for (Camera* c : cams)
+    if (!c->targetTexture) lastOnScreen = c;
+  for (Camera* c : cams) {
+    DrawCamera(*c, sw, sh, !c->targetTexture);
+    if (c == lastOnScreen && gl) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, sw, sh);
+      for (auto& [id, pass] : overlays_) pass(sw, sh);
+    }
+  }
+  if (!lastOnScreen && gl && !overlays_.empty()) {
+    // No camera on the window: the UI still draws, over a cleared screen.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, sw, sh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (auto& [id, pass] : overlays_) pass(sw, sh);
+  }
+  for (Camera* c : cams) c->ResetCullingMatrix();
+  if (gl) {
+    CheckGlError("frame");
+    if (Window* w = Window::Current()) w->Present();
+  }
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+  stats_ = RenderStats{};
+  DrawCamera(camera, Application::ScreenWidth(), Application::ScreenHeight(), !camera.targetTexture);
+  if (!Headless()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<uint8_t> RenderSystem::ReadPixels(Camera& camera, int* width, int* height) {
+  const int tw = camera.TargetWidth(), th = camera.TargetHeight();
+  const Rect r = camera.PixelRect();
+  const int x0 = std::clamp(int(r.x), 0, tw), y0 = std::clamp(int(r.y), 0, th);
+  const int w = std::clamp(int(r.x + r.width + 0.5f), 0, tw) - x0, h = std::clamp(int(r.y + r.height + 0.5f), 0, th) - y0;
+  if (width) *width = w;
+  if (height) *height = h;
+  if (Headless() || w <= 0 || h <= 0) {
+    if (Headless()) LogWarning("no GL context: camera '%s' has no picture to read", camera.Name().c_str());
+    return {};
+  }
+  RenderTexturePtr saved = camera.targetTexture;
+  auto target = std::make_shared<RenderTexture>(tw, th, 24);
+  camera.targetTexture = target;
+  RenderCamera(camera);
+  camera.targetTexture = saved;
+  std::vector<uint8_t> full = target->ReadPixels();
+  if (full.empty()) return {};
+  // Crop to the camera's rect; rows are from the top.
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const int srcRow = th - 1 - (y0 + h - 1 - y);
+    std::memcpy(&out[size_t(y) * size_t(w) * 3], &full[(size_t(srcRow) * size_t(tw) + size_t(x0)) * 3], size_t(w) * 3);
+  }
+  return out;
+}
+
+void RenderSystem::Collect(Camera& cam, const mat4& cull) {
+  items_.clear();
+  const Frustum f = Frustum::FromMatrix(cull);
+  const vec3 camPos = cam.transform().Position();
+  for (MeshRenderer* r : renderers_) {
+    const GameObject* go = r->gameObject();
+    const Mesh* mesh = r->GetMesh().get();
+    if (!mesh || !mesh->IsValid() || mesh->indices.empty() || r->Materials().empty()) continue;
+    if (!cam.SeesLayer(go->Layer())) {
+      ++stats_.maskedRenderers;
+      continue;
+    }
+    const Bounds wb = r->WorldBounds();
+    if (!f.Intersects(wb)) {
+      ++stats_.culledRenderers;
+      continue;
+    }
+    ++stats_.visibleRenderers;
+    const mat4& model = go->transform().LocalToWorld();
+    const float dist = glm::length(wb.center - camPos);
+    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+      Material* m = r->MaterialForSubMesh(s);
+      if (!m || mesh->GetSubMesh(s).indexCount == 0) continue;
+      items_.push_back(Item{m->Transparent() ? 1u : 0u, dist, mesh, m, s, model, vec4(1.0f)});
+    }
+  }
+  // Particles: one billboard per particle, batched per emitter.
+  const quat face = cam.transform().Rotation();
+  for (ParticleEmitter* e : emitters_) {
+    if (e->Particles().empty() || !cam.SeesLayer(e->gameObject()->Layer())) continue;
+    if (!f.Intersects(e->WorldBounds())) continue;
+    Material* m = e->material ? e->material.get() : particleMaterial_.get();
+    const mat4 parent = e->worldSpace ? mat4(1.0f) : e->transform().LocalToWorld();
+    const float dist = glm::length(e->transform().Position() - camPos);
+    for (const auto& p : e->Particles()) {
+      const float t = p.life > 0 ? Clamp01(p.age / p.life) : 1.0f;
+      const float sz = LerpUnclamped(e->size, e->endSize, t);
+      const vec3 wp = vec3(parent * vec4(p.position, 1.0f));
+      mat4 model = glm::mat4_cast(face);
+      model[0] *= sz;
+      model[1] *= sz;
+      model[3] = vec4(wp, 1.0f);
+      // Emitters are told apart by their own key so each stays one draw.
+      items_.push_back(Item{2u + uint64_t(e->renderIndex), dist, quad_.get(), m, 0, model,
+                            glm::mix(e->startColor, e->endColor, t)});
+      ++stats_.particles;
+    }
+  }
+}
+
+void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScreen) {
+  ++stats_.cameras;
+  Camera::PreCull.Raise(cam);
+  const mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
+  Collect(cam, cam.CullingMatrix());
+
+  // Batch order: opaque by material then mesh (fewest state changes), then the
+  // blended ones far to near, then particles.
+  order_.resize(items_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const Item &x = items_[a], &y = items_[b];
+    if (x.key != y.key) return x.key < y.key;
+    if (x.key == 1) {
+      if (x.distance != y.distance) return x.distance > y.distance;
+    }
+    if (x.material != y.material) return x.material < y.material;
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    return x.subMesh < y.subMesh;
+  });
+
+  const Rect pr = cam.PixelRect();
+  MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
+  if (blur && !blur->IsActiveAndEnabled()) blur = nullptr;
+  if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
+  if (blur) ++stats_.drawCalls;
+
+  if (Headless()) {
+    // Count what Submit would draw.
+    for (size_t i = 0; i < order_.size();) {
+      const Item& a = items_[order_[i]];
+      size_t j = i + 1;
+      while (j < order_.size()) {
+        const Item& b = items_[order_[j]];
+        if (b.key != a.key || b.material != a.material || b.mesh != a.mesh || b.subMesh != a.subMesh) break;
+        ++j;
+      }
+      ++stats_.batches;
+      ++stats_.drawCalls;
+      stats_.triangles += uint64_t(a.mesh->GetSubMesh(a.subMesh).indexCount / 3) * (j - i);
+      i = j;
+    }
+    return;
+  }
+
+  if (!gl_ || gl_->context != GlContextGeneration()) {
+    gl_ = std::make_unique<Gl>();
+    gl_->Init();
+  }
+  Gl& g = *gl_;
+  const int tw = cam.TargetWidth(), th = cam.TargetHeight();
+  if (toScreen) {
+    if (blur) {
+      if (!g.blurScene || g.blurScene->Width() != screenW || g.blurScene->Height() != screenH) {
+        g.blurScene = std::make_shared<RenderTexture>(screenW, screenH, 24);
+        g.blurTrail[0] = std::make_shared<RenderTexture>(screenW, screenH, 0);
+        g.blurTrail[1] = std::make_shared<RenderTexture>(screenW, screenH, 0);
+        blur->restart = true;
+      }
+      if (!g.blurScene->Bind()) blur = nullptr;
+    }
+    if (!blur) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else if (!cam.targetTexture->Bind()) {
+    return;
+  }
+  const GLint vx = GLint(pr.x), vy = GLint(pr.y), vw = GLint(pr.width + 0.5f), vh = GLint(pr.height + 0.5f);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (cam.clearFlags == ClearFlags::SolidColor) {
+    const vec4 c = cam.backgroundColor;
+    glClearColor(c.r, c.g, c.b, 1.0f);
+  }
+  if (cam.clearFlags != ClearFlags::Nothing)
+    glClear((cam.clearFlags == ClearFlags::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+  if (cam.clearFlags == ClearFlags::Sky) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(g.sky);
+    glUniform4fv(g.skyTop, 1, &settings_.skyTop[0]);
+    glUniform4fv(g.skyBottom, 1, &settings_.skyBottom[0]);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  Submit(cam, view, proj, tw, th);
+  glDisable(GL_SCISSOR_TEST);
+
+  if (blur) {
+    // New trail = mix(this picture, last trail); shown on the window, kept for next frame.
+    const float amount = blur->restart ? 0.0f : Clamp(blur->amount, 0.0f, 0.95f);
+    blur->restart = false;
+    RenderTexture& next = *g.blurTrail[g.trail ^ 1];
+    RenderTexture& prev = *g.blurTrail[g.trail];
+    if (next.Bind()) {
+      glViewport(0, 0, screenW, screenH);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(g.blur);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, g.blurScene->ColorTexture()->GlId());
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, prev.Bind() ? prev.ColorTexture()->GlId() : 0);
+      next.Bind();
+      glUniform1i(g.blurCur, 0);
+      glUniform1i(g.blurHist, 1);
+      glUniform1f(g.blurAmount, amount);
+      glBindVertexArray(g.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glActiveTexture(GL_TEXTURE0);
+      // Copy the trail to the window.
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      g.trail ^= 1;
+    }
+  }
+}
+
+void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, int, int) {
+  Gl& g = *gl_;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glUseProgram(g.mesh);
+  glUniformMatrix4fv(g.u.view, 1, GL_FALSE, &view[0][0]);
+  glUniformMatrix4fv(g.u.proj, 1, GL_FALSE, &proj[0][0]);
+  const vec3 camPos = cam.transform().Position();
+  const vec3 fwd = cam.transform().Forward();
+  vec2 bendDir(fwd.x, fwd.z);
+  bendDir = glm::length(bendDir) > 1e-4f ? glm::normalize(bendDir) : vec2(0, 1);
+  glUniform3fv(g.u.camPos, 1, &camPos[0]);
+  glUniform2fv(g.u.bendDir, 1, &bendDir[0]);
+  glUniform1f(g.u.bend, settings_.bendStrength);
+
+  // Brightest enabled light.
+  Light* light = nullptr;
+  for (Light* l : lights_)
+    if (!light || l->intensity > light->intensity) light = l;
+  const vec3 toLight = light ? -light->Direction() : vec3(0, 1, 0);
+  const vec3 lightColor = light ? light->color * light->intensity : vec3(0.0f);
+  const vec3 ambient = light ? light->ambient : settings_.ambientWithoutLight;
+  glUniform3fv(g.u.toLight, 1, &toLight[0]);
+  glUniform3fv(g.u.lightColor, 1, &lightColor[0]);
+  glUniform3fv(g.u.ambient, 1, &ambient[0]);
+  glUniform3fv(g.u.fogColor, 1, &settings_.fogColor[0]);
+  const vec2 fogRange(settings_.fogStart, settings_.fogEnd);
+  glUniform2fv(g.u.fogRange, 1, &fogRange[0]);
+  glUniform1i(g.u.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  // Every instance of the camera goes up in one buffer write.
+  g.upload.resize(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) g.upload[i] = Instance{items_[order_[i]].model, items_[order_[i]].tint};
+  glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+  const size_t bytes = std::max<size_t>(g.upload.size(), 1) * sizeof(Instance);
+  if (bytes > g.instanceCapacity) {
+    g.instanceCapacity = std::max(bytes, g.instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instanceCapacity), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+  }
+  if (!g.upload.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(g.upload.size() * sizeof(Instance)), g.upload.data());
+
+  const Material* boundMat = nullptr;
+  int blendState = -1;
+  for (size_t i = 0; i < order_.size();) {
+    const Item& a = items_[order_[i]];
+    size_t j = i + 1;
+    while (j < order_.size()) {
+      const Item& b = items_[order_[j]];
+      if (b.key != a.key || b.material != a.material || b.mesh != a.mesh || b.subMesh != a.subMesh) break;
+      ++j;
+    }
+    const int state = a.key == 0 ? 0 : a.key == 1 ? 1 : 2;  // opaque, blended, particles
+    if (state != blendState) {
+      blendState = state;
+      if (state) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+      // Billboards are seen from one side only, but never cull them on a winding slip.
+      if (state == 2) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+    }
+    if (a.material != boundMat) {
+      boundMat = a.material;
+      glUniform4fv(g.u.color, 1, &a.material->color[0]);
+      GLuint tex = a.material->texture ? a.material->texture->GlId() : 0;
+      glUniform1i(g.u.hasTex, tex ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform1i(g.u.lit, a.material->unlit ? 0 : 1);
+      glUniform1i(g.u.fog, settings_.fog && a.material->fog ? 1 : 0);
+    }
+    UploadMesh(*a.mesh);
+    const Mesh::Gpu& mg = a.mesh->GpuData();
+    glBindVertexArray(mg.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+    const size_t base = i * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * sizeof(vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + sizeof(mat4)));
+    const Mesh::SubMesh sm = a.mesh->GetSubMesh(a.subMesh);
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT,
+                            (void*)(size_t(sm.firstIndex) * sizeof(uint32_t)), GLsizei(j - i));
+    ++stats_.batches;
+    ++stats_.drawCalls;
+    stats_.triangles += uint64_t(sm.indexCount / 3) * (j - i);
+    i = j;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace eng

@@ -1,0 +1,162 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/app/log.h"
+#include "engine/render/gl.h"
+
+namespace eng {
+
+namespace {
+int ClampSize(int v) { return std::clamp(v, 1, 16384); }
+bool Current(uint32_t context) { return context == GlContextGeneration() && HasGlContext(); }
+}  // namespace
+
+Texture::Texture(int width, int height, TextureFormat format)
+    : width_(ClampSize(width)), height_(ClampSize(height)), format_(format) {
+  if (width != width_ || height != height_) LogWarning("texture size %dx%d clamped to %dx%d", width, height, width_, height_);
+  pixels_.assign(size_t(width_) * size_t(height_) * size_t(Channels()), 0);
+}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format)
+    : Texture(width, height, format) {
+  SetPixels(std::move(pixels));
+}
+
+Texture::~Texture() {
+  if (id_ && Current(context_)) glDeleteTextures(1, &id_);
+}
+
+bool Texture::SetPixels(std::vector<uint8_t> pixels) {
+  if (pixels.size() != size_t(width_) * size_t(height_) * size_t(Channels())) {
+    LogError("texture %dx%d: %zu bytes of pixels given, %zu expected", width_, height_, pixels.size(),
+             size_t(width_) * size_t(height_) * size_t(Channels()));
+    return false;
+  }
+  pixels_ = std::move(pixels);
+  gpuOwned_ = false;
+  ++version_;
+  return true;
+}
+
+void Texture::Reinitialize(int width, int height) {
+  width_ = ClampSize(width);
+  height_ = ClampSize(height);
+  pixels_.assign(size_t(width_) * size_t(height_) * size_t(Channels()), 0);
+  ++version_;
+}
+
+bool Texture::CopyFrom(const RenderTexture& src) {
+  std::vector<uint8_t> rgb = src.ReadPixels();
+  if (rgb.empty()) return false;
+  if (width_ != src.Width() || height_ != src.Height()) Reinitialize(src.Width(), src.Height());
+  if (format_ == TextureFormat::RGB8) return SetPixels(std::move(rgb));
+  std::vector<uint8_t> rgba(size_t(width_) * size_t(height_) * 4);
+  for (size_t i = 0, n = size_t(width_) * size_t(height_); i < n; ++i) {
+    std::memcpy(&rgba[i * 4], &rgb[i * 3], 3);
+    rgba[i * 4 + 3] = 255;
+  }
+  return SetPixels(std::move(rgba));
+}
+
+uint32_t Texture::GlId() {
+  if (!HasGlContext()) return 0;
+  if (context_ != GlContextGeneration()) id_ = 0, uploaded_ = 0;  // made under a dead context
+  if (!id_) {
+    glGenTextures(1, &id_);
+    context_ = GlContextGeneration();
+  }
+  if (uploaded_ != version_) {
+    glBindTexture(GL_TEXTURE_2D, id_);
+    const GLint f = filter_ == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!gpuOwned_) {
+      // Our rows run from the top; GL's from the bottom. Upload flipped so that uv
+      // (0, 0) is the picture's bottom-left as everywhere else.
+      const size_t row = size_t(width_) * size_t(Channels());
+      std::vector<uint8_t> flipped(pixels_.size());
+      for (int y = 0; y < height_; ++y)
+        std::memcpy(&flipped[size_t(y) * row], &pixels_[size_t(height_ - 1 - y) * row], row);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : GL_RGB;
+      glTexImage2D(GL_TEXTURE_2D, 0, format_ == TextureFormat::RGBA8 ? GL_RGBA8 : GL_RGB8, width_, height_, 0, fmt,
+                   GL_UNSIGNED_BYTE, flipped.data());
+    }
+    uploaded_ = version_;
+  }
+  return id_;
+}
+
+// --- render targets --------------------------------------------------------------------
+
+RenderTexture::RenderTexture(int width, int height, int depthBits)
+    : width_(ClampSize(width)), height_(ClampSize(height)), depthBits_(depthBits) {
+  color_ = std::make_shared<Texture>(width_, height_, TextureFormat::RGBA8);
+  color_->pixels_.clear();  // lives on the GPU
+  color_->pixels_.shrink_to_fit();
+  color_->gpuOwned_ = true;
+}
+
+RenderTexture::~RenderTexture() {
+  if (fbo_ && Current(context_)) {
+    glDeleteFramebuffers(1, &fbo_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+  }
+}
+
+bool RenderTexture::Bind() {
+  if (!HasGlContext()) return false;
+  if (context_ != GlContextGeneration()) fbo_ = depth_ = 0;
+  if (!fbo_) {
+    context_ = GlContextGeneration();
+    const GLuint tex = color_->GlId();  // an empty GL name, storage made here
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    if (depthBits_ > 0) {
+      glGenRenderbuffers(1, &depth_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+      glRenderbufferStorage(GL_RENDERBUFFER, depthBits_ > 16 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, width_,
+                            height_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthBits_ > 16 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                GL_RENDERBUFFER, depth_);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      LogError("render target %dx%d is not usable on this driver", width_, height_);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &fbo_);
+      fbo_ = 0;
+      return false;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return true;
+}
+
+std::vector<uint8_t> RenderTexture::ReadPixels() const {
+  std::vector<uint8_t> out;
+  if (!fbo_ || !Current(context_)) {
+    if (!HasGlContext()) LogWarning("no GL context: the picture of a render target cannot be read");
+    return out;
+  }
+  GLint prev = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  std::vector<uint8_t> bottomUp(size_t(width_) * size_t(height_) * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prev));
+  out.resize(bottomUp.size());
+  const size_t row = size_t(width_) * 3;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&out[size_t(y) * row], &bottomUp[size_t(height_ - 1 - y) * row], row);
+  return out;
+}
+
+}  // namespace eng

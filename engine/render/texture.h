@@ -1,0 +1,85 @@
+#pragma once
+// Textures keep their pixels on the CPU (so headless runs and read-backs work) and
+// upload on first use. A RenderTexture is a colour texture plus a depth buffer that a
+// camera can draw into.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+enum class TextureFormat { RGBA8, RGB8 };
+enum class FilterMode { Point, Bilinear };
+
+class Texture {
+ public:
+  // Pixels row by row from the top, `Channels()` bytes each. Wrong sizes are refused
+  // (logged) and leave the texture blank.
+  Texture(int width, int height, TextureFormat format = TextureFormat::RGBA8);
+  Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format = TextureFormat::RGBA8);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TextureFormat Format() const { return format_; }
+  int Channels() const { return format_ == TextureFormat::RGBA8 ? 4 : 3; }
+  FilterMode Filter() const { return filter_; }
+  void SetFilter(FilterMode f) {
+    filter_ = f;
+    ++version_;
+  }
+
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  bool SetPixels(std::vector<uint8_t> pixels);
+  // Resizes (pixels cleared to zero).
+  void Reinitialize(int width, int height);
+  // Copies the whole picture of `src` into this texture (resized to match).
+  // False when the picture cannot be read (no GL context).
+  bool CopyFrom(const class RenderTexture& src);
+
+  // GL name, uploading first when the pixels changed. 0 with no GL context.
+  uint32_t GlId();
+  uint32_t Version() const { return version_; }
+
+ private:
+  friend class RenderTexture;
+  int width_, height_;
+  TextureFormat format_;
+  FilterMode filter_ = FilterMode::Bilinear;
+  std::vector<uint8_t> pixels_;
+  uint32_t version_ = 1, uploaded_ = 0, context_ = 0, id_ = 0;
+  bool gpuOwned_ = false;  // pixels live on the GPU (a render target's colour)
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+class RenderTexture {
+ public:
+  RenderTexture(int width, int height, int depthBits = 24);
+  ~RenderTexture();
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int DepthBits() const { return depthBits_; }
+  // The colour picture, usable as a material or UI texture.
+  const TexturePtr& ColorTexture() const { return color_; }
+
+  // Makes (or remakes after a context change) the framebuffer and binds it. False
+  // with no GL context or when the driver refuses the format.
+  bool Bind();
+  // RGB bytes of the picture, rows from the top. Empty with no GL context.
+  std::vector<uint8_t> ReadPixels() const;
+
+ private:
+  int width_, height_, depthBits_;
+  TexturePtr color_;
+  uint32_t fbo_ = 0, depth_ = 0, context_ = 0;
+};
+
+using RenderTexturePtr = std::shared_ptr<RenderTexture>;
+
+}  // namespace eng

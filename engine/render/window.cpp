@@ -1,0 +1,166 @@
+#include "engine/render/window.h"
+
+#include <cstring>
+
+#include "engine/app/application.h"
+#include "engine/app/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gl.h"
+#include "engine/time/time.h"
+
+namespace eng {
+
+namespace {
+Window* gWindow = nullptr;
+}
+
+Window* Window::Current() { return gWindow; }
+
+Window::Window(const WindowOptions& o) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogError("window: video start failed: %s", SDL_GetError());
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    LogError("window: cannot open a %dx%d window: %s", w, h, SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    LogError("window: no OpenGL 3.3 core context: %s", SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  BumpGlContextGeneration();
+  fullscreen_ = o.fullscreen;
+  // Adaptive vsync first, then plain; the offscreen driver has no display to sync to.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+  if (o.vsync && !offscreen) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  else SDL_GL_SetSwapInterval(0);
+  UpdateSize();
+  if (gWindow) LogWarning("window: a second window was opened; it becomes the one presented");
+  gWindow = this;
+  LogInfo("window: %dx%d pixels, %s, %s, vsync %s", width_, height_, driver ? driver : "?",
+          reinterpret_cast<const char*>(glGetString(GL_RENDERER)), vsync_ ? "on" : "off");
+}
+
+Window::~Window() {
+  if (gWindow == this) gWindow = nullptr;
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void Window::UpdateSize() {
+  if (!window_) return;
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (width_ <= 0 || height_ <= 0) SDL_GetWindowSize(window_, &width_, &height_);
+  Application::SetScreenSize(width_, height_);
+}
+
+bool Window::PollEvents() {
+  presented_ = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Application::NotifyQuit();
+        Application::Quit();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            // SDL_QUIT follows for the last window; flushing twice is harmless.
+            Application::NotifyQuit();
+            Application::Quit();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Application::NotifyFocusLost();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateSize();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullscreen(!fullscreen_);
+        break;
+      default:
+        break;
+    }
+    SdlEvent.Raise(e);
+  }
+  return !Application::QuitRequested();
+}
+
+void Window::Present() {
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  presented_ = true;
+}
+
+void Window::Run(World& world) {
+  RealClock clock;
+  const double freq = double(SDL_GetPerformanceFrequency());
+  uint64_t frameStart = SDL_GetPerformanceCounter();
+  while (PollEvents()) {
+    world.Frame(clock.Tick());
+    if (!presented_) Present();
+    // Pace: the target frame rate when set; else vsync already waited, or cap at 60.
+    const int target = Time::TargetFrameRate();
+    const double period = target > 0 ? 1.0 / target : (vsync_ ? 0.0 : 1.0 / 60.0);
+    if (period > 0) {
+      const double elapsed = double(SDL_GetPerformanceCounter() - frameStart) / freq;
+      if (elapsed < period) {
+        const double left = period - elapsed;
+        if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
+        while (double(SDL_GetPerformanceCounter() - frameStart) / freq < period) {
+        }
+      }
+    }
+    frameStart = SDL_GetPerformanceCounter();
+  }
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogWarning("window: full screen switch failed: %s", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  UpdateSize();
+}
+
+void Window::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+}  // namespace eng

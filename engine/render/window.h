@@ -1,0 +1,71 @@
+#pragma once
+// The desktop window: SDL2 with a GL 3.3 core context. Portrait 540 x 960 by
+// default, resizable, high-DPI aware, F11 toggles full screen. Under SDL's offscreen
+// driver (SDL_VIDEODRIVER=offscreen) it opens with no display at all, which is how
+// tests and screenshots render.
+#include <memory>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "engine/event/event.h"
+
+namespace eng {
+
+class World;
+
+struct WindowOptions {
+  std::string title = "Stompede";
+  int width = 540, height = 960;  // in screen units; the drawable may be larger on high-DPI
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+};
+
+class Window {
+ public:
+  // Opens the window; check IsOpen() (the reason is logged when it fails).
+  explicit Window(const WindowOptions& options = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The open window, if any (the renderer presents through it).
+  static Window* Current();
+  bool IsOpen() const { return context_ != nullptr; }
+
+  // Handles window events itself (close -> quit with the store flushed, focus lost,
+  // resize, F11) and passes every event to SdlEvent. Returns false once quitting.
+  bool PollEvents();
+  // Every SDL event, for input and UI.
+  static inline Event<const SDL_Event&> SdlEvent;
+
+  // Shows the frame and waits out the rest of it: Time::TargetFrameRate() when > 0,
+  // otherwise vsync (or 60 per second when vsync is not available).
+  void Present();
+  bool PresentedThisFrame() const { return presented_; }
+
+  // Polls, runs a world frame on the wall clock and presents (when the renderer did
+  // not), until Application::Quit().
+  void Run(World& world);
+
+  void SetFullscreen(bool on);
+  bool IsFullscreen() const { return fullscreen_; }
+  void SetTitle(const std::string& title);
+  // Drawable size in pixels.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool VsyncOn() const { return vsync_; }
+  SDL_Window* Handle() const { return window_; }
+
+ private:
+  void UpdateSize();
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool fullscreen_ = false, vsync_ = false, presented_ = false;
+  uint64_t lastPresent_ = 0;
+};
+
+}  // namespace eng
