@@ -1,0 +1,46 @@
+#pragma once
+// The long-lived services' scene objects. The game scene's builder calls
+// BuildServices on every load: the first load makes the services, which then
+// survive; on a reload the new objects find their service already there and remove
+// themselves, and the returned pointers are the surviving instances.
+//
+//   RegisterServicesTuning();                      // before the tuning file is read
+//   ServiceObjects s = BuildServices(world, CharacterTemplates(world));
+//   eng::GameObject* pool = GoldPatternHolder();   // parent of the gold patterns
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace eng {
+class World;
+class GameObject;
+}  // namespace eng
+namespace Korvo {
+class ScoreManager;
+class CoinManager;
+class SoundManager;
+class DailyRewardController;
+}  // namespace Korvo
+class CharacterManager;
+class AppInfo;
+
+// Declares the tuning section "services": initialCoins, maxSimultaneousSounds,
+// dailyRewardDisabled, rewardIntervalHours / Minutes / Seconds, minRewardValue,
+// maxRewardValue.
+void RegisterServicesTuning();
+
+struct ServiceObjects {
+  Korvo::ScoreManager* score = nullptr;
+  Korvo::CoinManager* coins = nullptr;
+  Korvo::SoundManager* sound = nullptr;
+  Korvo::DailyRewardController* dailyReward = nullptr;
+  CharacterManager* characters = nullptr;
+  AppInfo* appInfo = nullptr;
+};
+
+// `characters` is the roster of templates; the first load keeps it.
+ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameObject>> characters = {});
+
+// The coin service's scene object, whose children are the gold-pattern pool. It
+// survives reloads with its children, so the pool is filled once (while empty).
+eng::GameObject* GoldPatternHolder();
