@@ -1,0 +1,369 @@
+#include "game/tuning.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/app/log.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+std::string LoadedPathStore;
+
+}  // namespace
+
+// --- keys and rules ------------------------------------------------------------------
+
+TuningKey& TuningKey::Between(double lo, double hi) {
+  AtLeast(lo);
+  return AtMost(hi);
+}
+TuningKey& TuningKey::Above(double lo) {
+  hasMin_ = true;
+  minOpen_ = true;
+  min_ = lo;
+  return *this;
+}
+TuningKey& TuningKey::AtLeast(double lo) {
+  hasMin_ = true;
+  minOpen_ = false;
+  min_ = lo;
+  return *this;
+}
+TuningKey& TuningKey::AtMost(double hi) {
+  hasMax_ = true;
+  max_ = hi;
+  return *this;
+}
+TuningKey& TuningKey::NonZero() {
+  nonZero_ = true;
+  return *this;
+}
+TuningKey& TuningKey::OneOf(std::initializer_list<const char*> words) {
+  words_.assign(words.begin(), words.end());
+  return *this;
+}
+
+std::string TuningKey::Check(double v) const {
+  const bool lowOk = !hasMin_ || (minOpen_ ? v > min_ : v >= min_);
+  const bool highOk = !hasMax_ || v <= max_;
+  if (!lowOk || !highOk) {
+    if (hasMin_ && hasMax_)
+      return "must be within " + std::string(minOpen_ ? "(" : "[") + Num(min_) + ", " + Num(max_) + "]";
+    if (hasMin_) return std::string(minOpen_ ? "must be greater than " : "must be at least ") + Num(min_);
+    return "must be at most " + Num(max_);
+  }
+  if (nonZero_ && v == 0) return "must not be 0";
+  return {};
+}
+
+std::string TuningKey::CheckText(const std::string& v) const {
+  if (words_.empty()) return {};
+  for (const std::string& w : words_)
+    if (w == v) return {};
+  std::string rule = "must be one of";
+  for (size_t i = 0; i < words_.size(); ++i) rule += (i ? ", \"" : " \"") + words_[i] + "\"";
+  return rule;
+}
+
+std::string TuningKey::Describe() const {
+  switch (kind_) {
+    case Kind::Number: return "a number";
+    case Kind::Integer: return "a whole number";
+    case Kind::Bool: return "true or false";
+    case Kind::Vec3: return "an array of 3 numbers";
+    case Kind::Color: return "an array of 3 or 4 numbers within [0, 1]";
+    case Kind::Text: return "a string";
+  }
+  return "a value";
+}
+
+TuningKey Tuning::Float(std::string name, float def) {
+  TuningKey k;
+  k.name_ = std::move(name);
+  k.kind_ = TuningKey::Kind::Number;
+  k.number_[0] = def;
+  return k;
+}
+TuningKey Tuning::Int(std::string name, int def) {
+  TuningKey k = Float(std::move(name), 0);
+  k.kind_ = TuningKey::Kind::Integer;
+  k.number_[0] = def;
+  return k;
+}
+TuningKey Tuning::Bool(std::string name, bool def) {
+  TuningKey k = Float(std::move(name), def ? 1 : 0);
+  k.kind_ = TuningKey::Kind::Bool;
+  return k;
+}
+TuningKey Tuning::Vec3(std::string name, eng::vec3 def) {
+  TuningKey k = Float(std::move(name), 0);
+  k.kind_ = TuningKey::Kind::Vec3;
+  for (int i = 0; i < 3; ++i) k.number_[i] = def[i];
+  return k;
+}
+TuningKey Tuning::Color(std::string name, eng::vec4 def) {
+  TuningKey k = Float(std::move(name), 0);
+  k.kind_ = TuningKey::Kind::Color;
+  for (int i = 0; i < 4; ++i) k.number_[i] = def[i];
+  return k;
+}
+TuningKey Tuning::Text(std::string name, std::string def) {
+  TuningKey k = Float(std::move(name), 0);
+  k.kind_ = TuningKey::Kind::Text;
+  k.text_ = std::move(def);
+  return k;
+}
+
+// --- sections ------------------------------------------------------------------------
+
+const TuningSection::Value* TuningSection::Find(std::string_view key, TuningKey::Kind kind) const {
+  for (const Value& v : values_)
+    if (v.key.name_ == key) {
+      const bool numeric = kind == TuningKey::Kind::Number || kind == TuningKey::Kind::Integer;
+      const bool vnumeric = v.key.kind_ == TuningKey::Kind::Number || v.key.kind_ == TuningKey::Kind::Integer;
+      if (v.key.kind_ == kind || (numeric && vnumeric)) return &v;
+      break;
+    }
+  // A key read but never declared (or read as the wrong kind) is a coding slip: say
+  // it once per key and carry on with zero.
+  static std::set<std::string, std::less<>> reported;
+  std::string full = name_ + "." + std::string(key);
+  if (reported.insert(full).second) eng::LogError("tuning: %s is not declared with that type", full.c_str());
+  return nullptr;
+}
+
+float TuningSection::Float(std::string_view key) const {
+  const Value* v = Find(key, TuningKey::Kind::Number);
+  return v ? float(v->number[0]) : 0.0f;
+}
+int TuningSection::Int(std::string_view key) const {
+  const Value* v = Find(key, TuningKey::Kind::Integer);
+  return v ? int(v->number[0]) : 0;
+}
+bool TuningSection::Bool(std::string_view key) const {
+  const Value* v = Find(key, TuningKey::Kind::Bool);
+  return v && v->number[0] != 0;
+}
+eng::vec3 TuningSection::Vec3(std::string_view key) const {
+  const Value* v = Find(key, TuningKey::Kind::Vec3);
+  return v ? eng::vec3(float(v->number[0]), float(v->number[1]), float(v->number[2])) : eng::vec3(0.0f);
+}
+eng::vec4 TuningSection::Color(std::string_view key) const {
+  const Value* v = Find(key, TuningKey::Kind::Color);
+  return v ? eng::vec4(float(v->number[0]), float(v->number[1]), float(v->number[2]), float(v->number[3]))
+           : eng::vec4(0.0f);
+}
+const std::string& TuningSection::Text(std::string_view key) const {
+  static const std::string empty;
+  const Value* v = Find(key, TuningKey::Kind::Text);
+  return v ? v->text : empty;
+}
+bool TuningSection::Has(std::string_view key) const {
+  for (const Value& v : values_)
+    if (v.key.name_ == key) return true;
+  return false;
+}
+
+std::map<std::string, TuningSection, std::less<>>& Tuning::Sections() {
+  static std::map<std::string, TuningSection, std::less<>> sections;
+  return sections;
+}
+
+void Tuning::Register(const std::string& section, std::vector<TuningKey> keys) {
+  TuningSection s;
+  s.name_ = section;
+  for (TuningKey& k : keys) {
+    TuningSection::Value v;
+    for (int i = 0; i < 4; ++i) v.number[i] = k.number_[i];
+    v.text = k.text_;
+    v.key = std::move(k);
+    s.values_.push_back(std::move(v));
+  }
+  Sections()[section] = std::move(s);
+}
+
+bool Tuning::IsRegistered(std::string_view section) { return Sections().count(section) != 0; }
+
+const TuningSection& Tuning::Section(std::string_view section) {
+  auto& all = Sections();
+  auto it = all.find(section);
+  if (it != all.end()) return it->second;
+  static std::map<std::string, TuningSection, std::less<>> missing;
+  auto m = missing.find(section);
+  if (m == missing.end()) {
+    eng::LogError("tuning: section \"%.*s\" is not declared", int(section.size()), section.data());
+    m = missing.emplace(std::string(section), TuningSection{}).first;
+    m->second.name_ = std::string(section);
+  }
+  return m->second;
+}
+
+void Tuning::ResetToDefaults() {
+  for (auto& [name, s] : Sections())
+    for (auto& v : s.values_) {
+      for (int i = 0; i < 4; ++i) v.number[i] = v.key.number_[i];
+      v.text = v.key.text_;
+    }
+  LoadedPathStore.clear();
+}
+
+const std::string& Tuning::LoadedPath() { return LoadedPathStore; }
+
+// --- loading -------------------------------------------------------------------------
+
+namespace {
+
+// Line and column (both from 1) of a byte offset.
+void LineColumn(std::string_view text, size_t byte, size_t& line, size_t& column) {
+  line = 1;
+  column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+}
+
+std::string Where(const std::string& source, const std::string& section, const std::string& key) {
+  return source + ": " + section + (key.empty() ? "" : "." + key);
+}
+
+bool ReadNumber(const json& j, double& out) {
+  if (!j.is_number()) return false;
+  out = j.get<double>();
+  return std::isfinite(out);
+}
+
+// Checks one value against its key and writes it into `out`; an error names the rule.
+std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std::string& text) {
+  using Kind = TuningKey::Kind;
+  switch (key.GetKind()) {
+    case Kind::Number:
+    case Kind::Integer: {
+      double v;
+      if (!ReadNumber(j, v)) return "must be " + key.Describe();
+      if (key.GetKind() == Kind::Integer && (v != std::floor(v) || v < INT_MIN || v > INT_MAX))
+        return "must be " + key.Describe();
+      if (std::string rule = key.Check(v); !rule.empty()) return "= " + j.dump() + ": " + rule;
+      num[0] = v;
+      return {};
+    }
+    case Kind::Bool:
+      if (!j.is_boolean()) return "must be " + key.Describe();
+      num[0] = j.get<bool>() ? 1 : 0;
+      return {};
+    case Kind::Vec3:
+    case Kind::Color: {
+      const bool color = key.GetKind() == Kind::Color;
+      if (!j.is_array() || (color ? (j.size() != 3 && j.size() != 4) : j.size() != 3))
+        return "must be " + key.Describe();
+      double v[4] = {0, 0, 0, 1};
+      for (size_t i = 0; i < j.size(); ++i) {
+        if (!ReadNumber(j[i], v[i])) return "must be " + key.Describe();
+        if (color && (v[i] < 0 || v[i] > 1)) return "= " + j.dump() + ": must be " + key.Describe();
+        if (std::string rule = key.Check(v[i]); !rule.empty())
+          return "= " + j.dump() + ": every component " + rule;
+      }
+      for (int i = 0; i < 4; ++i) num[i] = v[i];
+      return {};
+    }
+    case Kind::Text: {
+      if (!j.is_string()) return "must be " + key.Describe();
+      std::string s = j.get<std::string>();
+      if (std::string rule = key.CheckText(s); !rule.empty()) return "= " + j.dump() + ": " + rule;
+      text = std::move(s);
+      return {};
+    }
+  }
+  return "has an unknown kind";
+}
+
+}  // namespace
+
+bool Tuning::LoadText(std::string_view text, const std::string& source, std::string& error) {
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::parse_error& e) {
+    size_t line, column;
+    LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
+    std::string what = e.what();
+    // Keep the parser's own reason, drop its "[json.exception...] parse error at ..." prefix.
+    if (size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    error = source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": syntax error: " + what;
+    return false;
+  }
+  if (!doc.is_object()) {
+    error = source + ": the file must hold one object of sections, as { \"game\": { ... } }";
+    return false;
+  }
+
+  // Check everything into a copy first, so a bad file changes nothing.
+  auto next = Sections();
+  for (auto& [name, section] : next)  // keys the file leaves out take their defaults
+    for (auto& v : section.values_) {
+      for (int i = 0; i < 4; ++i) v.number[i] = v.key.number_[i];
+      v.text = v.key.text_;
+    }
+  for (auto& [sectionName, values] : doc.items()) {
+    auto sit = next.find(sectionName);
+    if (sit == next.end()) {
+      error = Where(source, sectionName, "") + ": unknown section";
+      return false;
+    }
+    if (!values.is_object()) {
+      error = Where(source, sectionName, "") + ": must be an object of keys";
+      return false;
+    }
+    TuningSection& section = sit->second;
+    for (auto& [keyName, value] : values.items()) {
+      TuningSection::Value* slot = nullptr;
+      for (auto& v : section.values_)
+        if (v.key.Name() == keyName) slot = &v;
+      if (!slot) {
+        error = Where(source, sectionName, keyName) + ": unknown key";
+        return false;
+      }
+      if (std::string rule = TakeValue(slot->key, value, slot->number, slot->text); !rule.empty()) {
+        error = Where(source, sectionName, keyName) + " " + rule;
+        return false;
+      }
+    }
+  }
+  Sections() = std::move(next);
+  return true;
+}
+
+bool Tuning::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the tuning file (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot read the tuning file";
+    return false;
+  }
+  if (!LoadText(buf.str(), path, error)) return false;
+  LoadedPathStore = path;
+  return true;
+}
