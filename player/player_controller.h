@@ -12,10 +12,10 @@
 #include "engine/core/game_object.h"
 #include "engine/event/event.h"
 #include "engine/math/math.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/routine/routine.h"
 
 namespace eng {
-class RigidBody;
 class Animator;
 class ParticleEmitter;
 class Collider;
@@ -70,13 +70,13 @@ class PlayerController : public eng::Component {
   bool IsCatched = false;
 
   // Lane-snapped position saved for a continue; constraints saved before a tanker
-  // crash frees the body (bit set of the rigid body's freeze flags).
+  // crash frees the body.
   eng::vec3 oldPos() const { return oldPos_; }
-  uint32_t oldConstraints() const { return oldConstraints_; }
+  eng::Constraints oldConstraints() const { return oldConstraints_; }
 
  private:
   eng::vec3 oldPos_{0.0f};
-  uint32_t oldConstraints_ = 0;
+  eng::Constraints oldConstraints_ = eng::Constraints::None;
   eng::vec2 touch_begin_pos{0.0f}, touch_end_pos{0.0f};
   bool moved = false, cameFromBegin = false;
 
