@@ -71,6 +71,7 @@ void AudioSystem::Callback(void* self, uint8_t* stream, int len) {
   const int frames = len / int(sizeof(float) * audio::kOutputChannels);
   std::lock_guard<std::mutex> lock(sys->mixMutex_);
   audio::MixVoices(sys->mix_, reinterpret_cast<float*>(stream), frames);
+  sys->mixedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
 }
 
 void AudioSystem::SetMasterVolume(float volume) { master_ = volume >= 0 ? std::min(volume, 1.0f) : 0.0f; }
@@ -243,6 +244,7 @@ void AudioSystem::Mix(float* out, int frames) {
     lastMixTime_ = Time::RealTime();
   }
   audio::MixVoices(mix_, out, frames);
+  mixedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
 }
 
 }  // namespace eng

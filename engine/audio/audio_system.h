@@ -10,6 +10,7 @@
 // The backend is chosen when the system is made: live when a device opens, silent
 // when asked (headless runs) or when no device opens.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ class AudioSystem final : public System {
   // what the sources play at this moment. On the silent backend this is how tests
   // and tools listen; on the live backend the device callback does the same.
   void Mix(float* out, int frames);
+
+  // Output frames rendered so far (device callback and Mix): shows sound is flowing.
+  uint64_t MixedFrames() const { return mixedFrames_.load(std::memory_order_relaxed); }
 
   void Frame(float dt) override;
   void LateFrame() override;
@@ -99,6 +103,7 @@ class AudioSystem final : public System {
   float master_ = 1;
   uint32_t serial_ = 0;
   double lastMixTime_ = -1;
+  std::atomic<uint64_t> mixedFrames_{0};
   bool sdlAudio_ = false;
 };
 

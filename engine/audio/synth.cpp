@@ -253,7 +253,7 @@ void Synth::RenderPart(const Part& p, int rate, std::vector<float>& out) const {
   XorShift noise{p.seed ? p.seed * 747796405u + 2891336453u : 1u};
   if (!noise.s) noise.s = 1;
 
-  double phase = 0, lp = 0;
+  double phase = 0, lp1 = 0, lp2 = 0;
   for (int64_t n = 0; n < count; ++n) {
     const double t = double(n) / rate;
     const double u = p.length > 0 ? t / p.length : 0;
@@ -269,8 +269,9 @@ void Synth::RenderPart(const Part& p, int rate, std::vector<float>& out) const {
     }
     const double env = t >= releaseAt && r > 0 ? releaseFrom * (p.length - t) / r : before(t);
     v *= env * p.gain;
-    lp += alpha * (v - lp);
-    out[size_t(first + n)] += float(lp);
+    lp1 += alpha * (v - lp1);
+    lp2 += alpha * (lp1 - lp2);
+    out[size_t(first + n)] += float(lp2);
   }
 }
 

@@ -53,7 +53,7 @@ class Synth {
   Synth& Volume(float gain);  // multiplies
   Synth& Duty(float duty);    // high fraction of a square wave's cycle (0.5 = even)
   Synth& Curve(Sweep sweep);
-  // One-pole low-pass at `hz` (0 turns it off): darker noise, softer edges.
+  // Two-pole low-pass at `hz` (0 turns it off): darker noise, softer edges.
   Synth& LowPass(float hz);
 
   // Plays `other` together with this, starting `at` seconds in.

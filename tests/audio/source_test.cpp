@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #include "audio_fixture.h"
@@ -372,6 +374,22 @@ TEST_F(LiveAudioTest, DummyDeviceOpensAndKeepsTheSameTiming) {
   }
   Run(0.1);
   EXPECT_EQ(Audio().VoiceCount(), 0);
+}
+
+TEST_F(LiveAudioTest, DeviceThreadMixesWhileTheGameRuns) {
+  ASSERT_EQ(Audio().Backend(), AudioBackend::Live);
+  source->SetClip(Dc(0.2f, 0.5f));
+  source->SetLoop(true);
+  source->Play();
+  eng::RealClock real;
+  const uint64_t before = Audio().MixedFrames();
+  // Real frames for up to two seconds, until the device has pulled a few blocks.
+  for (int i = 0; i < 2000 && Audio().MixedFrames() < before + 4096; ++i) {
+    world->Frame(real.Tick());
+    SDL_Delay(1);
+  }
+  EXPECT_GE(Audio().MixedFrames(), before + 4096);
+  EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST(AudioBackendChoice, SilentWhenAskedEvenWithADevice) {
