@@ -75,8 +75,8 @@ MeshPtr MakeTube(const char* name, float r0, float r1, float height, int segment
   }
   for (int i = 0; i < segments; ++i) {
     const uint32_t a = uint32_t(2 * i), c = a + 2;
-    // Seen from outside, going round with increasing angle (+Z toward +X) runs right to left.
-    b.Quad(c, a, a + 1, c + 1);
+    // Seen from outside, increasing angle (+Z toward +X) runs left to right.
+    b.Quad(a, c, c + 1, a + 1);
   }
   auto cap = [&](float y, float r, vec3 n) {
     if (r <= 0.0f) return;
@@ -124,8 +124,8 @@ MeshPtr MakeSphere(float radius, int segments, int rings, vec4 color) {
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s) {
       const uint32_t a = uint32_t(r) * row + uint32_t(s), c = a + row;
-      if (r > 0) b.Tri(a + 1, a, c);
-      if (r < rings - 1) b.Tri(a + 1, c, c + 1);
+      if (r > 0) b.Tri(a, a + 1, c);
+      if (r < rings - 1) b.Tri(c, a + 1, c + 1);
     }
   return b.Done();
 }

@@ -304,7 +304,9 @@ void RenderSystem::Render() {
   stats_ = RenderStats{};
   const bool gl = !Headless();
   const int sw = Application::ScreenWidth(), sh = Application::ScreenHeight();
-  const std::vector<Camera*> cams = SortedCameras();
+  sorted_ = cameras_;  // reuses the buffer: steady frames do not allocate
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  const std::vector<Camera*>& cams = sorted_;
   Camera* lastOnScreen = nullptr;
   for (Camera* c : cams)
     if (!c->targetTexture) lastOnScreen = c;
@@ -325,10 +327,30 @@ void RenderSystem::Render() {
     for (auto& [id, pass] : overlays_) pass(sw, sh);
   }
   for (Camera* c : cams) c->ResetCullingMatrix();
+  if (gl && captureRequested_) {
+    captureRequested_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<uint8_t> bottomUp(size_t(sw) * size_t(sh) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, sw, sh, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    capture_.resize(bottomUp.size());
+    const size_t row = size_t(sw) * 3;
+    for (int y = 0; y < sh; ++y) std::memcpy(&capture_[size_t(y) * row], &bottomUp[size_t(sh - 1 - y) * row], row);
+    captureW_ = sw;
+    captureH_ = sh;
+  }
   if (gl) {
     CheckGlError("frame");
     if (Window* w = Window::Current()) w->Present();
   }
+}
+
+std::vector<uint8_t> RenderSystem::TakeScreenCapture(int* width, int* height) {
+  if (width) *width = capture_.empty() ? 0 : captureW_;
+  if (height) *height = capture_.empty() ? 0 : captureH_;
+  std::vector<uint8_t> out = std::move(capture_);
+  capture_.clear();
+  return out;
 }
 
 void RenderSystem::RenderCamera(Camera& camera) {

@@ -34,6 +34,7 @@ struct RenderSettings {
   vec3 ambientWithoutLight{1.0f};
 };
 
+// Counts of one frame, added up over every camera drawn.
 struct RenderStats {
   int cameras = 0;
   int drawCalls = 0;          // every draw the GPU is asked for, sky and effects included
@@ -68,6 +69,13 @@ class RenderSystem : public System {
   // Renders `camera` into a new target of its size and returns the RGB picture of
   // its pixel rect, rows from the top. Empty when headless.
   std::vector<uint8_t> ReadPixels(Camera& camera, int* width, int* height);
+
+  // Reads the window's picture (3-D and overlays) at the end of the next frame,
+  // before it is shown. RGB rows from the top; empty when headless.
+  void RequestScreenCapture() { captureRequested_ = true; }
+  bool HasScreenCapture() const { return !capture_.empty(); }
+  // Hands over the last capture (and forgets it).
+  std::vector<uint8_t> TakeScreenCapture(int* width, int* height);
 
   // Registration, done by the components themselves when enabled and disabled.
   void Add(MeshRenderer* r);
@@ -113,6 +121,10 @@ class RenderSystem : public System {
   std::vector<Item> items_;
   std::vector<uint32_t> order_;
   std::unique_ptr<Gl> gl_;
+  std::vector<Camera*> sorted_;
+  std::vector<uint8_t> capture_;
+  int captureW_ = 0, captureH_ = 0;
+  bool captureRequested_ = false;
   MeshPtr quad_;  // particle billboard
   MaterialPtr particleMaterial_;
 };

@@ -1,0 +1,245 @@
+// Real pictures through SDL's offscreen driver (EGL, no display) on Mesa: known
+// scenes read back at a few pixels, render targets, motion blur, PNG files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/app/application.h"
+#include "engine/core/world.h"
+#include "engine/render/gl.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/png.h"
+#include "engine/render/render_system.h"
+#include "engine/render/window.h"
+
+using namespace eng;
+
+namespace {
+
+using Rgb = glm::ivec3;
+
+struct GlRender : ::testing::Test {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<World> world;
+  Camera* cam = nullptr;
+  static constexpr int W = 96, H = 128;
+
+  void SetUp() override {
+    WindowOptions o;
+    o.width = W;
+    o.height = H;
+    o.hidden = true;
+    window = std::make_unique<Window>(o);
+    ASSERT_TRUE(window->IsOpen()) << "the offscreen driver must give a GL 3.3 context";
+    world = std::make_unique<World>();
+    GameObject* go = world->CreateObject("Camera");
+    cam = go->AddComponent<Camera>();
+    cam->clearFlags = ClearFlags::SolidColor;
+    cam->backgroundColor = vec4(0, 0, 0, 1);
+    rs().Settings().fog = false;
+  }
+  void TearDown() override {
+    world.reset();
+    window.reset();
+  }
+  RenderSystem& rs() { return world->GetSystem<RenderSystem>(); }
+  MeshRenderer* Thing(MeshPtr mesh, vec4 color, vec3 pos, bool unlit = true) {
+    GameObject* go = world->CreateObject("Thing");
+    go->transform().SetPosition(pos);
+    auto mat = std::make_shared<Material>("m", color);
+    mat->unlit = unlit;
+    return go->AddComponent<MeshRenderer>(mesh, mat);
+  }
+  // Picture of the main camera, and the colour at a screen point (origin bottom-left).
+  std::vector<uint8_t> pixels;
+  int pw = 0, ph = 0;
+  void Shoot() {
+    pixels = cam->ReadPixels(&pw, &ph);
+    ASSERT_EQ(pw, W);
+    ASSERT_EQ(ph, H);
+  }
+  Rgb At(vec3 screen) const { return At(int(screen.x), int(screen.y)); }
+  Rgb At(int x, int y) const {
+    const size_t i = (size_t(ph - 1 - y) * size_t(pw) + size_t(x)) * 3;
+    return Rgb(pixels[i], pixels[i + 1], pixels[i + 2]);
+  }
+};
+
+void ExpectRgb(Rgb got, Rgb want, int tol, const char* what) {
+  EXPECT_LE(std::abs(got.r - want.r), tol) << what << ": got " << got.r << "," << got.g << "," << got.b;
+  EXPECT_LE(std::abs(got.g - want.g), tol) << what << ": got " << got.r << "," << got.g << "," << got.b;
+  EXPECT_LE(std::abs(got.b - want.b), tol) << what << ": got " << got.r << "," << got.g << "," << got.b;
+}
+
+}  // namespace
+
+TEST_F(GlRender, OffscreenWindowOpensWithAContext) {
+  EXPECT_TRUE(HasGlContext());
+  EXPECT_FALSE(rs().Headless());
+  EXPECT_EQ(Application::ScreenWidth(), window->Width());
+  EXPECT_EQ(Application::ScreenHeight(), window->Height());
+  EXPECT_EQ(Window::Current(), window.get());
+}
+
+TEST_F(GlRender, KnownSceneReadsBackItsColoursWhereTheCameraSaysTheyAre) {
+  const vec3 red(2, 0, 10), blue(-2, 0, 10);
+  Thing(MakeBox(vec3(1.5f)), vec4(1, 0, 0, 1), red);
+  Thing(MakeBox(vec3(1.5f)), vec4(0, 0, 1, 1), blue);
+  Thing(MakeSphere(0.8f), vec4(0, 1, 0, 1), vec3(0, 3, 10));
+  Shoot();
+  // World +X on the left of the picture, -X on the right.
+  EXPECT_LT(cam->WorldToScreenPoint(red).x, W / 2.0f);
+  ExpectRgb(At(cam->WorldToScreenPoint(red)), Rgb(255, 0, 0), 2, "red box");
+  ExpectRgb(At(cam->WorldToScreenPoint(blue)), Rgb(0, 0, 255), 2, "blue box");
+  ExpectRgb(At(cam->WorldToScreenPoint(vec3(0, 3, 10))), Rgb(0, 255, 0), 2, "green ball above");
+  ExpectRgb(At(2, 2), Rgb(0, 0, 0), 0, "background");
+  EXPECT_EQ(rs().Stats().drawCalls, 3);
+}
+
+TEST_F(GlRender, LightFogSkyAndBend) {
+  // Light: a plane facing up under a light shining straight down shows ambient + light.
+  Light* sun = world->CreateObject("Sun")->AddComponent<Light>();
+  sun->transform().SetRotation(Euler(90, 0, 0));  // +Z turned to point down
+  sun->color = vec3(1);
+  sun->intensity = 0.5f;
+  sun->ambient = vec3(0.25f);
+  MeshRenderer* floor = Thing(MakePlane(4, 4), vec4(1, 1, 1, 1), vec3(0, -2, 10), /*unlit=*/false);
+  Shoot();
+  const vec3 floorPx = cam->WorldToScreenPoint(vec3(0, -2, 10));
+  ExpectRgb(At(floorPx), Rgb(191, 191, 191), 3, "lit from above: 0.25 + 0.5");
+  sun->transform().SetRotation(Euler(0, 0, 0));  // grazing: ambient only
+  Shoot();
+  ExpectRgb(At(floorPx), Rgb(64, 64, 64), 3, "grazing light: ambient only");
+  world->Destroy(floor->gameObject());
+  world->Destroy(sun->gameObject());
+  world->Frame(0.016);
+
+  // Fog: linear from 5 to 15 units; a white box at 10 is half way to the fog colour.
+  RenderSettings& s = rs().Settings();
+  s.fog = true;
+  s.fogColor = vec4(0, 0, 1, 1);
+  s.fogStart = 5;
+  s.fogEnd = 15;
+  Thing(MakeBox(vec3(0.5f)), vec4(1, 1, 1, 1), vec3(0, 0, 10.25f));
+  Shoot();
+  ExpectRgb(At(cam->WorldToScreenPoint(vec3(0, 0, 10))), Rgb(128, 128, 255), 4, "half fogged");
+
+  // Sky: bottom colour at the bottom, top colour at the top.
+  s.fog = false;
+  s.skyTop = vec4(0, 0, 1, 1);
+  s.skyBottom = vec4(1, 0, 0, 1);
+  cam->clearFlags = ClearFlags::Sky;
+  Shoot();
+  ExpectRgb(At(W / 2, 0), Rgb(255, 0, 0), 4, "sky bottom");
+  ExpectRgb(At(W / 2, H - 1), Rgb(0, 0, 255), 4, "sky top");
+
+  // Bend: the box 10 ahead drops by 0.02 * 10^2 = 2 units; its old place shows sky.
+  cam->clearFlags = ClearFlags::SolidColor;
+  const vec3 flat = cam->WorldToScreenPoint(vec3(0, 0, 10));
+  const vec3 bent = cam->WorldToScreenPoint(vec3(0, -2, 10));
+  s.bendStrength = 0.02f;
+  Shoot();
+  ExpectRgb(At(flat), Rgb(0, 0, 0), 0, "bent away");
+  ExpectRgb(At(bent), Rgb(255, 255, 255), 2, "bent down to here");
+}
+
+TEST_F(GlRender, RenderTargetAndSecondCameraByLayer) {
+  Thing(MakeBox(vec3(2)), vec4(1, 1, 0, 1), vec3(0, 0, 10));
+  MeshRenderer* only = Thing(MakeBox(vec3(2)), vec4(0, 1, 1, 1), vec3(0, 0, 8));
+  only->gameObject()->SetLayer(9);
+  cam->cullingMask = ~(1u << 9);
+
+  GameObject* go = world->CreateObject("Carousel");
+  Camera* second = go->AddComponent<Camera>();
+  second->clearFlags = ClearFlags::SolidColor;
+  second->backgroundColor = vec4(1, 0, 1, 1);
+  second->cullingMask = 1u << 9;
+  second->targetTexture = std::make_shared<RenderTexture>(32, 32);
+  world->Frame(0.016);
+  const std::vector<uint8_t> rgb = second->targetTexture->ReadPixels();
+  ASSERT_EQ(rgb.size(), 32u * 32u * 3u);
+  auto px = [&](int x, int y) { const size_t i = (size_t(31 - y) * 32 + size_t(x)) * 3; return Rgb(rgb[i], rgb[i + 1], rgb[i + 2]); };
+  ExpectRgb(px(16, 16), Rgb(0, 255, 255), 2, "second camera sees only its layer");
+  ExpectRgb(px(0, 0), Rgb(255, 0, 255), 2, "its own background");
+  Shoot();
+  ExpectRgb(At(W / 2, H / 2), Rgb(255, 255, 0), 2, "main camera skips that layer");
+
+  // The target's picture copies into a texture, as the death screenshot does.
+  Texture shot(1, 1, TextureFormat::RGB8);
+  ASSERT_TRUE(shot.CopyFrom(*second->targetTexture));
+  EXPECT_EQ(shot.Width(), 32);
+  EXPECT_EQ(shot.Pixels(), rgb);
+}
+
+TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
+  MeshRenderer* wall = Thing(MakeBox(vec3(40, 40, 1)), vec4(1, 0, 0, 1), vec3(0, 0, 10));
+  MotionBlur* blur = cam->gameObject()->AddComponent<MotionBlur>();
+  blur->amount = 0.5f;
+  auto screen = [&] {
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    EXPECT_EQ(w, W);
+    const size_t i = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 3;
+    return p.size() > i + 2 ? Rgb(p[i], p[i + 1], p[i + 2]) : Rgb(-1);
+  };
+  ExpectRgb(screen(), Rgb(255, 0, 0), 2, "first frame after enabling has no trail");
+  wall->GetMaterial()->color = vec4(0, 0, 1, 1);
+  ExpectRgb(screen(), Rgb(128, 0, 128), 3, "half of the last frame");
+  ExpectRgb(screen(), Rgb(64, 0, 191), 3, "a quarter of the one before");
+  EXPECT_EQ(rs().Stats().drawCalls, 2) << "the wall and the blend";
+  blur->SetEnabled(false);
+  ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
+}
+
+TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
+  Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
+  Shoot();
+  const std::string path = (std::filesystem::temp_directory_path() / "stompede_render_test.png").string();
+  ASSERT_TRUE(SavePng(path, pixels, pw, ph));
+  int w = 0, h = 0;
+  const std::vector<uint8_t> back = LoadPng(path, &w, &h);
+  ASSERT_EQ(w, W);
+  ASSERT_EQ(h, H);
+  // Same pixel, same place: rows from the top in both.
+  const size_t c = (size_t(H / 2) * W + W / 2);
+  EXPECT_EQ(back[c * 4 + 0], pixels[c * 3 + 0]);
+  EXPECT_EQ(back[c * 4 + 1], pixels[c * 3 + 1]);
+  EXPECT_EQ(back[c * 4 + 2], pixels[c * 3 + 2]);
+  EXPECT_EQ(back[0], 0) << "top-left corner is background";
+  std::filesystem::remove(path);
+}
+
+TEST(Png, RefusesBadInput) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "stompede_png_test").string();
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> four(2 * 2 * 3, 200);
+  EXPECT_FALSE(SavePng(dir + "/short.png", std::vector<uint8_t>(5), 2, 2)) << "too few bytes";
+  EXPECT_FALSE(SavePng(dir + "/zero.png", {}, 0, 0));
+  EXPECT_FALSE(SavePng(dir + "/no/such/dir/x.png", four, 2, 2)) << "unwritable place";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/short.png"));
+  EXPECT_TRUE(SavePng(dir + "/ok.png", four, 2, 2));
+  int w = 0, h = 0;
+  EXPECT_EQ(LoadPng(dir + "/ok.png", &w, &h).size(), 16u);
+  // Not a picture, and missing: empty, sizes zero.
+  FILE* f = std::fopen((dir + "/junk.png").c_str(), "wb");
+  std::fputs("not a png", f);
+  std::fclose(f);
+  EXPECT_TRUE(LoadPng(dir + "/junk.png", &w, &h).empty());
+  EXPECT_EQ(w, 0);
+  EXPECT_TRUE(LoadPng(dir + "/missing.png", &w, &h).empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Headless, CameraPicturesAreEmptyNotFake) {
+  World world;
+  Camera* cam = world.CreateObject("Camera")->AddComponent<Camera>();
+  int w = -1, h = -1;
+  EXPECT_TRUE(cam->ReadPixels(&w, &h).empty());
+  EXPECT_TRUE(world.GetSystem<RenderSystem>().Headless());
+  world.GetSystem<RenderSystem>().RequestScreenCapture();
+  world.Frame(0.016);
+  EXPECT_FALSE(world.GetSystem<RenderSystem>().HasScreenCapture());
+}
