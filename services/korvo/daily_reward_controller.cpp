@@ -13,15 +13,23 @@ namespace Korvo {
 DailyRewardController* DailyRewardController::Instance = nullptr;
 
 namespace {
-// The reward button asks every frame: say it once per bad value, not 60 times a second.
-void ReportCorrupt(const std::string& text, const char* why) {
-  static std::string lastReported;
+// The reward button asks every frame: say it once per bad value, not 60 times a
+// second. Reading a good (or no) value re-arms the report.
+std::string& LastReported() {
+  static std::string text;
+  return text;
+}
+bool& Reported() {
   static bool reported = false;
-  if (reported && lastReported == text) return;
-  reported = true;
-  lastReported = text;
+  return reported;
+}
+void ReportCorrupt(const std::string& text, const char* why) {
+  if (Reported() && LastReported() == text) return;
+  Reported() = true;
+  LastReported() = text;
   eng::LogWarning("stored \"%s\" %s; the daily reward counts as due now", Keys::kNextDailyRewardTime, why);
 }
+void ReadableAgain() { Reported() = false; }
 
 // Read as text even when something else was stored under the key, so that a wrong
 // type is noticed rather than read as "nothing stored".
@@ -48,14 +56,20 @@ bool DailyRewardController::Decode(const std::string& text, DateTime& out) {
 }
 
 bool DailyRewardController::ReadStored(DateTime& out) const {
-  if (!eng::Store::HasKey(Keys::kNextDailyRewardTime)) return false;
-  const std::string text = eng::Store::GetString(Keys::kNextDailyRewardTime, kWrongType);
-  if (text.empty()) return false;
+  const std::string text = eng::Store::HasKey(Keys::kNextDailyRewardTime)
+                               ? eng::Store::GetString(Keys::kNextDailyRewardTime, kWrongType)
+                               : std::string();
+  if (text.empty()) {
+    ReadableAgain();
+    return false;
+  }
   if (text == kWrongType) {
     ReportCorrupt(text, "holds a number, not text");
     return false;
   }
-  return Decode(text, out);
+  if (!Decode(text, out)) return false;
+  ReadableAgain();
+  return true;
 }
 
 DateTime DailyRewardController::GetNextRewardTime() const {
