@@ -63,7 +63,8 @@ float Random::Range(float a, float b) {
 
 int Random::Range(int a, int b) {
   if (b <= a) return a;
-  return a + int(Below(uint32_t(int64_t(b) - a)));
+  // In 64 bits: the span of a full int range does not fit an int.
+  return int(int64_t(a) + int64_t(Below(uint32_t(int64_t(b) - a))));
 }
 
 vec3 Random::InsideUnitSphere() {
