@@ -34,7 +34,7 @@ bool AudioSource::CanPlay(const char* what) const {
 void AudioSource::SetClip(AudioClipPtr clip) {
   if (clip == clip_) return;
   if (AudioSystem* s = System())
-    if (auto* v = s->Find(voice_)) s->Free(*v);
+    if (auto* v = s->Find(voice_)) s->Release(*v);
   voice_ = 0;
   clip_ = std::move(clip);
 }
@@ -62,7 +62,7 @@ void AudioSource::SetPitch(float pitch) {
 void AudioSource::Play() {
   if (!clip_ || !CanPlay("Play")) return;
   AudioSystem& s = GetWorld().GetSystem<AudioSystem>();
-  if (auto* v = s.Find(voice_)) s.Free(*v);
+  if (auto* v = s.Find(voice_)) s.Release(*v);
   voice_ = s.Start(*this, clip_, 1.0f, false);
 }
 

@@ -114,30 +114,48 @@ void AudioSystem::Free(Voice& v) {
   v.id = 0;
   v.clip.reset();
   v.source.Reset();
+  v.releasing = false;
+}
+
+void AudioSystem::Release(Voice& v) {
+  if (!v.id || v.releasing) return;
+  if (Ended(v)) {
+    Free(v);
+    return;
+  }
+  v.source.Reset();
+  v.releasing = true;
+  v.releasedAt = Time::RealTime();
 }
 
 uint32_t AudioSystem::Start(AudioSource& source, AudioClipPtr clip, float scale, bool oneShot) {
+  // An empty or finished slot first, then one that is only fading out.
   Voice* slot = nullptr;
   for (Voice& v : voices_)
-    if (!v.id || Ended(v) || !v.source) {
-      if (v.id) Free(v);
+    if (!v.id || (!v.releasing && (!v.source || Ended(v)))) {
       slot = &v;
       break;
     }
+  if (!slot)
+    for (Voice& v : voices_)
+      if (v.releasing) {
+        slot = &v;
+        break;
+      }
   if (!slot && !oneShot) {
     // A main clip (music) is worth more than the oldest one-shot.
     for (Voice& v : voices_)
       if (v.oneShot && (!slot || v.baseTime < slot->baseTime)) slot = &v;
-    if (slot) Free(*slot);
   }
   if (!slot) {
     static double lastWarn = -10;
-    if (Time::RealTime() - lastWarn > 5) {
+    if (Time::RealTime() - lastWarn > 5 || Time::RealTime() < lastWarn) {
       LogWarning("audio: all %d voices busy; '%s' not played", audio::kMaxVoices, clip->Name().c_str());
       lastWarn = Time::RealTime();
     }
     return 0;
   }
+  if (slot->id) Free(*slot);
   const uint32_t index = uint32_t(slot - voices_.data());
   if (++serial_ >= (1u << (32 - kSlotBits))) serial_ = 1;
   Voice& v = *slot;
@@ -151,13 +169,14 @@ uint32_t AudioSystem::Start(AudioSource& source, AudioClipPtr clip, float scale,
   v.oneShot = oneShot;
   v.loop = !oneShot && source.IsLooping();
   v.paused = false;
+  v.releasing = false;
   ++v.sync;
   return v.id;
 }
 
 void AudioSystem::StopAll(const AudioSource& source) {
   for (Voice& v : voices_)
-    if (v.id && v.source.Get() == &source) Free(v);
+    if (v.id && v.source.Get() == &source) Release(v);
 }
 
 void AudioSystem::SetPaused(const AudioSource& source, bool paused) {
@@ -193,19 +212,24 @@ int AudioSystem::VoiceCount() const {
 // --- frame -------------------------------------------------------------------------------
 
 void AudioSystem::Frame(float) {
-  for (Voice& v : voices_)
-    if (v.id && (!v.source || Ended(v))) Free(v);
+  const double now = Time::RealTime();
+  for (Voice& v : voices_) {
+    if (!v.id) continue;
+    if (v.releasing ? now - v.releasedAt >= kReleaseSeconds || now < v.releasedAt || Ended(v)
+                    : !v.source || Ended(v))
+      Free(v);
+  }
 }
 
-void AudioSystem::LateFrame() { Publish(); }
+void AudioSystem::LateFrame() { Publish(publishMissed_); }
 
 // Writes this frame's voice table for the mixer. The lock is held only for the copy.
-void AudioSystem::Publish() {
+void AudioSystem::Publish(bool wait) {
   std::array<audio::VoiceCommand, audio::kMaxVoices> cmds{};
   for (size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
     const AudioSource* src = v.source.Get();
-    if (!v.id || !src || Ended(v)) continue;
+    if (!v.id || (!src && !v.releasing) || Ended(v)) continue;
     audio::VoiceCommand& c = cmds[i];
     const double frames = double(v.clip->Frames());
     double pos = Position(v);
@@ -217,13 +241,20 @@ void AudioSystem::Publish() {
     c.channels = v.clip->Channels();
     c.position = pos;
     c.step = v.rate / double(outRate_);
-    c.gain = src->IsMuted() ? 0.0f : master_ * src->Volume() * v.scale;
+    c.gain = !src || src->IsMuted() ? 0.0f : master_ * src->Volume() * v.scale;
     c.loop = v.loop;
     c.paused = v.paused;
   }
   std::array<AudioClipPtr, audio::kMaxVoices> old;
   {
-    std::lock_guard<std::mutex> lock(mixMutex_);
+    std::unique_lock<std::mutex> lock(mixMutex_, std::defer_lock);
+    if (wait) lock.lock();
+    else if (!lock.try_lock()) {
+      // The device is mixing a block; the frame loop does not wait for it.
+      publishMissed_ = true;
+      return;
+    }
+    publishMissed_ = false;
     mix_.commands = cmds;
     // Swapping inside the lock: the mixer can never see a table whose clips are gone.
     for (size_t i = 0; i < voices_.size(); ++i) {

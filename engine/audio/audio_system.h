@@ -72,14 +72,21 @@ class AudioSystem final : public System {
     double rate = 0;      // clip frames per real second (sample rate times pitch)
     float scale = 1;      // one-shot volume scale
     uint32_t sync = 1;
+    double releasedAt = 0;  // real time of the stop, while `releasing`
     bool oneShot = false, loop = false, paused = false;
+    // Stopped, but kept in the mix table for a moment so the mixer can fade it out
+    // instead of cutting it mid-wave. Belongs to no source any more.
+    bool releasing = false;
   };
+  // How long a stopped voice keeps its slot for the fade (longer than any device block).
+  static constexpr double kReleaseSeconds = 0.1;
 
   // For AudioSource.
   uint32_t Start(AudioSource& source, AudioClipPtr clip, float scale, bool oneShot);
   Voice* Find(uint32_t id);
   const Voice* Find(uint32_t id) const;
-  void Free(Voice& v);
+  void Free(Voice& v);     // at once: the slot is empty
+  void Release(Voice& v);  // stop with a fade
   double Position(const Voice& v) const;  // clip frames, loops unwrapped
   bool Ended(const Voice& v) const;
   void Rebase(Voice& v);
@@ -88,7 +95,9 @@ class AudioSystem final : public System {
   void SetPitch(const AudioSource& source, float pitch);
   int OneShotCount(const AudioSource& source) const;
 
-  void Publish();
+  // Hands this frame's voice table to the mixer. With `wait` false it never waits for
+  // a device block being mixed; the table then goes out on the next frame.
+  void Publish(bool wait = true);
   void OpenDevice();
   static void Callback(void* self, uint8_t* stream, int len);
 
@@ -103,6 +112,7 @@ class AudioSystem final : public System {
   float master_ = 1;
   uint32_t serial_ = 0;
   double lastMixTime_ = -1;
+  bool publishMissed_ = false;
   std::atomic<uint64_t> mixedFrames_{0};
   bool sdlAudio_ = false;
 };

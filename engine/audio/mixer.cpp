@@ -18,12 +18,14 @@ void Skip(const VoiceCommand& c, Playhead& h, int frames) {
   }
 }
 
+// Adds `frames` frames of the voice into `out`, its gain gliding from the last
+// block's level to `target`.
 template <int Channels>
-void Render(const VoiceCommand& c, Playhead& h, float* out, int frames) {
+void Render(const VoiceCommand& c, Playhead& h, float* out, int frames, float target) {
   const float* s = c.samples;
   const int64_t n = c.frames;
   const double len = double(n);
-  const float g0 = h.gain, g1 = c.gain;
+  const float g0 = h.gain, g1 = target;
   const int ramp = g0 == g1 ? 0 : std::min(frames, kGainRampFrames);
   double pos = h.position;
   for (int f = 0; f < frames; ++f) {
@@ -70,13 +72,13 @@ void MixVoices(MixState& state, float* out, int frames) {
       continue;
     }
     if (h.id != c.id || h.sync != c.sync || resync) {
-      if (h.id != c.id) h.gain = c.gain;  // a new voice starts at its level
+      if (h.id != c.id) h.gain = c.paused ? 0.0f : c.gain;  // a new voice starts at its level
       h.id = c.id;
       h.sync = c.sync;
       h.position = c.position;
       h.done = false;
     }
-    if (c.paused || h.done) continue;
+    if (h.done || (c.paused && h.gain == 0)) continue;
     const double len = double(c.frames);
     if (!(h.position >= 0)) h.position = 0;
     if (h.position >= len) {
@@ -86,14 +88,17 @@ void MixVoices(MixState& state, float* out, int frames) {
       }
       h.position = std::fmod(h.position, len);
     }
-    if (h.gain == 0 && c.gain == 0) {
-      Skip(c, h, frames);
+    // A pause fades out over one short ramp and then holds its place.
+    const float target = c.paused ? 0.0f : c.gain;
+    const int n = c.paused ? std::min(frames, kGainRampFrames) : frames;
+    if (h.gain == 0 && target == 0) {
+      Skip(c, h, n);
     } else if (c.channels == 2) {
-      Render<2>(c, h, out, frames);
+      Render<2>(c, h, out, n, target);
     } else {
-      Render<1>(c, h, out, frames);
+      Render<1>(c, h, out, n, target);
     }
-    h.gain = c.gain;
+    h.gain = target;
   }
 
   const size_t total = size_t(frames) * kOutputChannels;

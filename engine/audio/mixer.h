@@ -13,7 +13,8 @@ namespace eng::audio {
 
 inline constexpr int kMaxVoices = 64;
 inline constexpr int kOutputChannels = 2;
-// Gain changes (volume, mute) glide over this many output frames instead of clicking.
+// Gain changes (volume, mute, pause, stop) glide over this many output frames
+// instead of clicking.
 inline constexpr int kGainRampFrames = 64;
 
 struct VoiceCommand {

@@ -80,7 +80,8 @@ TEST_F(AudioTest, PlayRestartsAndSetTimeSeeks) {
   source->Play();  // restarts a paused clip from the top
   EXPECT_TRUE(source->IsPlaying());
   EXPECT_FLOAT_EQ(source->Time(), 0);
-  EXPECT_NEAR(Mix(4).L(0), 0.0, 1e-6);
+  // Once the old pass has faded out, only the new one from the top is heard.
+  EXPECT_NEAR(Mix(128).L(100), 100.0 / kRate, 1e-6);
 
   source->SetTime(50.0f);  // past the end: clamped into the clip
   EXPECT_LT(source->Time(), 1.0f);
@@ -255,6 +256,35 @@ TEST_F(AudioTest, StereoKeepsChannelsMonoFeedsBoth) {
   const auto b = Mix(64);
   EXPECT_FLOAT_EQ(b.L(10), 0.375f);
   EXPECT_FLOAT_EQ(b.R(10), -0.375f);
+}
+
+TEST_F(AudioTest, StopAndPauseFadeInsteadOfClicking) {
+  auto expectFade = [&](const audiotest::Block& b, float from, const char* what) {
+    EXPECT_GT(b.L(0), 0.0f) << what;
+    EXPECT_LT(b.L(0), from) << what;
+    for (size_t f = 1; f < size_t(audio::kGainRampFrames); ++f) ASSERT_LE(b.L(f), b.L(f - 1)) << what;
+    for (size_t f = audio::kGainRampFrames; f < b.Frames(); ++f) ASSERT_EQ(b.L(f), 0.0f) << what;
+  };
+  source->SetClip(Dc(0.5f, 2.0f));
+  source->Play();
+  Mix(128);
+  source->Pause();
+  expectFade(Mix(128), 0.5f, "pause");
+  EXPECT_TRUE(Mix(128).Silent());
+  source->UnPause();
+  const auto up = Mix(128);
+  EXPECT_LT(up.L(0), 0.5f) << "resuming glides back up";
+  EXPECT_FLOAT_EQ(up.L(127), 0.5f);
+
+  source->Stop();
+  EXPECT_FALSE(source->IsPlaying()) << "stopped at once for the game";
+  EXPECT_EQ(Audio().VoiceCount(), 0);
+  expectFade(Mix(128), 0.5f, "stop");
+  EXPECT_TRUE(Mix(128).Silent());
+
+  // A fading voice gives up its slot after a moment, and at once when every slot is wanted.
+  for (int i = 0; i < audio::kMaxVoices; ++i) source->PlayOneShot(Dc(0.0f, 1.0f));
+  EXPECT_EQ(source->OneShotCount(), audio::kMaxVoices);
 }
 
 TEST_F(AudioTest, LoudMixIsClampedNotWrapped) {
