@@ -124,6 +124,10 @@ int AudioSource::OneShotCount() const {
   return s ? s->OneShotCount(*this) : 0;
 }
 
+// The mixer comes up with the first source rather than with the first sound, so
+// that it is not made halfway through another system's work of a frame.
+void AudioSource::OnCreate() { GetWorld().GetSystem<AudioSystem>(); }
+
 void AudioSource::OnEnable() {
   if (playOnAwake_) Play();
 }

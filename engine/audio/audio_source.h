@@ -55,6 +55,7 @@ class AudioSource : public Component {
   // One-shots of this source still sounding (paused ones included).
   int OneShotCount() const;
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
