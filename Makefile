@@ -19,7 +19,7 @@ TEST_BUILD := $(BUILD)
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup play test test-sanitize bench build clean
+.PHONY: setup play demo test test-sanitize bench build clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -38,6 +38,12 @@ build: setup
 
 play: build
 	./$(BUILD)/stompede $(ARGS)
+
+# The headless engine demo: needs only the engine core, so it runs whatever state the game is in.
+demo: setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target engine_demo
+	./$(BUILD)/engine_demo
 
 test: setup
 	cmake -S . -B $(TEST_BUILD) $(GEN) $(TEST_FLAGS)
