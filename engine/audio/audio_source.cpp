@@ -27,6 +27,8 @@ AudioSystem* AudioSource::System() const {
 bool AudioSource::CanPlay(const char* what) const {
   const GameObject* go = gameObject();
   if (go && go->ActiveInHierarchy() && Enabled() && !go->IsDestroying()) return true;
+  if (toldInactive_) return false;
+  toldInactive_ = true;
   LogWarning("audio: %s on '%s' ignored: the source is not active and enabled", what, go ? Name().c_str() : "?");
   return false;
 }

@@ -69,6 +69,7 @@ class AudioSource : public Component {
   float volume_ = 1, pitch_ = 1;
   bool loop_ = false, mute_ = false, playOnAwake_ = false;
   uint32_t voice_ = 0;  // the main clip's voice
+  mutable bool toldInactive_ = false;  // the "not active" warning comes once per source
 };
 
 }  // namespace eng

@@ -323,6 +323,9 @@ TEST_F(AudioTest, DisablingOrDestroyingTheSourceSilencesIt) {
     source->Play();
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_TRUE(log.Has("not active")) << "an inactive source says why it stays quiet";
+    source->PlayOneShot(Dc(0.5f, 1.0f));
+    EXPECT_EQ(source->OneShotCount(), 0);
+    EXPECT_EQ(log.lines.size(), 1u) << "once, not on every call";
   }
   object->SetActive(true);
   source->Play();
