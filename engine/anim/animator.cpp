@@ -433,6 +433,9 @@ void Animator::Advance(float dt) {
         if (t.from != from) continue;
         if (from == -1 && t.to == current_ && !t.canTransitionToSelf) continue;
         if (!ConditionsHold(t) || !ExitReached(t, prevNorm, norm)) continue;
+        // Values the next state leaves alone keep the pose this state reached now
+        // (a clip that ends in its rest pose must not stop one frame short of it).
+        if (t.duration <= 0) SampleInto(current_, time_, false);
         Start(t);
         break;
       }
