@@ -307,7 +307,7 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
     std::string what = e.what();
     // Keep the parser's own reason, drop its "[json.exception...] parse error at ..." prefix.
     if (size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    error = source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": syntax error: " + what;
+    error = source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
     return false;
   }
   if (!doc.is_object()) {

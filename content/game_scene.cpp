@@ -1,0 +1,123 @@
+#include "content/game_scene.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "content/player_content.h"
+#include "content/road_content.h"
+#include "content/services_content.h"
+#include "content/tuning_schema.h"
+#include "engine/app/log.h"
+#include "engine/core/world.h"
+#include "engine/render/light.h"
+#include "engine/render/render_system.h"
+#include "game/game_manager.h"
+#include "game/tuning.h"
+#include "player/player_controller.h"
+
+namespace {
+
+std::filesystem::file_time_type gTuningStamp{};
+
+std::filesystem::file_time_type Stamp(const std::string& path) {
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(path, ec);
+  return ec ? std::filesystem::file_time_type{} : t;
+}
+
+// A designer may edit the file while the game runs: a changed file is read again at
+// the next scene load. A broken edit is reported and the last good values stay.
+void RefreshTuning() {
+  const std::string& path = Tuning::LoadedPath();
+  if (path.empty()) return;
+  const auto stamp = Stamp(path);
+  if (stamp == gTuningStamp) return;
+  gTuningStamp = stamp;
+  std::string error;
+  if (!Tuning::Load(path, error)) eng::LogError("%s (keeping the values read before)", error.c_str());
+}
+
+void ApplyGameTuning(GameManager& gm) {
+  const TuningSection& t = Tuning::Section("game");
+  gm.targetFrameRate = t.Int("targetFrameRate");
+  gm.gravity = t.Vec3("gravity");
+  gm.initialPathNumber = t.Int("initialPathNumber");
+  gm.minSpeedFractionBot = t.Float("minSpeedFractionBot");
+  gm.turnTime = t.Float("turnTime");
+  gm.cameraAlwaysfollowPlayer = t.Bool("cameraAlwaysfollowPlayer");
+  gm.treeAndRockFrequency = t.Float("treeAndRockFrequency");
+  gm.carFrequency = t.Float("carFrequency");
+  gm.BusFrequency = t.Float("BusFrequency");
+  gm.TankerFrequency = t.Float("TankerFrequency");
+  gm.goldFrequency = t.Float("goldFrequency");
+  gm.nitroFrequency = t.Float("nitroFrequency");
+  gm.ExploderFrequency = t.Float("ExploderFrequency");
+  gm.crashFrequency = t.Float("crashFrequency");
+  gm.airElementFrequency = t.Float("airElementFrequency");
+  gm.StoppingCarFrequency = t.Float("StoppingCarFrequency");
+  gm.initialDistanceFromChar = t.Float("initialDistanceFromChar");
+  gm.spawnDistanceGamePlay = t.Float("spawnDistanceGamePlay");
+  gm.spawnCheckDifference = t.Float("spawnCheckDifference");
+  gm.charCheckDifference = t.Float("charCheckDifference");
+  gm.SpeedBoost = t.Float("SpeedBoost");
+}
+
+void ApplySky(eng::World& world, const std::string& season) {
+  eng::RenderSettings& s = world.GetSystem<eng::RenderSystem>().Settings();
+  if (season == "snowy") {
+    s.skyTop = {0.55f, 0.68f, 0.86f, 1};
+    s.skyBottom = {0.9f, 0.93f, 0.98f, 1};
+  } else {
+    s.skyTop = {0.35f, 0.62f, 0.95f, 1};
+    s.skyBottom = {0.82f, 0.9f, 0.98f, 1};
+  }
+  s.fogColor = s.skyBottom;
+}
+
+}  // namespace
+
+bool PrepareGameContent(const std::string& tuningPath, std::string& error) {
+  RegisterTuningSchema();
+  const std::string path = tuningPath.empty() ? DefaultTuningPath() : tuningPath;
+  if (!Tuning::Load(path, error)) return false;
+  gTuningStamp = Stamp(path);
+  return true;
+}
+
+void RegisterGameScene(eng::World& world) { world.RegisterScene(kGameScene, BuildGameScene); }
+
+void BuildGameScene(eng::World& world) {
+  RegisterTuningSchema();
+  RefreshTuning();
+  ServiceObjects services = BuildServices(world, CharacterTemplates(world));
+  (void)services;
+
+  eng::GameObject* sun = world.CreateObject("Sun");
+  sun->transform().SetRotation(eng::Euler(50, -30, 0));
+  sun->AddComponent<eng::Light>();
+
+  const std::string& seasonName = Tuning::Section("game").Text("season");
+  ApplySky(world, seasonName);
+  const SeasonAsset& season = BuildSeason(world, seasonName);
+  RoadContent road = BuildRoadContent(world);
+
+  eng::GameObject* root = world.CreateObject("GameManager");
+  auto* gm = root->AddComponent<GameManager>();
+  ApplyGameTuning(*gm);
+  gm->DefaultAsset = &season;
+  gm->firstPath = road.firstPath;
+  gm->pathPrefab = road.pathPrefab;
+  gm->leftLampPrefab = road.leftLampPrefab;
+  gm->rightLampPrefab = road.rightLampPrefab;
+  gm->ZooGatePrefab = road.zooGatePrefab;
+  gm->treeAndRockManager = world.CreateObject("TreeAndRockManager");
+  gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
+  gm->activeCarManager = world.CreateObject("ActiveCarManager");
+  // The gold patterns' pool is the coin service's object; a scene without the
+  // service keeps them in a holder of its own.
+  eng::GameObject* goldPool = GoldPatternHolder();
+  gm->goldPatternPool = goldPool ? goldPool : world.CreateObject("GoldPatternPool");
+
+  PlayerScene player = BuildPlayerScene(world);
+  gm->playerController = player.controller;
+}

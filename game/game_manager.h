@@ -1,0 +1,204 @@
+#pragma once
+// The game's controller: the game state and its broadcast, the start sequence, the
+// play timer and the score count, death, continue and restart, and the road: a ring
+// of segments whose rearmost one is emptied, moved to the front and dressed anew as
+// soon as it falls 15 units behind the camera.
+//
+// Only the static members survive a scene reload; everything else is rebuilt with
+// the scene.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/event/event.h"
+#include "engine/math/math.h"
+#include "engine/routine/routine.h"
+#include "game/season_asset.h"
+
+class PlayerController;
+
+namespace eng {
+class Button;
+}
+
+enum class GameState : int32_t { Prepare = 0, Playing = 1, Paused = 2, PreGameOver = 3, GameOver = 4 };
+const char* GameStateName(GameState s);
+
+class GameManager : public eng::Component {
+ public:
+  // --- static members (survive reloads) ---
+  static GameManager* Instance() { return instance_.Get(); }
+  static eng::Event<::GameState, ::GameState> GameStateChanged;  // (newState, oldState)
+  static int GameCount() { return gameCount_; }
+
+  // --- fields, in declaration order ---
+  int targetFrameRate = 30;  // -1: the platform's default
+ private:
+  ::GameState _gameState = ::GameState::Prepare;
+
+ public:
+  eng::vec3 gravity{0.0f, -40.0f, 0.0f};
+  int initialPathNumber = 10;
+  float minSpeedFractionBot = 0.5f;
+
+ private:
+  float CarSpeed = 0;
+
+ public:
+  eng::Ref<eng::GameObject> nitroPrefab;
+  eng::Ref<eng::GameObject> ExploderPrefab;
+  float turnTime = 0.15f;
+  bool cameraAlwaysfollowPlayer = true;
+  const SeasonAsset* DefaultAsset = nullptr;
+  float treeAndRockFrequency = 0;
+  float carFrequency = 0;
+  float BusFrequency = 0;
+  float TankerFrequency = 0;
+  float goldFrequency = 0;
+  float nitroFrequency = 0;
+  float ExploderFrequency = 0;
+  float crashFrequency = 0;
+  float airElementFrequency = 0;
+  float StoppingCarFrequency = 0;
+  eng::Ref<PlayerController> playerController;
+  eng::Ref<eng::GameObject> unactiveCarManager;
+  eng::Ref<eng::GameObject> activeCarManager;
+  eng::Ref<eng::GameObject> treeAndRockManager;
+  eng::Ref<eng::GameObject> firstPath;
+  eng::Ref<eng::GameObject> pathPrefab;
+  eng::Ref<eng::GameObject> leftLampPrefab;
+  eng::Ref<eng::GameObject> rightLampPrefab;
+  eng::Ref<eng::GameObject> testPattern;  // may be empty
+  std::vector<eng::Ref<eng::GameObject>> goldPatternPrefabs;
+
+ private:
+  std::vector<eng::Ref<eng::GameObject>> LandElementArray;
+
+ public:
+  std::vector<eng::Ref<eng::GameObject>> carArray;
+  std::vector<eng::Ref<eng::GameObject>> busArray;
+  std::vector<eng::Ref<eng::GameObject>> tankerArray;
+
+ private:
+  std::vector<eng::Ref<eng::GameObject>> listPath;
+  eng::vec3 previousCarPos{0.0f};
+  int initialCarNumber = 50;
+  int initialGoldPatternCount = 20;
+  int initialLandElementCount = 0;
+  float zPathSize = 0;
+  int turn = 1;
+  float lampCounter = 0;
+  int listPathIndex = 0;
+  int whileCount = 10;
+  float airThresholdFly = 6.31f;
+
+ public:
+  eng::Ref<eng::Button> DailyReward;
+  eng::Ref<eng::GameObject> ZooGatePrefab;
+
+ private:
+  eng::Ref<eng::GameObject> ZooGateInstance;
+
+ public:
+  std::vector<eng::Ref<eng::GameObject>> CharPrefabs;
+  float initialDistanceFromChar = 0;
+  float spawnDistanceGamePlay = 0;
+  float spawnCheckDifference = 0;
+  float charCheckDifference = 0;
+  float SpeedBoost = 0;
+  std::vector<eng::Ref<eng::GameObject>> PeopleForNitro;
+  bool IsRewardedUsed = false;
+  float GameTimer = 0;
+
+ private:
+  float time10_ = 0;
+  eng::vec3 lastGoldPos{0.0f};
+
+ public:
+  // The holder whose children form the gold-pattern pool (the coin service's object).
+  eng::Ref<eng::GameObject> goldPatternPool;
+
+  // --- properties ---
+  ::GameState GameState() const { return _gameState; }
+  float time10() const { return time10_; }
+  // Screen width / 12 in whole pixels; both use the width.
+  float horizontalThresholdSwipe() const;
+  float verticalThresholdSwipe() const;
+
+  // --- operations ---
+  void StartGame();
+  void RestartGame(float delay);
+  void PrepareGame();
+  void GameOver(bool IsTanker);
+  void SavePlayerTanker();
+  void SavePlayerPeople();
+  void NitroSpawnChars();
+  void SetCarSpeed(float minCharSpeed);
+  void HidePlayer();
+  void ShowPlayer();
+
+  // Read-outs for the HUD, the trace and tests.
+  float GetCarSpeed() const { return CarSpeed; }
+  float ZPathSize() const { return zPathSize; }
+  int ListPathIndex() const { return listPathIndex; }
+  const std::vector<eng::Ref<eng::GameObject>>& ListPath() const { return listPath; }
+  eng::GameObject* ZooGate() const { return ZooGateInstance.Get(); }
+
+  GameManager() = default;
+  GameManager(const GameManager&) = default;
+
+  // --- engine hooks ---
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  friend struct GameManagerProbe;
+  void SetGameState(::GameState value);
+  void PlayerController_PlayerDied(bool IsTanker);
+  eng::Routine CountScore();
+  void StartCountScore();
+  eng::Routine CRRestartGame(float delay);
+  void ContinueGame(bool afterTanker);
+
+  // Start sequence, one function per step that needs more than a line.
+  void WireDailyReward();
+  void ResetScore();
+  void RegisterFirstPath();
+  void ApplySeasonLook(eng::GameObject* path, bool sharedMaterials);
+  void PlaceTestPattern();
+  void InitialSpawnChars();
+  void SpawnFormation(float distance, bool fromReserve);
+
+  // Road.
+  void CRStartGame();
+  eng::Routine CheckAndDisableMovePath();
+  void RoadFrame();  // one frame of the road routine
+  eng::GameObject* TheFarestPath() const;
+  const std::vector<eng::GameObject*>& ListObjectPooling(eng::GameObject* thePath);
+  void ClearPath(const std::vector<eng::GameObject*>& listObjectPooling);
+  eng::Routine DelayedActive(eng::Ref<eng::GameObject> go, float delay);
+  void RetireVehicles(float recycleLine);
+  void FillPool(const std::vector<eng::Ref<eng::GameObject>>& templates, int count, eng::GameObject* pool);
+
+  // Roadside.
+  std::array<eng::vec3, 6> ListTreeAndRockPosition(eng::GameObject* thePath) const;
+  void CreateTreeAndRock(const std::array<eng::vec3, 6>& listTreeAndRockPos, eng::GameObject* thePath);
+  eng::GameObject* GetRandomTreeAndRock();
+  void CreateLamp(eng::GameObject* thePath);
+  void DressRecycledPath(eng::GameObject* thePath);
+
+  static eng::Ref<GameManager> instance_;
+  static bool isRestart;
+  static int gameCount_;
+
+  eng::RoutineHandle countScore_;
+  int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
+  std::vector<eng::GameObject*> pooling_;  // reused by ListObjectPooling
+};

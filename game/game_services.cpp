@@ -1,0 +1,61 @@
+#include "game/game_services.h"
+
+#include "engine/app/log.h"
+#include "player/player_controller.h"
+#include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+
+namespace GameServices {
+
+void ResetScore() {
+  if (auto* s = Korvo::ScoreManager::Instance) s->Reset();
+}
+
+void AddScore(float amount) {
+  if (auto* s = Korvo::ScoreManager::Instance) s->AddScore(amount);
+}
+
+float Score() {
+  auto* s = Korvo::ScoreManager::Instance;
+  return s ? s->Score : 0.0f;
+}
+
+void PlayGameOverSound() {
+  if (auto* s = Korvo::SoundManager::Instance) s->PlaySound(s->gameOver, false, true, 1.0f);
+}
+
+void StopMusicIfBackgroundSet() {
+  if (auto* s = Korvo::SoundManager::Instance; s && s->background.clip) s->StopMusic();
+}
+
+void PlayBackgroundMusic() {
+  if (auto* s = Korvo::SoundManager::Instance) s->PlayMusic(s->background, true);
+}
+
+eng::Event<const std::string&>& AnalyticsEventLogged() {
+  static eng::Event<const std::string&> event;
+  return event;
+}
+
+void LogAnalyticsEvent(const std::string& name) {
+  eng::LogInfo("analytics: %s", name.c_str());
+  AnalyticsEventLogged().Raise(name);
+}
+
+void SetGravity(eng::vec3 gravity) { (void)gravity; }
+
+// No ad service and no screens controller exist in this build: no interstitial is
+// attempted and the daily-reward button keeps the listener its screen gave it.
+void RequestInterstitial() {}
+void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) { (void)dailyReward; }
+void HideRestartButton() {}
+
+// Nobody signs in to game services in this build, so nothing is submitted.
+void SubmitScoreIfSignedIn() {}
+
+// Vehicles carry no driving controller in this build; deactivation is all they need.
+void ResetRetiredVehicle(eng::GameObject& vehicle) { (void)vehicle; }
+
+void RestoreConstraints(PlayerController& player) { (void)player; }
+
+}  // namespace GameServices

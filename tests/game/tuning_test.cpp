@@ -1,0 +1,114 @@
+// The tuning file: the shipped one loads, and every kind of broken file stops with a
+// message naming the file, the key and the rule, leaving the values as they were.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "content/tuning_schema.h"
+#include "game/tuning.h"
+
+namespace {
+
+class TuningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTuningSchema();
+    Tuning::ResetToDefaults();
+  }
+  void TearDown() override { Tuning::ResetToDefaults(); }
+};
+
+TEST_F(TuningTest, ShippedFileLoadsAndSetsTheGameSection) {
+  std::string error;
+  ASSERT_TRUE(Tuning::Load("content/tuning.json", error)) << error;
+  const TuningSection& game = Tuning::Section("game");
+  EXPECT_EQ(game.Int("targetFrameRate"), 30);
+  EXPECT_EQ(game.Vec3("gravity"), eng::vec3(0, -40, 0));
+  EXPECT_FLOAT_EQ(game.Float("turnTime"), 0.15f);
+  EXPECT_EQ(game.Text("season"), "summer");
+  EXPECT_EQ(Tuning::LoadedPath(), "content/tuning.json");
+}
+
+TEST_F(TuningTest, KeysLeftOutKeepTheirDefaults) {
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "carFrequency": 0.9 } })", "t.json", error)) << error;
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.9f);
+  EXPECT_EQ(Tuning::Section("game").Int("initialPathNumber"), 10);
+  // A later file that leaves the key out brings the default back.
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": {} })", "t.json", error)) << error;
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.5f);
+}
+
+TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* message;  // the whole expected line
+  };
+  const Case cases[] = {
+      {"syntax error with line", "{\n  \"game\": {\n    \"carFrequency\": 0.5,,\n  }\n}",
+       "bad.json:3:25: syntax error while parsing object key"},
+      {"not an object", "[1, 2]", "bad.json: the file must hold one object of sections"},
+      {"unknown section", R"({ "gaem": {} })", "bad.json: gaem: unknown section"},
+      {"unknown key", R"({ "game": { "carFrequncy": 0.5 } })", "bad.json: game.carFrequncy: unknown key"},
+      {"frequency above 1", R"({ "game": { "carFrequency": 1.5 } })",
+       "bad.json: game.carFrequency = 1.5: must be within [0, 1]"},
+      {"frequency below 0", R"({ "game": { "goldFrequency": -0.1 } })",
+       "bad.json: game.goldFrequency = -0.1: must be within [0, 1]"},
+      {"ramp time of 0", R"({ "player": { "timeToReachMaxSpeed": 0 } })",
+       "bad.json: player.timeToReachMaxSpeed = 0: must be greater than 0"},
+      {"negative ramp time", R"({ "player": { "timeToReachMaxSpeed": -3 } })",
+       "bad.json: player.timeToReachMaxSpeed = -3: must be greater than 0"},
+      {"nitro coefficient of 0", R"({ "player": { "nitroCoefficient": 0 } })",
+       "bad.json: player.nitroCoefficient = 0: must be greater than 0"},
+      {"frame rate of 0", R"({ "game": { "targetFrameRate": 0 } })",
+       "bad.json: game.targetFrameRate = 0: must not be 0"},
+      {"text for a number", R"({ "game": { "turnTime": "fast" } })", "bad.json: game.turnTime must be a number"},
+      {"fraction for a whole number", R"({ "game": { "initialPathNumber": 2.5 } })",
+       "bad.json: game.initialPathNumber must be a whole number"},
+      {"short vector", R"({ "game": { "gravity": [0, -40] } })",
+       "bad.json: game.gravity must be an array of 3 numbers"},
+      {"number for a flag", R"({ "game": { "cameraAlwaysfollowPlayer": 1 } })",
+       "bad.json: game.cameraAlwaysfollowPlayer must be true or false"},
+      {"unknown season", R"({ "game": { "season": "autumn" } })",
+       "bad.json: game.season = \"autumn\": must be one of \"summer\", \"snowy\""},
+      {"section not an object", R"({ "game": 3 })", "bad.json: game: must be an object of keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(Tuning::LoadText(c.text, "bad.json", error));
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  }
+}
+
+TEST_F(TuningTest, ARefusedFileChangesNoValue) {
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "carFrequency": 0.25 } })", "good.json", error)) << error;
+  // The good key comes before the bad one: neither may be taken.
+  EXPECT_FALSE(Tuning::LoadText(R"({ "game": { "BusFrequency": 0.75, "carFrequency": 7 } })", "bad.json", error));
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.25f);
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("BusFrequency"), 0.2f);
+}
+
+TEST_F(TuningTest, MissingFileNamesThePath) {
+  std::string error;
+  EXPECT_FALSE(Tuning::Load("/nonexistent/tuning.json", error));
+  EXPECT_EQ(error.rfind("/nonexistent/tuning.json: cannot open the tuning file", 0), 0u) << error;
+  EXPECT_TRUE(Tuning::LoadedPath().empty());
+}
+
+TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
+  const std::string path = ::testing::TempDir() + "tuning_crlf.json";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "{\r\n  // designers leave notes\r\n  \"game\": { \"season\": \"snowy\" }\r\n}\r\n";
+  }
+  std::string error;
+  EXPECT_TRUE(Tuning::Load(path, error)) << error;
+  EXPECT_EQ(Tuning::Section("game").Text("season"), "snowy");
+  std::remove(path.c_str());
+}
+
+}  // namespace
