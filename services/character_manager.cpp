@@ -1,7 +1,10 @@
 #include "services/character_manager.h"
 
+#include <string_view>
+
 #include "engine/store/store.h"
 #include "services/korvo/singleton.h"
+#include "services/korvo/store_keys.h"
 
 CharacterManager* CharacterManager::Instance = nullptr;
 
@@ -27,3 +30,6 @@ eng::GameObject* CharacterManager::CurrentCharacter() const {
   if (characters.empty()) return nullptr;
   return characters[size_t(ClampedCharacterIndex())].Get();
 }
+
+static_assert(std::string_view(CharacterManager::CURRENT_CHARACTER_KEY) == Korvo::Keys::kCurrentCharacter,
+              "one key for the selected character");
