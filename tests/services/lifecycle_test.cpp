@@ -194,7 +194,7 @@ TEST_F(LifecycleTest, ServiceValuesComeFromTheTuningSection) {
 
 // --- the selected character and the roster's records -----------------------------------
 
-TEST_F(ServicesTest, SelectedCharacterIsFlushedAndReadAfterARestart) {
+TEST_F(ServicesTest, FlushedKeysReachTheDiskAtOnceAndAreReadAfterARestart) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("stompede-character-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -210,12 +210,20 @@ TEST_F(ServicesTest, SelectedCharacterIsFlushedAndReadAfterARestart) {
   EXPECT_NE(fileText().find("KORVO_CURRENT_CHARACTER"), std::string::npos);
   Make<DailyRewardController>()->ResetNextRewardTime();
   EXPECT_NE(fileText().find("KORVO_NEXT_DAILY_REWARD_TIME"), std::string::npos);
+  Make<CoinManager>()->Coins = 50;
+  eng::GameObject* t = world->CreateTemplate("Yak");
+  auto* yak = t->AddComponent<Character>();
+  yak->characterName = "Yak";
+  yak->price = 50;
+  ASSERT_TRUE(yak->Unlock());
+  EXPECT_NE(fileText().find("YAK"), std::string::npos);
   eng::Store::SetWriteDelay(1);
   NewWorld();
   eng::Store::Close();
 
   ASSERT_TRUE(eng::Store::Open(dir.string()));
   EXPECT_EQ(CharacterManager::CurrentCharacterIndex(), 3);
+  EXPECT_EQ(eng::Store::GetInt("YAK", 0), 1);
   eng::Store::Close();
   std::filesystem::remove_all(dir);
 }
