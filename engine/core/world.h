@@ -133,7 +133,12 @@ class World {
 
   std::vector<GameObject*> objects_;
   size_t holes_ = 0;
-  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+  // Looked up by string_view without building a std::string (no allocation per lookup).
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> byTag_;
   std::vector<Component*> lists_[3];
   bool listHoles_[3] = {false, false, false};
   int dispatching_ = -1;

@@ -1,6 +1,7 @@
 #include "engine/math/math.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace eng {
 
@@ -119,7 +120,14 @@ float Round(float v) {
   if (std::fabs(v - std::trunc(v)) == 0.5f) return 2.0f * std::round(v * 0.5f);
   return r;
 }
-int RoundToInt(float v) { return static_cast<int>(Round(v)); }
+int RoundToInt(float v) {
+  // Out-of-range and NaN inputs would make the cast undefined: saturate, NaN gives 0.
+  const float r = Round(v);
+  if (!(r == r)) return 0;
+  if (r >= 2147483648.0f) return INT32_MAX;
+  if (r <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int>(r);
+}
 float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {

@@ -52,6 +52,8 @@ struct Busy : Component {
   void OnFrame() override {
     ++frames;
     tick.Raise(1);
+    // Lookups by a tag too long for the short-string buffer.
+    if (GetWorld().FindWithTag("a tag longer than sixteen") != gameObject()) ++heard;
   }
   void OnPhysicsStep() override { ++steps; }
   void OnLateFrame() override { ++late; }
@@ -95,6 +97,7 @@ struct AllocTest : ::testing::Test {
   void SetUp() override {
     for (int i = 0; i < 50; ++i) {
       GameObject* go = w.CreateObject("busy");
+      go->SetTag("a tag longer than sixteen");
       busy.push_back(go->AddComponent<Busy>());
       w.CreateObject("child", go)->AddComponent<Busy>();
     }

@@ -77,6 +77,10 @@ TEST(Rounding, HalvesGoToTheEvenInteger) {
     EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     EXPECT_EQ(Round(c.in), float(c.out)) << c.in;
   }
+  // Nothing representable as an int: saturate rather than overflow.
+  EXPECT_EQ(RoundToInt(1e20f), INT32_MAX);
+  EXPECT_EQ(RoundToInt(-1e20f), INT32_MIN);
+  EXPECT_EQ(RoundToInt(std::nanf("")), 0);
 }
 
 TEST(Scalars, RepeatClampLerpAndAngles) {
