@@ -109,8 +109,9 @@ bool Font::Bake(std::vector<uint8_t> data) {
   for (size_t i = 0; i < packed.size(); ++i) {
     const stbtt_packedchar& p = packed[i];
     Glyph& g = glyphs_[i];
-    g.uvMin = vec2(float(p.x0), float(p.y0)) / float(kAtlasSize);
-    g.uvMax = vec2(float(p.x1), float(p.y1)) / float(kAtlasSize);
+    // Atlas rows count from the top, texture coordinates from the bottom.
+    g.uvMin = vec2(float(p.x0), float(kAtlasSize - p.y1)) / float(kAtlasSize);
+    g.uvMax = vec2(float(p.x1), float(kAtlasSize - p.y0)) / float(kAtlasSize);
     // stb measures y down from the baseline; we keep y up.
     g.min = vec2(p.xoff, -p.yoff2);
     g.max = vec2(p.xoff2, -p.yoff);

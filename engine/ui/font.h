@@ -14,7 +14,7 @@ namespace eng {
 class Font {
  public:
   struct Glyph {
-    vec2 uvMin{0.0f}, uvMax{0.0f};  // in the atlas, v from the top
+    vec2 uvMin{0.0f}, uvMax{0.0f};  // bottom-left and top-right in the atlas
     vec2 min{0.0f}, max{0.0f};      // quad around the pen at the baseline, y up, at BakeSize()
     float advance = 0;
   };

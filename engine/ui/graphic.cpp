@@ -35,13 +35,14 @@ void Image::SetNativeSize() {
 void Image::Populate(UiDrawList& out, const mat3& toScreen, const UiRect& rect, vec4 tint, vec2 offset) {
   Texture* tex = sprite && sprite->texture ? sprite->texture.get() : nullptr;
   vec2 mn = rect.min, mx = rect.max;
-  vec2 uvMin(0.0f, 1.0f), uvMax(1.0f, 0.0f);  // rows are stored from the top
+  vec2 uvMin(0.0f), uvMax(1.0f);  // uv (0, 0) is a texture's bottom-left
   if (tex) {
     const vec2 texSize(float(tex->Width()), float(tex->Height()));
     const vec2 px = sprite->PixelSize();
     if (texSize.x > 0 && texSize.y > 0) {
-      uvMin = vec2(sprite->min.x, sprite->min.y + px.y) / texSize;
-      uvMax = vec2(sprite->min.x + px.x, sprite->min.y) / texSize;
+      // Sprite regions count rows from the top.
+      uvMin = vec2(sprite->min.x / texSize.x, 1.0f - (sprite->min.y + px.y) / texSize.y);
+      uvMax = vec2((sprite->min.x + px.x) / texSize.x, 1.0f - sprite->min.y / texSize.y);
     }
     if (preserveAspect && px.x > 0 && px.y > 0 && rect.Width() > 0 && rect.Height() > 0) {
       const float aspect = px.x / px.y;

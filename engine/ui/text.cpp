@@ -70,7 +70,7 @@ vec2 Text::Layout(const Font& f, const UiRect& rect, bool wrapLines, std::vector
     }
     if (g.max.x > g.min.x) {
       placed->push_back({vec2(pen + g.min.x * scale, g.min.y * scale), vec2(pen + g.max.x * scale, g.max.y * scale),
-                         vec2(g.uvMin.x, g.uvMax.y), vec2(g.uvMax.x, g.uvMin.y)});
+                         g.uvMin, g.uvMax});
     }
     pen += g.advance * scale;
     lineEnd = pen;

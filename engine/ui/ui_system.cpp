@@ -25,6 +25,7 @@ UiSystem::UiSystem(World& world) : world_(world) {
   world.GetSystem<AnimationSystem>();
   clickToken_ = Input::ClickRequested().Subscribe([this](const std::string& name) { clicks_.push_back(name); });
   nodes_.reserve(256);
+  tints_.reserve(64);
   list_.vertices.reserve(4096);
 }
 
@@ -55,8 +56,10 @@ void UiSystem::Layout() {
   nodes_.clear();
   tints_.clear();
   // Lower sorting orders first; equal ones in the order they were enabled.
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // (An insertion sort: stable, in place, and the list is short and nearly sorted.)
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j)
+      std::swap(canvases_[j - 1], canvases_[j]);
   const vec2 screen = ScreenSize();
   for (Canvas* c : canvases_) {
     GameObject* go = c->gameObject();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,7 +222,7 @@ TEST_F(UiFixture, ImagesMapSpriteRegionsAndKeepAspect) {
   EXPECT_EQ(list.vertices[0].position, At({-200, -100}));
   EXPECT_EQ(list.vertices[2].position, At({200, 100}));
   EXPECT_EQ(list.vertices[0].uv, vec2(0.5f, 0.5f));  // bottom-left of the region
-  EXPECT_EQ(list.vertices[2].uv, vec2(1.0f, 0.0f));  // top-right
+  EXPECT_EQ(list.vertices[2].uv, vec2(1.0f, 1.0f));  // top-right
   EXPECT_EQ(list.batches.at(0).texture, tex.get());
   img->SetNativeSize();
   EXPECT_EQ(r->sizeDelta, vec2(100, 50));
@@ -334,4 +337,32 @@ TEST_F(UiFixture, AnimatorsDriveUiStatesAndTweensResizeRects) {
   Step(3);
   EXPECT_EQ(score->sizeDelta, vec2(200, 850));
   Time::SetTimeScale(1);
+}
+
+// Counts heap allocations so a test can check that a UI frame allocates nothing.
+static std::atomic<long> gAllocs{0};
+void* operator new(size_t n) {
+  ++gAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+TEST_F(UiFixture, SteadyFramesAllocateNothing) {
+  int clicks = 0;
+  for (int i = 0; i < 20; ++i) {
+    Button* b = ButtonBox("B", nullptr, vec2(-400 + 40 * i, 0), vec2(30, 30), &clicks);
+    GameObject* label = world.CreateObject("Label", b->gameObject());
+    label->AddComponent<RectTransform>()->Stretch();
+    label->AddComponent<Text>()->text = "Score 0012";
+  }
+  // A finger held down over a button, the mouse moving about.
+  script.Add(0.05, InputEvent::TouchDown(1, At({-400, 0})));
+  for (int f = 0; f < 30; ++f) script.Add(0.05 + 0.1 * f, InputEvent::MouseMove(At({float(f), 0})));
+  Step(3);
+  const long before = gAllocs.load();
+  Step(20);
+  EXPECT_EQ(gAllocs.load() - before, 0);
+  EXPECT_GT(ui.DrawList().vertices.size(), 20u * 6u);
 }
