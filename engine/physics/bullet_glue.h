@@ -1,0 +1,83 @@
+#pragma once
+// Inside the physics module only: the Bullet objects of one PhysicsWorld and the
+// conversions between the engine's maths and Bullet's.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace eng {
+class Collider;
+class RigidBody;
+class PhysicsWorld;
+
+namespace physics_detail {
+
+inline btVector3 Bt(vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline vec3 Vec(const btVector3& v) { return vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion Bt(quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline quat Quat(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform Bt(quat r, vec3 p) { return btTransform(Bt(r), Bt(p)); }
+
+inline bool Finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Game code may hand in unnormalised or broken rotations; Bullet needs unit ones.
+inline quat Unit(quat q) {
+  const float n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+  if (!(n > 1e-12f) || !std::isfinite(n)) return quat(1.0f, 0.0f, 0.0f, 0.0f);
+  return q * (1.0f / std::sqrt(n));
+}
+
+// userIndex of a collision object tells a body from a collider's own object.
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+// Keeps pairs that can never report anything out of the narrow phase.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  btEmptyShape empty;
+};
+
+// Access to the components' internals for the module's free code.
+struct Glue {
+  struct Side {
+    RigidBody* body;
+    bool dynamic, trigger;
+  };
+  static Side Describe(const btCollisionObject* co);
+  // The collider a collision object (and compound child index) stands for, or null.
+  static Collider* ColliderAt(const btCollisionObject* co, int childIndex);
+  // Whether a query may see this object at all.
+  static bool Visible(const btCollisionObject* co, bool ignoreTriggers);
+  // Whether a query may report this collider (triggers, objects being destroyed).
+  static bool Reportable(const Collider* c, bool ignoreTriggers);
+  // World pose of the collider's shape centre.
+  static btTransform ShapePose(const Collider* c);
+  // Distance from a world point to the collider's surface (negative inside).
+  static float Distance(const Collider* c, const btVector3& p);
+  static float Volume(const Collider* c);
+  static void ClampSpin(RigidBody* b);
+  template <class T>
+  static void SwapRemove(std::vector<T*>& v, T* item, int32_t& index) {
+    if (index < 0 || size_t(index) >= v.size() || v[size_t(index)] != item) return;
+    T* last = v.back();
+    v[size_t(index)] = last;
+    last->listIndex_ = index;
+    v.pop_back();
+    index = -1;
+  }
+};
+
+}  // namespace physics_detail
+}  // namespace eng

@@ -1,0 +1,167 @@
+// Ray and sphere casts.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/bullet_glue.h"
+#include "engine/physics/physics_world.h"
+
+namespace eng {
+using namespace physics_detail;
+
+namespace {
+
+// Within this of a collider's surface, a cast's origin counts as inside it.
+constexpr float kInsideSlack = 1e-4f;
+
+bool BaseFilter(const btBroadphaseProxy* proxy, int group, int mask) {
+  return (proxy->m_collisionFilterGroup & mask) != 0 && (group & proxy->m_collisionFilterMask) != 0;
+}
+
+int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct RayHits : btCollisionWorld::RayResultCallback {
+  RayHits(const btVector3& from, const btVector3& to, float length, bool ignoreTriggers, std::vector<RaycastHit>* all)
+      : from(from), to(to), length(length), ignoreTriggers(ignoreTriggers), all(all) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!BaseFilter(proxy, m_collisionFilterGroup, m_collisionFilterMask)) return false;
+    return Glue::Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignoreTriggers);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = Glue::ColliderAt(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
+    if (!Glue::Reportable(c, ignoreTriggers)) return m_closestHitFraction;
+    // A ray that starts inside a collider does not see it, not even on the way out.
+    if (Glue::Distance(c, from) <= kInsideSlack) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    RaycastHit h;
+    h.collider = c;
+    h.distance = r.m_hitFraction * length;
+    h.point = Vec(from.lerp(to, r.m_hitFraction));
+    h.normal = Vec(n.fuzzyZero() ? n : n.normalized());
+    if (all) {
+      all->push_back(h);
+      return m_closestHitFraction;
+    }
+    if (r.m_hitFraction <= m_closestHitFraction) {
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      best = h;
+    }
+    return m_closestHitFraction;
+  }
+
+  btVector3 from, to;
+  float length;
+  bool ignoreTriggers;
+  std::vector<RaycastHit>* all;
+  RaycastHit best;
+};
+
+struct SweepHit : btCollisionWorld::ConvexResultCallback {
+  SweepHit(const btVector3& from, float radius, float length, bool ignoreTriggers)
+      : from(from), radius(radius), length(length), ignoreTriggers(ignoreTriggers) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!BaseFilter(proxy, m_collisionFilterGroup, m_collisionFilterMask)) return false;
+    return Glue::Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignoreTriggers);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    Collider* c = Glue::ColliderAt(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
+    if (!Glue::Reportable(c, ignoreTriggers)) return m_closestHitFraction;
+    // Colliders the sphere already overlaps where it starts are not hits.
+    if (Glue::Distance(c, from) <= radius + kInsideSlack) return m_closestHitFraction;
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    m_closestHitFraction = r.m_hitFraction;
+    best.collider = c;
+    best.distance = r.m_hitFraction * length;
+    best.point = Vec(r.m_hitPointLocal);
+    best.normal = Vec(n.fuzzyZero() ? n : n.normalized());
+    return m_closestHitFraction;
+  }
+
+  btVector3 from;
+  float radius, length;
+  bool ignoreTriggers;
+  RaycastHit best;
+};
+
+bool Direction(vec3 origin, vec3& dir, float maxDistance) {
+  if (!Finite(origin) || !Finite(dir) || !(maxDistance > 0.0f)) return false;
+  const float len = glm::length(dir);
+  if (!(len > 1e-12f)) return false;
+  dir /= len;
+  return true;
+}
+
+}  // namespace
+
+// An unlimited cast stops where the scene ends.
+float PhysicsWorld::LimitFor(vec3 origin, float maxDistance) const {
+  if (std::isfinite(maxDistance)) return maxDistance;
+  btVector3 lo, hi;
+  bt_->broadphase.getBroadphaseAabb(lo, hi);
+  if (lo.x() > hi.x()) return 0.0f;
+  float far = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    const vec3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+    far = std::max(far, glm::length(corner - origin));
+  }
+  return far + 1.0f;
+}
+
+bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit, QueryTriggers triggers) {
+  if (!Direction(origin, direction, maxDistance)) return false;
+  Sync(false);
+  const float length = LimitFor(origin, maxDistance);
+  if (length <= 0.0f) return false;
+  const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
+  RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, nullptr);
+  bt_->world.rayTest(from, to, cb);
+  if (!cb.best.collider) return false;
+  hit = cb.best;
+  return true;
+}
+
+void PhysicsWorld::RaycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                              QueryTriggers triggers) {
+  out.clear();
+  if (!Direction(origin, direction, maxDistance)) return;
+  Sync(false);
+  const float length = LimitFor(origin, maxDistance);
+  if (length <= 0.0f) return;
+  const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
+  RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, &out);
+  bt_->world.rayTest(from, to, cb);
+  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(vec3 origin, vec3 direction, float maxDistance, QueryTriggers triggers) {
+  std::vector<RaycastHit> out;
+  RaycastAll(origin, direction, maxDistance, out, triggers);
+  return out;
+}
+
+bool PhysicsWorld::SphereCast(float radius, vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit,
+                              QueryTriggers triggers) {
+  if (!(radius > 0.0f)) return Raycast(origin, direction, maxDistance, hit, triggers);
+  if (!Direction(origin, direction, maxDistance) || !std::isfinite(radius)) return false;
+  Sync(false);
+  const float length = LimitFor(origin, maxDistance);
+  if (length <= 0.0f) return false;
+  btSphereShape sphere(radius);
+  const btTransform from(btQuaternion::getIdentity(), Bt(origin));
+  const btTransform to(btQuaternion::getIdentity(), Bt(origin + direction * length));
+  SweepHit cb(from.getOrigin(), radius, length, triggers == QueryTriggers::Ignore);
+  bt_->world.convexSweepTest(&sphere, from, to, cb);
+  if (!cb.best.collider) return false;
+  hit = cb.best;
+  return true;
+}
+
+}  // namespace eng

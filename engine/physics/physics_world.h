@@ -1,0 +1,119 @@
+#pragma once
+// The physics world: one per World, made on first use with world.GetSystem<PhysicsWorld>().
+// Each fixed step: components' physics hooks run first, then this steps the simulation by
+// exactly the step length (one substep), writes the bodies' poses back to their
+// transforms and delivers OnContactEnter / OnTriggerEnter, once per pair of colliders
+// when they start touching and again only after they have separated. Calls go to the
+// components on each collider's own object.
+//
+// Queries see every collider of active objects (triggers too unless asked not to) as the
+// scene stands at the moment of the call. A ray or sphere that starts inside a collider
+// does not report that collider.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact.h"
+#include "engine/physics/rigid_body.h"
+
+namespace eng {
+
+namespace physics_detail {
+struct Bullet;
+struct Glue;
+}
+
+class PhysicsWorld final : public System {
+ public:
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld() override;
+  // The current world's physics.
+  static PhysicsWorld& Current() { return World::Current().GetSystem<PhysicsWorld>(); }
+
+  int Order() const override { return -100; }
+  void PhysicsStep(float step) override;
+
+  vec3 Gravity() const { return gravity_; }
+  void SetGravity(vec3 g);
+
+  // First hit within maxDistance (kInfinity for no limit).
+  bool Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit,
+               QueryTriggers triggers = QueryTriggers::Include);
+  // Every collider hit, nearest first. The second form reuses `out` (no allocation once warm).
+  std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance,
+                                     QueryTriggers triggers = QueryTriggers::Include);
+  void RaycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                  QueryTriggers triggers = QueryTriggers::Include);
+  // First collider met by a sphere swept from origin along direction.
+  bool SphereCast(float radius, vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit,
+                  QueryTriggers triggers = QueryTriggers::Include);
+
+  // Brings the simulation up to date with the scene (done before every step and query).
+  void SyncTransforms() { Sync(false); }
+
+  // Counts for tests and benchmarks.
+  size_t BodyCount() const { return bodies_.size(); }
+  size_t ColliderObjectCount() const { return objects_.size(); }
+  size_t TouchingPairs() const { return pairs_.size(); }
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend struct physics_detail::Glue;
+
+  struct PairState {
+    uint32_t stamp;
+    bool trigger;
+  };
+  struct Event {
+    Ref<Collider> a, b;
+    bool trigger;
+    vec3 point, normal;  // normal from b toward a
+    float separation;
+  };
+
+  // Registration, from the components' enable/disable hooks.
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void ColliderChanged(Collider* c);
+  void AddBody(RigidBody* b);
+  void RemoveBody(RigidBody* b);
+  void BodyChanged(RigidBody* b);
+
+  void Sync(bool forStep);
+  void ProcessPending();
+  RigidBody* FindOwner(Collider* c) const;
+  void Detach(Collider* c);
+  void Rebuild(RigidBody* b);
+  void BuildShape(Collider* c);
+  void MakeStatic(Collider* c);
+  void DropObject(Collider* c);
+  void SyncBody(RigidBody* b, bool forStep);
+  void SyncStatic(Collider* c);
+  void PlaceRiders(RigidBody* b);
+  void WriteBack();
+  void CollectContacts();
+  void Deliver();
+  void DeliverSide(const Ref<Collider>& self, const Ref<Collider>& other, const Event& e, float sign);
+  float LimitFor(vec3 origin, float maxDistance) const;
+
+  World& world_;
+  std::unique_ptr<physics_detail::Bullet> bt_;
+  vec3 gravity_{0.0f, -9.81f, 0.0f};
+  std::vector<RigidBody*> bodies_;
+  std::vector<Collider*> objects_;  // colliders with their own collision object
+  std::vector<Ref<Collider>> pendingColliders_;
+  std::vector<Ref<RigidBody>> pendingBodies_;
+  std::unordered_map<uint64_t, PairState> pairs_;
+  std::vector<Event> events_;
+  std::vector<Ref<Component>> scratch_;
+  uint32_t stamp_ = 0;
+  uint32_t nextId_ = 0;
+  bool delivering_ = false;
+};
+
+}  // namespace eng
