@@ -414,51 +414,64 @@ void World::DontDestroyOnLoad(GameObject* go) {
 
 // --- instancing ------------------------------------------------------------------------
 
-static void PreOrder(GameObject* go, std::vector<GameObject*>& out) {
-  out.push_back(go);
-  for (Transform* c : go->transform().Children()) PreOrder(c->gameObject(), out);
+// The source tree in pre-order, each entry with the index of its parent entry
+// (-1 for the root). Taken before anything is copied, so a copy placed inside the
+// source itself is never copied again.
+static void PreOrder(GameObject* go, int32_t parent, std::vector<std::pair<GameObject*, int32_t>>& out) {
+  const int32_t me = int32_t(out.size());
+  out.emplace_back(go, parent);
+  for (Transform* c : go->transform().Children()) PreOrder(c->gameObject(), me, out);
 }
 
 GameObject* World::Instantiate(GameObject* source, GameObject* parent) {
   if (!source) return nullptr;
-  GameObject* go = nullptr;
-  std::vector<GameObject*> src;
-  PreOrder(source, src);
+  if (source->destroyed_) {
+    LogError("'%s' is destroyed and cannot be instanced", source->name_.c_str());
+    return nullptr;
+  }
+  std::vector<std::pair<GameObject*, int32_t>> src;
+  src.reserve(32);
+  PreOrder(source, -1, src);
 
   // Reserve every new handle first so that references can be remapped while copying.
   auto& reg = detail::Registry::Get();
   detail::RemapTable table;
+  table.rows.reserve(src.size() * 4);
   std::vector<uint32_t> slots;
-  for (GameObject* s : src) {
-    for (Object* o : {static_cast<Object*>(s)}) {
-      const uint32_t n = reg.Reserve();
-      slots.push_back(n);
-      table.rows.push_back({o->slot_, o->gen_, n, reg.Gen(n)});
-    }
+  slots.reserve(src.size() * 4);
+  for (auto& [s, _] : src) {
+    const uint32_t n = reg.Reserve();
+    slots.push_back(n);
+    table.rows.push_back({s->slot_, s->gen_, n, reg.Gen(n)});
     for (Component* c : s->components_) {
       if (c->destroyed_) continue;
-      const uint32_t n = reg.Reserve();
-      slots.push_back(n);
-      table.rows.push_back({c->slot_, c->gen_, n, reg.Gen(n)});
+      const uint32_t m = reg.Reserve();
+      slots.push_back(m);
+      table.rows.push_back({c->slot_, c->gen_, m, reg.Gen(m)});
     }
   }
   table.Sort();
 
-  std::vector<std::pair<Component*, Component*>> comps;
+  std::vector<GameObject*> made;
+  made.reserve(src.size());
   size_t next = 0;
   const detail::RemapTable* saved = detail::tRemap;
   detail::tRemap = &table;
-  go = Copy(source, parent, comps, slots, next);
+  for (auto& [s, p] : src) made.push_back(Copy(s, p < 0 ? parent : made[size_t(p)], slots, next));
+
+  // The lifecycle runs once the whole tree exists; handles copied by its hooks are
+  // plain copies again.
+  detail::tRemap = nullptr;
+  GameObject* go = made[0];
+  Refresh(go, parent ? parent->activeInHierarchy_ : true);
   detail::tRemap = saved;
   return go;
 }
 
-// Copies `src` (and its subtree) under `parent`, taking handles from `slots` in the
-// order Instantiate reserved them. The lifecycle runs once the whole tree exists.
-GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pair<Component*, Component*>>& comps,
-                        const std::vector<uint32_t>& slots, size_t& next) {
+// Copies one object and its components under `parent`, taking handles from `slots`
+// in the order Instantiate reserved them. No hooks run here.
+GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<uint32_t>& slots, size_t& next) {
   auto& reg = detail::Registry::Get();
-  const bool root = comps.empty() && next == 0;
   auto* go = new GameObject(*this, src->name_);
   const uint32_t s = slots[next++];
   reg.Bind(s, go);
@@ -474,6 +487,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pa
   AddObject(go, parent);
   if (!src->tag_.empty()) go->SetTag(src->tag_);
 
+  go->components_.reserve(src->components_.size());
   for (Component* sc : src->components_) {
     if (sc->destroyed_) continue;
     const uint32_t cs = slots[next++];
@@ -491,13 +505,6 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, std::vector<std::pa
     c->clone_ = sc->clone_;
     c->owner_ = go;
     go->components_.push_back(c);
-    comps.emplace_back(sc, c);
-  }
-  for (Transform* ch : src->transform_.children_) Copy(ch->owner_, go, comps, slots, next);
-
-  if (root) {
-    detail::tRemap = nullptr;
-    Refresh(go, parent ? parent->activeInHierarchy_ : true);
   }
   return go;
 }

@@ -128,8 +128,7 @@ class World {
   void Free(GameObject* go);
   void TagIndexRemove(GameObject* go);
   void AddSystem(System* s);
-  GameObject* Copy(GameObject* src, GameObject* parent, std::vector<std::pair<Component*, Component*>>& comps,
-                   const std::vector<uint32_t>& slots, size_t& next);
+  GameObject* Copy(GameObject* src, GameObject* parent, const std::vector<uint32_t>& slots, size_t& next);
 
   std::vector<GameObject*> objects_;
   size_t holes_ = 0;

@@ -364,6 +364,31 @@ TEST(Templates, InstanceAtAPoseUnderAParent) {
   EXPECT_NEAR(Angle(posed->transform().Rotation(), yaw), 0, 1e-3);
 }
 
+TEST(Templates, CopyUnderItselfOrItsOwnChild) {
+  World w;
+  GameObject* a = w.CreateObject("a");
+  a->AddComponent<Plain>();
+  GameObject* b = w.CreateObject("b", a);
+  b->AddComponent<Linker>()->object = a;
+
+  GameObject* inA = w.Instantiate(a, a);
+  ASSERT_EQ(a->transform().ChildCount(), 2);
+  EXPECT_EQ(a->transform().GetChild(1)->gameObject(), inA);
+  ASSERT_EQ(inA->transform().ChildCount(), 1) << "the copy holds what the source held before";
+  GameObject* inB = inA->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(inB->Name(), "b");
+  EXPECT_EQ(inB->transform().ChildCount(), 0);
+  EXPECT_EQ(inB->GetComponent<Linker>()->object.Get(), inA);
+
+  // Under its own child: a copy of a (holding b and the first copy) goes under b.
+  GameObject* underB = w.Instantiate(a, b);
+  EXPECT_EQ(b->transform().ChildCount(), 1);
+  ASSERT_EQ(underB->transform().ChildCount(), 2);
+  EXPECT_EQ(underB->transform().GetChild(0)->ChildCount(), 0);
+  EXPECT_EQ(underB->transform().GetChild(1)->ChildCount(), 1);
+  EXPECT_EQ(w.FindObjectsOfType<Plain>().size(), 4u);
+}
+
 struct PoseAtCreate : Component {
   vec3 seen{-1};
   void OnCreate() override { seen = transform().Position(); }
