@@ -11,6 +11,9 @@
 //   delay); setter tweens from the given `from`.
 // - A tween dies with its target: the transform's object, or the owner given to a
 //   setter tween. It then stops quietly, without its completion call.
+// - A tween keeps running while its target is inactive (pooled objects included).
+// - Set options right after making the tween; SetDelay on one already under way
+//   pauses it and starts its progress again.
 // - Game time by default (stands still at time scale 0); SetRealTime(true) for
 //   menus shown while the game is frozen.
 // - The default ease is Ease::OutQuad (kDefaultEase).

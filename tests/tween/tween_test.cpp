@@ -206,6 +206,15 @@ TEST_F(TweenTest, StopLeavesTheValueAndSkipsTheCompletion) {
   TweenHandle none;
   none.Stop();
   EXPECT_FALSE(none.IsRunning());
+
+  // Every tween of one object at once; others keep going.
+  GameObject* other = w.CreateObject("other");
+  Tween::MoveX(t, 3, 1);
+  Tween::ScaleTo(t, 2.0f, 1);
+  TweenHandle kept = Tween::MoveX(other->transform(), 3, 1);
+  w.GetSystem<TweenSystem>().StopAll(go);
+  EXPECT_EQ(Running(), 1u);
+  EXPECT_TRUE(kept.IsRunning());
 }
 
 TEST_F(TweenTest, DiesWithItsTargetMidTween) {
