@@ -1,3 +1,402 @@
-// Placeholder until the game program lands.
+// The game program: windowed play, or a headless run on a virtual clock driven by a
+// timed input file, with a per-frame trace and a one-line summary.
+#include <cmath>
 #include <cstdio>
-int main() { std::puts("stompede: the game is being built"); return 0; }
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/application.h"
+#include "engine/app/log.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input.h"
+#include "engine/math/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/png.h"
+#include "engine/render/render_system.h"
+#include "engine/render/window.h"
+#include "engine/store/store.h"
+#include "engine/time/time.h"
+#include "game/game_manager.h"
+#include "game/game_services.h"
+#include "player/camera_controller.h"
+#include "player/player_controller.h"
+#include "player/run_script.h"
+#include "services/korvo/coin_manager.h"
+#include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+#include "content/game_scene.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kVersion = "stompede 0.1.0";
+
+eng::Key KeyFor(const std::string& name) {
+  static const std::pair<const char*, eng::Key> keys[] = {
+      {"escape", eng::Key::Escape}, {"left", eng::Key::Left}, {"right", eng::Key::Right}, {"up", eng::Key::Up},
+      {"down", eng::Key::Down},     {"space", eng::Key::Space}, {"a", eng::Key::A},       {"d", eng::Key::D},
+      {"w", eng::Key::W},           {"s", eng::Key::S},       {"return", eng::Key::Return}, {"f11", eng::Key::F11},
+      {"p", eng::Key::P}};
+  for (auto& [n, k] : keys)
+    if (name == n) return k;
+  return eng::Key::None;
+}
+
+// The input file's events, in the engine's terms.
+void FillScript(const std::vector<ScriptEvent>& events, eng::ScriptedInput& script) {
+  using T = ScriptEvent::Type;
+  using P = ScriptEvent::Phase;
+  for (const ScriptEvent& e : events) {
+    const eng::vec2 p(e.x, e.y);
+    switch (e.type) {
+      case T::MouseDown: script.Add(e.t, eng::InputEvent::MouseDown(p, e.button)); break;
+      case T::MouseUp: script.Add(e.t, eng::InputEvent::MouseUp(p, e.button)); break;
+      case T::MouseMove: script.Add(e.t, eng::InputEvent::MouseMove(p)); break;
+      case T::KeyDown: script.Add(e.t, eng::InputEvent::KeyDown(KeyFor(e.key))); break;
+      case T::KeyUp: script.Add(e.t, eng::InputEvent::KeyUp(KeyFor(e.key))); break;
+      case T::Click: script.Add(e.t, eng::InputEvent::Click(e.target)); break;
+      case T::Touch:
+        switch (e.phase) {
+          case P::Began: script.Add(e.t, eng::InputEvent::TouchDown(e.id, p)); break;
+          case P::Moved: script.Add(e.t, eng::InputEvent::TouchMove(e.id, p)); break;
+          // A finger that does not move reads as stationary by itself.
+          case P::Stationary: break;
+          case P::Ended: script.Add(e.t, eng::InputEvent::TouchUp(e.id, p)); break;
+          case P::Cancelled: script.Add(e.t, eng::InputEvent::TouchCancel(e.id)); break;
+        }
+        break;
+    }
+  }
+}
+
+// Until the start screen exists: the first click, tap or key press, once let go,
+// starts the game. On release, so the press that starts is not also a jump.
+class StartOnFirstInput : public eng::Component {
+ public:
+  void OnFrame() override {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Prepare) return;
+    bool released = eng::Input::GetMouseButtonUp(0);
+    for (const eng::Touch& t : eng::Input::Touches()) released |= t.phase == eng::TouchPhase::Ended;
+    for (eng::Key k : {eng::Key::Space, eng::Key::Return, eng::Key::Up, eng::Key::Left, eng::Key::Right,
+                       eng::Key::W, eng::Key::A, eng::Key::D})
+      released |= eng::Input::GetKeyUp(k);
+    if (released) gm->StartGame();
+  }
+};
+
+// A simple built-in player: starts the game, then every so often changes lane or
+// jumps, steering away from a tanker ahead in its lane. It acts through the same
+// input the player would give, so the readers under test run.
+class AutoPlayer : public eng::Component {
+ public:
+  bool touch = false;
+  int screenW = 1080, screenH = 1920;
+
+  void OnFrame() override {
+    if (step_ > 0) {
+      Continue();
+      return;
+    }
+    const double now = eng::Time::RealTime();
+    if (now < nextAt_) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (gm->GameState() == GameState::Prepare) {
+      Begin(0, 0);  // a tap starts
+      nextAt_ = now + 0.5;
+      return;
+    }
+    PlayerController* pc = gm->playerController.Get();
+    if (gm->GameState() != GameState::Playing || !pc || !pc->finishTurn) return;
+    const int move = ChooseMove(pc->transform().Position());
+    // Screen right is world -X: a rightward swipe is a move toward -X.
+    if (move < 0) Begin(+1, 0);
+    else if (move > 0) Begin(-1, 0);
+    else Begin(0, +1);
+    nextAt_ = now + eng::Random::Range(0.6f, 1.6f);
+  }
+
+ private:
+  // -1: toward -X, +1: toward +X, 0: jump.
+  int ChooseMove(eng::vec3 pos) {
+    const int lane = eng::RoundToInt(pos.x);
+    bool danger = false;
+    for (eng::GameObject* t : GetWorld().FindGameObjectsWithTag("Tanker")) {
+      const eng::vec3 tp = t->transform().Position();
+      if (std::fabs(tp.x - float(lane)) < 2.5f && tp.z > pos.z && tp.z - pos.z < 40) danger = true;
+    }
+    if (danger || eng::Random::Range(0, 3) < 2) {
+      if (lane <= -8) return +1;
+      if (lane >= 8) return -1;
+      return eng::Random::Range(0, 2) == 0 ? -1 : +1;
+    }
+    return 0;
+  }
+
+  // A gesture over four frames: press, move, (hold), release.
+  void Begin(int dx, int dy) {
+    from_ = eng::vec2(screenW * 0.5f, screenH * 0.3f);
+    to_ = from_ + eng::vec2(float(dx), float(dy)) * (screenW / 4.0f);
+    if (touch) eng::Input::Feed(eng::InputEvent::TouchDown(7, from_));
+    else eng::Input::Feed(eng::InputEvent::MouseDown(from_));
+    step_ = 1;
+  }
+
+  void Continue() {
+    if (step_ == 1) {
+      if (touch) eng::Input::Feed(eng::InputEvent::TouchMove(7, to_));
+      else eng::Input::Feed(eng::InputEvent::MouseMove(to_));
+    } else if (step_ == 3) {
+      if (touch) eng::Input::Feed(eng::InputEvent::TouchUp(7, to_));
+      else eng::Input::Feed(eng::InputEvent::MouseUp(to_));
+      step_ = 0;
+      return;
+    }
+    ++step_;
+  }
+
+  double nextAt_ = 0.3;
+  int step_ = 0;
+  eng::vec2 from_{0.0f}, to_{0.0f};
+};
+
+// What happened this frame, for the trace and the summary.
+struct Recorder {
+  json events = json::array();
+  int deaths = 0;
+  int restarts = 0;
+  bool collecting = false;
+  std::vector<int> soundCounts = std::vector<int>(Korvo::SoundManager::kSlotCount, 0);
+
+  void Push(json e) {
+    if (collecting) events.push_back(std::move(e));
+  }
+
+  // A slot whose count of plays in progress rose has started that many plays.
+  void CollectSounds() {
+    Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+    for (int i = 0; i < Korvo::SoundManager::kSlotCount; ++i) {
+      const int now = sm && sm->Slot(i) ? sm->Slot(i)->simultaneousPlayCount : 0;
+      for (int k = soundCounts[i]; k < now; ++k) Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
+      soundCounts[i] = now;
+    }
+  }
+};
+
+json Vec(eng::vec3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+
+int CountChildren(const eng::Ref<eng::GameObject>& holder) {
+  return holder ? holder->transform().ChildCount() : 0;
+}
+
+json TraceLine(eng::World& world, Recorder& rec) {
+  json line;
+  line["frame"] = eng::Time::FrameCount();
+  line["t"] = eng::Time::RealTime();
+  line["gameTime"] = eng::Time::GameTime();
+  line["timeScale"] = eng::Time::TimeScale();
+  GameManager* gm = GameManager::Instance();
+  line["state"] = gm ? GameStateName(gm->GameState()) : "none";
+  line["gameTimer"] = gm ? gm->GameTimer : 0.0f;
+  PlayerController* pc = gm ? gm->playerController.Get() : world.FindObjectOfType<PlayerController>();
+  if (pc) {
+    line["player"] = Vec(pc->transform().Position());
+    line["currentSpeed"] = pc->currentSpeed;
+    line["minSpeed"] = pc->minSpeed;
+    line["maxSpeed"] = pc->maxSpeed;
+    line["finishTurn"] = pc->finishTurn;
+  } else {
+    line["player"] = nullptr;
+    line["currentSpeed"] = line["minSpeed"] = line["maxSpeed"] = 0;
+    line["finishTurn"] = false;
+  }
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  line["score"] = sm ? sm->Score : 0.0f;
+  line["best"] = sm ? sm->HighScore : 0;
+  line["coins"] = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  if (eng::GameObject* cam = world.FindWithTag("MainCamera")) {
+    json c = Vec(cam->transform().Position());
+    eng::Camera* camera = cam->GetComponent<eng::Camera>();
+    c["fov"] = camera ? camera->fieldOfView : 0.0f;
+    line["camera"] = c;
+  } else {
+    line["camera"] = nullptr;
+  }
+  line["ui"] = json::array();
+  json active = json::object();
+  for (const char* tag : {"Car", "Bus", "Tanker", "Char", "Gold", "GoldPattern", "Nitro", "Exploder", "LandElement"})
+    active[tag] = world.FindGameObjectsWithTag(tag).size();
+  json pooled = json::object();
+  if (gm) {
+    pooled["vehicles"] = CountChildren(gm->unactiveCarManager);
+    pooled["goldPatterns"] = CountChildren(gm->goldPatternPool);
+    pooled["landElements"] = CountChildren(gm->treeAndRockManager);
+  }
+  line["counts"] = {{"active", active}, {"pooled", pooled}};
+  line["events"] = rec.events;
+  return line;
+}
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "stompede: %s\n", msg.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunOptions opt;
+  std::string error;
+  if (!ParseRunOptions(argc, argv, opt, error)) return Fail(error);
+  if (opt.help) {
+    std::fputs(RunOptionsHelp(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::puts(kVersion);
+    return 0;
+  }
+  if (opt.headless && !opt.screenshotFile.empty())
+    return Fail("--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)");
+  if (!opt.screenshotFile.empty() && !opt.frames) return Fail("--screenshot needs --frames N (the frame to save)");
+
+  std::vector<ScriptEvent> scriptEvents;
+  if (!opt.inputFile.empty() && !LoadScript(opt.inputFile, scriptEvents, error)) return Fail(error);
+  std::ofstream trace;
+  if (!opt.traceFile.empty()) {
+    trace.open(opt.traceFile, std::ios::trunc);
+    if (!trace) return Fail(opt.traceFile + ": cannot write the trace file");
+  }
+
+  eng::Platform platform = eng::Platform::Desktop;
+  eng::Application::ParsePlatform(opt.platform, platform);
+  eng::Application::SetPlatform(platform);
+  const uint64_t seed = opt.seed ? *opt.seed : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
+  eng::Random::Seed(seed);
+  eng::Time::Reset();
+
+  if (!PrepareGameContent(opt.tuningFile, error)) return Fail(error);
+  if (!eng::Store::Open(opt.dataDir)) eng::LogWarning("settings stay in memory for this run");
+  // Every way out writes the settings and stops the store's writer.
+  struct StoreGuard {
+    ~StoreGuard() { eng::Store::Close(); }
+  } storeGuard;
+
+  // Window and sound for play; neither for a headless run.
+  std::unique_ptr<eng::Window> window;
+  int screenW = opt.screenW, screenH = opt.screenH;
+  if (opt.headless) {
+    eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+    if (!screenW) screenW = 1080, screenH = 1920;
+  } else {
+    eng::WindowOptions wo;
+    if (screenW) wo.width = screenW, wo.height = screenH;
+    window = std::make_unique<eng::Window>(wo);
+    if (!window->IsOpen()) return Fail("cannot open the game window (try --headless)");
+    screenW = window->Width();
+    screenH = window->Height();
+  }
+  eng::Application::SetScreenSize(screenW, screenH);
+  eng::Input::SetScreenSize(screenW, screenH);
+
+  eng::World world;
+  RegisterGameScene(world);
+
+  eng::ScriptedInput script;
+  FillScript(scriptEvents, script);
+  world.GetSystem<eng::InputSystem>().SetScript(&script);
+  eng::EventToken sdlToken = 0;
+  if (window) sdlToken = eng::Window::SdlEvent.Subscribe([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); });
+
+  Recorder rec;
+  auto stateToken = GameManager::GameStateChanged.Subscribe([&](GameState to, GameState from) {
+    rec.Push({{"type", "state"}, {"from", GameStateName(from)}, {"to", GameStateName(to)}});
+  });
+  auto deathToken = PlayerController::PlayerDied.Subscribe([&](bool tanker) {
+    ++rec.deaths;
+    rec.Push({{"type", "death"}, {"tanker", tanker}});
+  });
+  auto analyticsToken = GameServices::AnalyticsEventLogged().Subscribe(
+      [&](const std::string& name) { rec.Push({{"type", "analytics"}, {"name", name}}); });
+  bool firstLoad = true;
+  auto sceneToken = world.SceneLoaded.Subscribe([&](const std::string& name) {
+    if (!firstLoad) ++rec.restarts;
+    firstLoad = false;
+    rec.Push({{"type", "scene_loaded"}, {"name", name}});
+    eng::GameObject* helpers = world.CreateObject("ProgramHelpers");
+    helpers->AddComponent<StartOnFirstInput>();
+    if (opt.autoplay) {
+      auto* ap = helpers->AddComponent<AutoPlayer>();
+      ap->touch = platform != eng::Platform::Desktop;
+      ap->screenW = screenW;
+      ap->screenH = screenH;
+    }
+  });
+  rec.collecting = trace.is_open();
+  world.LoadSceneNow(kGameScene);
+
+  int64_t maxFrames = -1;
+  if (opt.frames) maxFrames = *opt.frames;
+  else if (opt.seconds) maxFrames = int64_t(std::ceil(*opt.seconds * opt.fps - 1e-9));
+  else if (opt.headless) maxFrames = int64_t(std::ceil(60 * opt.fps));
+
+  eng::VirtualClock virtualClock(opt.fps);
+  eng::RealClock realClock;
+  int exitCode = 0;
+  int64_t frames = 0;
+  while (maxFrames < 0 || frames < maxFrames) {
+    if (window && !window->PollEvents()) break;
+    world.Frame(window ? realClock.Tick() : virtualClock.Tick());
+    ++frames;
+    if (window && !window->PresentedThisFrame()) window->Present();
+    rec.CollectSounds();
+    if (trace.is_open() && (frames - 1) % opt.traceEvery == 0) trace << TraceLine(world, rec).dump() << '\n';
+    rec.events = json::array();
+    if (eng::Application::QuitRequested()) break;
+  }
+  if (!opt.screenshotFile.empty()) {
+    eng::GameObject* camObj = world.FindWithTag("MainCamera");
+    eng::Camera* cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (cam) pixels = world.GetSystem<eng::RenderSystem>().ReadPixels(*cam, &w, &h);
+    if (pixels.empty() || !eng::SavePng(opt.screenshotFile, pixels, w, h)) {
+      std::fprintf(stderr, "stompede: could not save the screenshot %s\n", opt.screenshotFile.c_str());
+      exitCode = 1;
+    }
+  }
+
+  if (opt.headless) {
+    GameManager* gm = GameManager::Instance();
+    Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+    json summary = {{"frames", frames},
+                    {"seconds", eng::Time::RealTime()},
+                    {"state", gm ? GameStateName(gm->GameState()) : "none"},
+                    {"score", sm ? sm->Score : 0.0f},
+                    {"best", sm ? sm->HighScore : 0},
+                    {"coins", Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0},
+                    {"deaths", rec.deaths},
+                    {"restarts", rec.restarts},
+                    {"seed", seed}};
+    std::puts(summary.dump().c_str());
+  }
+  GameManager::GameStateChanged.Unsubscribe(stateToken);
+  PlayerController::PlayerDied.Unsubscribe(deathToken);
+  GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken);
+  world.SceneLoaded.Unsubscribe(sceneToken);
+  if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
+  eng::Application::NotifyQuit();
+  return exitCode;
+}

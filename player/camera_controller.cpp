@@ -1,0 +1,112 @@
+#include "player/camera_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/math/random.h"
+#include "engine/render/camera.h"
+#include "engine/time/time.h"
+#include "player/game_link.h"
+#include "player/player_controller.h"
+
+using namespace eng;
+
+void CameraController::OnStart() {
+  mainCam = gameObject()->GetComponent<Camera>();
+  if (mainCam) defaultFOV = mainCam->fieldOfView;
+  if (playerTransform && mainCam) defaultPlayerInViewport = mainCam->WorldToViewportPoint(playerTransform->transform().Position());
+  defaultEulerAngles = transform().LocalEulerAngles();
+  if (playerTransform) originalDistance = transform().Position() - playerTransform->transform().Position();
+  PlayerController::PlayerDied.Subscribe(this, &CameraController::OnPlayerDie);
+  game_link::SubscribeStateChanged(this, &CameraController::OnGameStateChanged);
+  subscribed_ = true;
+}
+
+void CameraController::OnDestroy() {
+  if (!subscribed_) return;
+  PlayerController::PlayerDied.Unsubscribe(this, &CameraController::OnPlayerDie);
+  game_link::UnsubscribeStateChanged(this, &CameraController::OnGameStateChanged);
+  subscribed_ = false;
+}
+
+void CameraController::OnPhysicsStep() {
+  const bool playing = game_link::IsPlaying();
+  if (!playing && !game_link::CameraAlwaysFollowPlayer()) return;
+  if (!playerTransform) return;
+  const vec3 target = playerTransform->transform().Position() + originalDistance;
+  const float smooth = playing ? smoothTime : 0.5f;
+  transform().SetPosition(SmoothDamp(transform().Position(), target, velocity, smooth, Time::DeltaTime()));
+}
+
+void CameraController::OnGameStateChanged(GameState gameState, GameState) {
+  if (!game_link::IsPlayingState(gameState)) return;
+  if (mainCam) mainCam->fieldOfView = defaultFOV;
+  transform().SetLocalEulerAngles(defaultEulerAngles);
+}
+
+void CameraController::OnPlayerDie(bool) { StartRoutine(ZoomIn()); }
+
+void CameraController::MoveLeft() { StartRoutine(TurnLeft()); }
+void CameraController::MoveRight() { StartRoutine(TurnRight()); }
+
+void CameraController::FixPosition() {
+  if (playerTransform) transform().SetPosition(playerTransform->transform().Position() + originalDistance);
+}
+
+void CameraController::ShakeCamera() { StartRoutine(Shake()); }
+
+// The camera swings opposite to the player's lane change: the player's left is +X,
+// the camera's left is -X. Decided on the camera's own X, so it may swing even when
+// the player's change is refused at an outer lane; the follow brings it back.
+Routine CameraController::TurnLeft() { return Swing(-1); }
+Routine CameraController::TurnRight() { return Swing(+1); }
+
+Routine CameraController::Swing(float direction) {
+  const float startX = float(RoundToInt(transform().Position().x));
+  const float endX = startX + 4 * direction;
+  if (endX < -8 || endX > 8) co_return;
+  float t = 0;
+  for (;;) {
+    const float turnTime = game_link::TurnTime();
+    if (t >= turnTime || !game_link::IsPlaying()) co_return;
+    // The fixed step, not the frame's: the swing lasts the same number of frames
+    // whatever the frame rate.
+    t += Time::PhysicsStep();
+    vec3 p = transform().Position();
+    p.x = startX + (endX - startX) * std::min(t / turnTime, 1.0f);
+    transform().SetPosition(p);
+    co_await NextFrame{};
+  }
+}
+
+Routine CameraController::ZoomIn() {
+  if (!mainCam) co_return;
+  float cameraFOV = mainCam->fieldOfView;
+  while (cameraFOV > zoomInFov) {
+    co_await NextFrame{};
+    cameraFOV -= 2;
+    if (Camera* cam = mainCam.Get()) cam->fieldOfView = cameraFOV;
+  }
+  for (;;) {
+    if (game_link::IsPlaying()) co_return;
+    co_await NextFrame{};
+    // Play may have resumed during the wait; its restored view must stay as it is.
+    if (game_link::IsPlaying()) co_return;
+    Camera* cam = mainCam.Get();
+    if (!cam || !playerTransform) continue;
+    const float vy = cam->WorldToViewportPoint(playerTransform->transform().Position()).y;
+    vec3 e = transform().LocalEulerAngles();
+    e.x += (defaultPlayerInViewport.y - vy) * 0.8f;
+    transform().SetLocalEulerAngles(e);
+  }
+}
+
+Routine CameraController::Shake() {
+  originalPos = transform().Position();
+  currentShakeDuration = shakeDuration;
+  while (currentShakeDuration > 0) {
+    originalPos = transform().Position();
+    transform().SetPosition(originalPos + Random::InsideUnitSphere() * shakeAmount);
+    currentShakeDuration -= Time::DeltaTime() * decreaseFactor;
+    co_await NextFrame{};
+  }
+  transform().SetPosition(originalPos);
+}

@@ -1,0 +1,172 @@
+// The `stompede` program run as a player or a script would run it: headless runs with
+// input files and traces, their summary, determinism, and how it refuses bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The program sits next to this test in the build folder.
+std::string Program() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string();
+}
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+Result RunProgram(const std::vector<std::string>& args) {
+  const std::string dir = ::testing::TempDir();
+  const std::string outFile = dir + "stompede_out.txt", errFile = dir + "stompede_err.txt";
+  std::string cmd = "'" + Program() + "'";
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  cmd += " >'" + outFile + "' 2>'" + errFile + "'";
+  Result r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  r.out = slurp(outFile);
+  r.err = slurp(errFile);
+  return r;
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string p = ::testing::TempDir() + name;
+  std::ofstream(p) << text;
+  return p;
+}
+
+std::string DataDir() {
+  const std::string d = ::testing::TempDir() + "stompede_data_" + std::to_string(getpid());
+  fs::create_directories(d);
+  return d;
+}
+
+// Taps to start, then swipes right, left, and jumps, on the mouse.
+const char* kMoves =
+    "{\"t\": 0.20, \"type\": \"mouse_down\", \"x\": 540, \"y\": 600}\n"
+    "{\"t\": 0.25, \"type\": \"mouse_up\", \"x\": 540, \"y\": 600}\n"
+    "{\"t\": 1.00, \"type\": \"mouse_down\", \"x\": 300, \"y\": 600}\n"
+    "{\"t\": 1.05, \"type\": \"mouse_up\", \"x\": 800, \"y\": 600}\n"
+    "{\"t\": 2.00, \"type\": \"key_down\", \"key\": \"left\"}\n"
+    "{\"t\": 2.05, \"type\": \"key_up\", \"key\": \"left\"}\n"
+    "{\"t\": 2.50, \"type\": \"key_down\", \"key\": \"left\"}\n"
+    "{\"t\": 2.55, \"type\": \"key_up\", \"key\": \"left\"}\n"
+    "{\"t\": 3.00, \"type\": \"mouse_down\", \"x\": 540, \"y\": 600}\n"
+    "{\"t\": 3.02, \"type\": \"mouse_up\", \"x\": 540, \"y\": 600}\n";
+
+std::vector<json> Lines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<json> out;
+  std::string line;
+  while (std::getline(f, line)) out.push_back(json::parse(line));
+  return out;
+}
+
+TEST(Program, HeadlessRunPlaysTheInputAndTracesIt) {
+  const std::string input = Write("moves.jsonl", kMoves);
+  const std::string trace = ::testing::TempDir() + "trace.jsonl";
+  const Result r = RunProgram({"--headless", "--seconds", "4", "--seed", "5", "--input", input, "--trace", trace,
+                        "--data-dir", DataDir()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json summary = json::parse(r.out);
+  for (const char* key : {"frames", "seconds", "state", "score", "best", "coins", "deaths", "restarts"})
+    EXPECT_TRUE(summary.contains(key)) << key;
+  EXPECT_EQ(summary["frames"], 240);
+  EXPECT_EQ(summary["state"], "Playing");
+  EXPECT_GT(summary["score"].get<double>(), 0);
+
+  const std::vector<json> lines = Lines(trace);
+  ASSERT_EQ(lines.size(), 240u);
+  for (const char* key : {"frame", "t", "gameTime", "timeScale", "state", "gameTimer", "player", "currentSpeed",
+                          "minSpeed", "maxSpeed", "finishTurn", "score", "best", "coins", "camera", "ui", "counts",
+                          "events"})
+    EXPECT_TRUE(lines[0].contains(key)) << key;
+  EXPECT_EQ(lines.front()["state"], "Prepare");
+  bool started = false, jumped = false;
+  for (const json& l : lines)
+    for (const json& e : l["events"]) {
+      started |= e["type"] == "state" && e["from"] == "Prepare" && e["to"] == "Playing";
+      jumped |= e["type"] == "sound" && e["name"] == "jump";
+    }
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(jumped);
+  // Right swipe (to -4), then two lefts (to +4): where it stands at each step.
+  auto xAt = [&](double t) {
+    for (const json& l : lines)
+      if (l["t"].get<double>() >= t) return l["player"]["x"].get<double>();
+    return 999.0;
+  };
+  EXPECT_DOUBLE_EQ(xAt(1.8), -4);
+  EXPECT_DOUBLE_EQ(xAt(2.4), 0);
+  EXPECT_DOUBLE_EQ(xAt(3.5), 4);
+  EXPECT_GT(lines.back()["player"]["z"].get<double>(), 20);  // it runs
+}
+
+TEST(Program, SameSeedAndInputGiveTheSameRun) {
+  const std::string input = Write("moves_det.jsonl", kMoves);
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    traces[i] = ::testing::TempDir() + "det" + std::to_string(i) + ".jsonl";
+    const Result r = RunProgram({"--headless", "--autoplay", "--frames", "900", "--seed", "11", "--input", input,
+                          "--trace", traces[i], "--data-dir", DataDir() + std::to_string(i)});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  std::ifstream a(traces[0]), b(traces[1]);
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  EXPECT_FALSE(sa.str().empty());
+  EXPECT_EQ(sa.str(), sb.str());
+}
+
+TEST(Program, RefusesBadInputWithExitCodeTwo) {
+  const std::string bad = Write("bad.jsonl", std::string(kMoves) + "{\"t\": 4, \"type\": \"teleport\"}\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--headless", "--frames", "10", "--input", bad}, "bad.jsonl:11: unknown type \"teleport\""},
+      {{"--headless", "--frames", "10", "--input", "/no/such/file.jsonl"}, "/no/such/file.jsonl"},
+      {{"--headless", "--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"--headless", "--fps", "zero"}, "--fps"},
+      {{"--headless", "--screenshot", "x.png", "--frames", "3"}, "--screenshot needs a window"},
+      {{"--headless", "--tuning", "/no/such/tuning.json"}, "/no/such/tuning.json"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunProgram(c.args);
+    EXPECT_EQ(r.code, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST(Program, HelpAndVersion) {
+  Result r = RunProgram({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos);
+  r = RunProgram({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("stompede ", 0), 0u);
+}
+
+}  // namespace
