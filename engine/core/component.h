@@ -53,13 +53,17 @@ class Component : public Object {
   virtual void OnContactEnter(const Contact&) {}
   virtual void OnTriggerEnter(Collider&) {}
 
-  // Routines run while the object is active; deactivation or destruction stops them.
+  // Routines run while the object is active; deactivation or destruction stops them,
+  // disabling only the component does not. A routine stopped from inside itself runs
+  // on to its next wait and ends there.
   RoutineHandle StartRoutine(Routine r);
   void StopRoutine(RoutineHandle& h);
   void StopAllRoutines();
   bool IsRunning(RoutineHandle h) const;
 
-  // Calls `method` on this component after `delay` game seconds.
+  // Calls `method` on this component after `delay` game seconds (at the earliest the
+  // next frame). Calls due in the same frame run in order of due time. They go on
+  // while the object is inactive and are cancelled when the component is destroyed.
   template <class T>
   void Invoke(void (T::*method)(), float delay) {
     InvokeRaw(static_cast<void (Component::*)()>(method), delay);
