@@ -343,6 +343,15 @@ TEST(DelayedCalls, FireAfterGameSecondsInDueOrder) {
   EXPECT_FALSE(c->IsInvoking(&Caller::A));
 }
 
+TEST(DelayedCalls, GoOnWhileTheObjectIsInactive) {
+  World w;
+  auto* c = w.CreateObject("c")->AddComponent<Caller>();
+  c->Invoke(&Caller::A, 0.1f);
+  c->gameObject()->SetActive(false);
+  w.Frame(0.2);
+  EXPECT_EQ(c->calls, "a");
+}
+
 TEST(DelayedCalls, FreezeAtTimeScaleZero) {
   World w;
   auto* c = w.CreateObject("c")->AddComponent<Caller>();
