@@ -9,6 +9,7 @@ namespace eng {
 // that already is.
 void Transform::Dirty() {
   ++version_;
+  ++changeCount_;
   if (dirty_) {
     // Still bump versions below: they moved too.
     for (Transform* c : children_) c->Dirty();

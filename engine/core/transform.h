@@ -68,6 +68,8 @@ class Transform {
 
   // Bumped on every change of this transform or an ancestor's; cheap "did it move".
   uint32_t Version() const { return version_; }
+  // Bumped on every change of any transform: a cheap "did anything move at all".
+  static uint64_t ChangeCount() { return changeCount_; }
 
  private:
   friend class World;
@@ -84,6 +86,7 @@ class Transform {
   mutable mat4 world_{1.0f};
   mutable bool dirty_ = true;
   uint32_t version_ = 0;
+  static inline uint64_t changeCount_ = 0;
 };
 
 }  // namespace eng

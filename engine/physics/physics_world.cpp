@@ -591,12 +591,16 @@ void PhysicsWorld::SyncStatic(Collider* c) {
 }
 
 void PhysicsWorld::Sync(bool forStep) {
+  // Queries come often (a look-ahead ray per vehicle per step): skip the walk over every
+  // body and collider when nothing has moved or changed since the last one.
+  if (!forStep && pendingColliders_.empty() && pendingBodies_.empty() && Transform::ChangeCount() == synced_) return;
   ProcessPending();
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(bodies_[i], forStep);
   for (size_t i = 0; i < objects_.size(); ++i)
     if (!objects_[i]->body_) SyncStatic(objects_[i]);
   // Syncing may have queued colliders that changed owner.
   if (!pendingColliders_.empty() || !pendingBodies_.empty()) ProcessPending();
+  synced_ = Transform::ChangeCount();
 }
 
 // --- the step --------------------------------------------------------------------------
@@ -632,6 +636,8 @@ void PhysicsWorld::WriteBack() {
     }
     if (riders) PlaceRiders(b);
   }
+  // Nothing else moved since the sync before the step.
+  synced_ = Transform::ChangeCount();
 }
 
 void PhysicsWorld::CollectContacts() {

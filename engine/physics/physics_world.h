@@ -111,6 +111,7 @@ class PhysicsWorld final : public System {
   std::unordered_map<uint64_t, PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> scratch_;
+  uint64_t synced_ = ~uint64_t(0);  // Transform::ChangeCount() when last in step with the scene
   uint32_t stamp_ = 0;
   uint32_t nextId_ = 0;
   bool delivering_ = false;
