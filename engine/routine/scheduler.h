@@ -31,6 +31,7 @@ class Scheduler {
   void CancelInvoke(const Component* owner, Method m);
   void CancelInvokes(const Component* owner);
   bool IsInvoking(const Component* owner, Method m) const;
+  size_t DelayedCount() const { return delayed_.size(); }
 
   // Frame-loop phases.
   void RunPhysicsStep();  // routines waiting for the next physics step

@@ -385,7 +385,7 @@ TEST(DelayedCalls, CancelledByNameAndWithTheirOwner) {
   d->Invoke(&Caller::A, 0.1f);
   w.DestroyImmediate(d->gameObject());
   w.Frame(0.2);  // must not call into the freed component
-  EXPECT_FALSE(w.Routines().IsInvoking(nullptr, nullptr));
+  EXPECT_EQ(w.Routines().DelayedCount(), 0u);
 }
 
 // --- events -----------------------------------------------------------------------
