@@ -21,6 +21,11 @@ Window::Window(const WindowOptions& o) {
     LogError("window: video start failed: %s", SDL_GetError());
     return;
   }
+  // Hold the GL library for the whole run: SDL would unload it with the last window,
+  // and reloading the driver for every window (tests open many) is slow; it also
+  // lets the leak checker name the driver's own start-up allocations.
+  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!glLoaded) LogWarning("window: GL library not preloaded: %s", SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -69,10 +74,9 @@ Window::~Window() {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  // The video subsystem stays up: shutting it unloads the GL driver, and a later
+  // window (tests open many) would load it again for nothing.
+  if (window_) SDL_DestroyWindow(window_);
 }
 
 void Window::UpdateSize() {
