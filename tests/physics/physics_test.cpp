@@ -239,6 +239,93 @@ TEST(Physics, DestroyedInCallbackGetsNoFurtherCalls) {
   }
 }
 
+TEST_F(PhysicsTest, TriggerOnABodyRidesAlongAndPushesNothing) {
+  GameObject* floor = Static("floor", {0, -0.5f, 0}, {20, 1, 200});
+  GameObject* coin = Static("coin", {0, 2.2f, 10}, vec3(1), true);
+  GameObject* player = Body("player", {0, 0.5f, 0});
+  Rb(player).SetConstraints(Constraints::FreezeRotation | Constraints::FreezePositionY);
+  GameObject* magnet = world.CreateObject("magnet", player);
+  magnet->AddComponent<SphereCollider>(1.5f)->SetTrigger(true);
+  auto* magnetRec = magnet->AddComponent<Recorder>();
+  for (int i = 0; i < 100; ++i) {
+    Rb(player).SetVelocity({0, 0, 10});
+    Step();
+  }
+  EXPECT_NEAR(player->transform().Position().z, 20.0f, 1e-3f) << "the coin did not slow it";
+  EXPECT_EQ(magnetRec->triggers, (std::vector<std::string>{"floor", "coin"}));
+  EXPECT_EQ(Rec(coin).triggers, std::vector<std::string>{"magnet"});
+  EXPECT_EQ(Rec(player).contacts, std::vector<std::string>{"floor"});
+  EXPECT_EQ(Rec(floor).triggers, std::vector<std::string>{"magnet"});
+  vec3 lo, hi;
+  magnet->GetComponent<Collider>()->Bounds(lo, hi);
+  EXPECT_NEAR(lo.z + 1.5f, 20.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ScaleChangesReshapeColliders) {
+  // A squeeze flattens a car's Y scale; its collider shrinks with it.
+  GameObject* car = Body("car", {0, 0, 0}, vec3(2, 1, 4));
+  Rb(car).SetUseGravity(false);
+  GameObject* sign = Static("sign", {10, 0, 0}, vec3(1));
+  car->transform().SetLocalScale({100, 100, 80});
+  car->GetComponent<BoxCollider>()->SetSize({0.02f, 0.015f, 0.05f});
+  sign->transform().SetLocalScale({2, 2, 2});
+  Step();
+  vec3 lo, hi;
+  car->GetComponent<Collider>()->Bounds(lo, hi);
+  EXPECT_NEAR(hi.y - lo.y, 1.5f, 0.05f);
+  EXPECT_NEAR(hi.z - lo.z, 4.0f, 0.05f);
+  car->transform().SetLocalScale({100, 20, 80});
+  Step();
+  car->GetComponent<Collider>()->Bounds(lo, hi);
+  EXPECT_NEAR(hi.y - lo.y, 0.3f, 0.05f);
+  RaycastHit hit;
+  EXPECT_FALSE(physics.Raycast({0, 0.5f, -10}, {0, 0, 1}, 20, hit)) << "the flat car is below the ray";
+  ASSERT_TRUE(physics.Raycast({10, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, StaticColliderMovedUnderABodyJoinsIt) {
+  GameObject* cart = Body("cart", {0, 20, 0});
+  Rb(cart).SetUseGravity(false);
+  GameObject* crate = Static("crate", {0, 5, 0}, vec3(1));
+  Step();
+  ASSERT_EQ(crate->GetComponent<Collider>()->AttachedRigidBody(), nullptr);
+  crate->transform().SetParent(&cart->transform());
+  crate->transform().SetLocalPosition({2, 0, 0});
+  Step(2);
+  EXPECT_EQ(crate->GetComponent<Collider>()->AttachedRigidBody(), &Rb(cart));
+  Rb(cart).SetVelocity({0, 0, 5});
+  Step(10);
+  EXPECT_NEAR(crate->transform().Position().z, cart->transform().Position().z, 1e-4f);
+  EXPECT_GT(cart->transform().Position().z, 0.9f);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast(crate->transform().Position() + vec3(0, 5, 0), {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.gameObject(), crate);
+}
+
+TEST_F(PhysicsTest, LosingAChildColliderKeepsTheBodyGoing) {
+  // A character swap: the old model goes at the end of the frame, the new one comes in.
+  Static("floor", {0, -0.5f, 0}, {20, 1, 200});
+  GameObject* player = world.CreateObject("player");
+  player->transform().SetPosition({0, 0.5f, 0});
+  auto* rb = player->AddComponent<RigidBody>();
+  rb->SetConstraints(Constraints::FreezeRotation);
+  GameObject* oldModel = world.CreateObject("old", player);
+  oldModel->AddComponent<BoxCollider>(vec3(1));
+  Step(5);
+  world.Destroy(oldModel);
+  GameObject* newModel = world.CreateObject("new", player);
+  newModel->AddComponent<BoxCollider>(vec3(1));
+  auto* rec = newModel->AddComponent<Recorder>();
+  for (int i = 0; i < 20; ++i) {
+    rb->SetVelocity({0, rb->Velocity().y, 5});
+    Step();
+  }
+  EXPECT_NEAR(player->transform().Position().y, 0.5f, 0.05f) << "still standing on the floor";
+  EXPECT_NEAR(player->transform().Position().z, 20 * 5 * kStep, 0.15f) << "less a little friction";
+  EXPECT_EQ(rec->contacts, std::vector<std::string>{"floor"});
+}
+
 // --- motion ----------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, AllFrozenButZMovesOnlyAlongZ) {
