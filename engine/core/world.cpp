@@ -120,35 +120,42 @@ void World::SetActive(GameObject* go, bool active) {
 
 // Brings a subtree's "active in hierarchy" up to date and runs the hooks that the
 // change calls for, parents before children.
+// A hook may destroy the object itself (or an ancestor), so every step checks that it
+// is still there.
 void World::Refresh(GameObject* go, bool parentActive) {
   const bool now = go->inScene_ && !go->destroyed_ && go->activeSelf_ && parentActive;
+  const Ref<GameObject> self = go;
   if (now != go->activeInHierarchy_) {
     go->activeInHierarchy_ = now;
     if (now) {
-      for (size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i) Activate(go->components_[i]);
+      for (size_t i = 0; self && i < go->components_.size() && go->activeInHierarchy_; ++i)
+        Activate(go->components_[i]);
     } else {
-      for (size_t i = 0; i < go->components_.size(); ++i) {
+      for (size_t i = 0; self && i < go->components_.size(); ++i) {
         Component* c = go->components_[i];
+        scheduler_.StopAll(c);  // first, so the disabled hook cannot outlive its component
         Deactivate(c);
-        scheduler_.StopAll(c);
       }
     }
   }
+  if (!self) return;
   auto& kids = go->transform_.children_;
-  for (size_t i = 0; i < kids.size(); ++i) Refresh(kids[i]->owner_, go->activeInHierarchy_);
+  for (size_t i = 0; self && i < kids.size(); ++i) Refresh(kids[i]->owner_, go->activeInHierarchy_);
 }
 
 void World::Activate(Component* c) {
   if (c->destroyed_) return;
   if (!c->created_) {
+    const Ref<Component> self = c;
     c->created_ = true;
     c->OnCreate();
+    if (!self) return;  // it destroyed itself or its object
   }
   if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_->activeInHierarchy_) {
     c->live_ = true;
     List(c);
-    c->OnEnable();
     if (!c->started_) pendingStart_.emplace_back(c);
+    c->OnEnable();
   }
 }
 
@@ -335,27 +342,32 @@ void World::Destroy(Component* c) {
   destroyComponents_.emplace_back(c);
 }
 
-void World::MarkDestroyed(GameObject* go, std::vector<GameObject*>& order) {
+void World::MarkDestroyed(GameObject* go, std::vector<Ref<GameObject>>& order) {
   go->destroyed_ = true;
-  order.push_back(go);
+  order.emplace_back(go);
   for (Transform* c : go->transform().Children()) MarkDestroyed(c->gameObject(), order);
 }
 
 void World::DestroyImmediate(GameObject* go) {
   if (!go || go->destroyed_) return;
-  std::vector<GameObject*> order;
+  std::vector<Ref<GameObject>> order;
   MarkDestroyed(go, order);
+  const Ref<GameObject> self = go;
   // 1. Everything stops being active (disabled hooks, routines stopped).
   Refresh(go, false);
-  // 2. Destroyed hooks, parents first.
-  for (GameObject* o : order) Kill(o);
+  // 2. Destroyed hooks, parents first. A hook that destroys an ancestor takes this
+  //    tree with it; what is gone is skipped.
+  for (auto& r : order)
+    if (GameObject* o = r.Get()) Kill(o);
+  if (!self) return;
   // 3. Out of the hierarchy and freed, children first.
   go->transform_.Detach();
   Free(go);
 }
 
 void World::Kill(GameObject* go) {
-  for (size_t i = 0; i < go->components_.size(); ++i) {
+  const Ref<GameObject> self = go;
+  for (size_t i = 0; self && i < go->components_.size(); ++i) {
     Component* c = go->components_[i];
     if (c->destroyed_) continue;
     c->destroyed_ = true;
@@ -394,11 +406,14 @@ void World::Free(GameObject* go) {
 
 void World::DestroyImmediate(Component* c) {
   if (!c || c->destroyed_) return;
+  const Ref<Component> self = c;
   Deactivate(c);
+  if (!self || c->destroyed_) return;  // its disabled hook already destroyed it
   c->destroyed_ = true;
   scheduler_.StopAll(c);
   scheduler_.CancelInvokes(c);
   if (c->created_) c->OnDestroy();
+  if (!self) return;  // its hook destroyed its object, and it went along
   auto& v = c->owner_->components_;
   v.erase(std::find(v.begin(), v.end(), c));
   Unlist(c);

@@ -124,7 +124,7 @@ class World {
   void PhysicsStep();
   void EndOfFrame();
   void Kill(GameObject* go);
-  static void MarkDestroyed(GameObject* go, std::vector<GameObject*>& order);
+  static void MarkDestroyed(GameObject* go, std::vector<Ref<GameObject>>& order);
   void Free(GameObject* go);
   void TagIndexRemove(GameObject* go);
   void AddSystem(System* s);

@@ -90,6 +90,43 @@ TEST(Reentry, ChildrenMadeByDestroyedHooksGoToo) {
   EXPECT_EQ(w.ObjectCount(), 0u);
 }
 
+namespace {
+// Takes its parent (or, for a lone component, its own object) down with it.
+struct Avenger : Component {
+  bool onDisable = false;
+  void Strike() {
+    GameObject* go = gameObject();
+    Transform* p = transform().Parent();
+    GetWorld().DestroyImmediate(p ? p->gameObject() : go);
+  }
+  void OnDisable() override {
+    if (onDisable) Strike();
+  }
+  void OnDestroy() override {
+    if (!onDisable) Strike();
+  }
+};
+}  // namespace
+
+TEST(Reentry, DestroyedHooksThatDestroyWhatHoldsThem) {
+  for (bool fromDisable : {false, true}) {
+    SCOPED_TRACE(fromDisable ? "from the disabled hook" : "from the destroyed hook");
+    World w;
+    GameObject* p = w.CreateObject("p");
+    GameObject* k = w.CreateObject("k", p);
+    k->AddComponent<Avenger>()->onDisable = fromDisable;
+    w.DestroyImmediate(k);  // the child's hook destroys the parent, and so the child
+    EXPECT_EQ(w.ObjectCount(), 0u);
+
+    GameObject* lone = w.CreateObject("lone");
+    lone->AddComponent<Counter>();
+    auto* a = lone->AddComponent<Avenger>();
+    a->onDisable = fromDisable;
+    w.DestroyImmediate(a);  // the component's hook destroys its own object
+    EXPECT_EQ(w.ObjectCount(), 0u);
+  }
+}
+
 TEST(Reentry, RoutineAndDelayedCallDestroyingTheirOwnObject) {
   World w;
   auto* s = w.CreateObject("s")->AddComponent<SelfDestructor>();
