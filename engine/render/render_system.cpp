@@ -304,8 +304,11 @@ void RenderSystem::Render() {
   stats_ = RenderStats{};
   const bool gl = !Headless();
   const int sw = Application::ScreenWidth(), sh = Application::ScreenHeight();
-  sorted_ = cameras_;  // reuses the buffer: steady frames do not allocate
-  std::stable_sort(sorted_.begin(), sorted_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Insertion sort into a reused buffer: stable, and no heap work per frame
+  // (std::stable_sort takes a scratch buffer).
+  sorted_ = cameras_;
+  for (size_t i = 1; i < sorted_.size(); ++i)
+    for (size_t j = i; j > 0 && sorted_[j]->depth < sorted_[j - 1]->depth; --j) std::swap(sorted_[j], sorted_[j - 1]);
   const std::vector<Camera*>& cams = sorted_;
   Camera* lastOnScreen = nullptr;
   for (Camera* c : cams)

@@ -243,3 +243,88 @@ TEST(Headless, CameraPicturesAreEmptyNotFake) {
   world.Frame(0.016);
   EXPECT_FALSE(world.GetSystem<RenderSystem>().HasScreenCapture());
 }
+
+TEST_F(GlRender, TextureRowsRunFromTheTopAndOverlaysDrawLast) {
+  // 2 x 2 texture: top row red, green; bottom row blue, white.
+  auto tex = std::make_shared<Texture>(2, 2, std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255,  //
+                                                                  0, 0, 255, 255, 255, 255, 255, 255});
+  tex->SetFilter(FilterMode::Point);
+  EXPECT_FALSE(tex->SetPixels(std::vector<uint8_t>(3))) << "wrong size refused";
+  // A plane facing the camera: turned so its +Y faces -Z, uv v up the picture.
+  MeshRenderer* r = Thing(MakePlane(8, 8), vec4(1), vec3(0, 0, 8));
+  r->transform().SetRotation(Euler(-90, 0, 0));
+  r->GetMaterial()->texture = tex;
+  // Texture u runs along the plane's +X, which this camera shows on the left: the
+  // plane seen from the front is mirrored in u. Compare against the world points.
+  Shoot();
+  const vec3 topU0 = cam->WorldToScreenPoint(vec3(-2, 2, 8)), topU1 = cam->WorldToScreenPoint(vec3(2, 2, 8));
+  const vec3 botU0 = cam->WorldToScreenPoint(vec3(-2, -2, 8));
+  ExpectRgb(At(topU0), Rgb(255, 0, 0), 2, "top row, first column");
+  ExpectRgb(At(topU1), Rgb(0, 255, 0), 2, "top row, second column");
+  ExpectRgb(At(botU0), Rgb(0, 0, 255), 2, "bottom row, first column");
+
+  int calls = 0, seenW = 0, seenH = 0;
+  const int id = rs().AddOverlayPass([&](int w, int h) {
+    ++calls;
+    seenW = w;
+    seenH = h;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+    glClearColor(1, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  });
+  rs().RequestScreenCapture();
+  world->Frame(0.016);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+  ASSERT_EQ(p.size(), size_t(W * H * 3));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seenW, W);
+  EXPECT_EQ(seenH, H);
+  const size_t bottomLeft = size_t(H - 1) * W * 3;
+  EXPECT_EQ(Rgb(p[bottomLeft], p[bottomLeft + 1], p[bottomLeft + 2]), Rgb(255, 255, 0)) << "overlay over the 3-D";
+  rs().RemoveOverlayPass(id);
+  world->Frame(0.016);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GlRender, WindowEventsQuitFocusResizeAndReachSubscribers) {
+  Application::ResetQuit();
+  int focusLost = 0, quits = 0, seen = 0;
+  const EventToken f = Application::OnFocusLost([&] { ++focusLost; });
+  const EventToken q = Application::OnQuit([&] { ++quits; });
+  const EventToken s = Window::SdlEvent.Subscribe([&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_a) ++seen;
+  });
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  SDL_PushEvent(&e);
+  e = SDL_Event{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(window->Handle());
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(window->PollEvents());
+  EXPECT_EQ(seen, 1) << "every event goes on to subscribers";
+  EXPECT_EQ(focusLost, 1);
+  EXPECT_FALSE(Application::QuitRequested());
+
+  SDL_SetWindowSize(window->Handle(), 80, 100);
+  window->PollEvents();
+  EXPECT_EQ(window->Width(), 80);
+  EXPECT_EQ(Application::ScreenWidth(), 80) << "the screen size follows the drawable";
+  EXPECT_EQ(Application::ScreenHeight(), 100);
+
+  e = SDL_Event{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(window->PollEvents()) << "closing quits";
+  EXPECT_TRUE(Application::QuitRequested());
+  EXPECT_GE(quits, 1) << "quit hooks (the store's flush) ran";
+  Application::RemoveHook(f);
+  Application::RemoveHook(q);
+  Window::SdlEvent.Unsubscribe(s);
+  Application::ResetQuit();
+}
