@@ -127,6 +127,52 @@ TEST(Reentry, DestroyedHooksThatDestroyWhatHoldsThem) {
   }
 }
 
+namespace {
+struct Flipper : Component {
+  int enables = 0, disables = 0;
+  bool offOnEnable = false, onOnDisable = false;
+  void OnEnable() override {
+    ++enables;
+    if (offOnEnable) {
+      offOnEnable = false;
+      gameObject()->SetActive(false);
+    }
+  }
+  void OnDisable() override {
+    ++disables;
+    if (onOnDisable) {
+      onOnDisable = false;
+      gameObject()->SetActive(true);
+    }
+  }
+};
+}  // namespace
+
+TEST(Reentry, ActivationFlippedFromInsideItsOwnHooks) {
+  World w;
+  GameObject* p = w.CreateObject("p");
+  p->SetActive(false);
+  auto* f = p->AddComponent<Flipper>();
+  auto* kid = w.CreateObject("k", p)->AddComponent<Flipper>();
+  f->offOnEnable = true;
+  p->SetActive(true);  // switches itself off again at once
+  EXPECT_FALSE(p->ActiveSelf());
+  EXPECT_FALSE(p->ActiveInHierarchy());
+  EXPECT_FALSE(kid->IsActiveAndEnabled());
+  EXPECT_EQ(f->enables, 1);
+  EXPECT_EQ(f->disables, 1);
+  EXPECT_EQ(kid->enables, 0) << "the child never saw its parent active";
+
+  p->SetActive(true);
+  f->onOnDisable = true;
+  p->SetActive(false);  // switches itself back on from its disabled hook
+  EXPECT_TRUE(p->ActiveInHierarchy());
+  EXPECT_TRUE(f->IsActiveAndEnabled());
+  EXPECT_TRUE(kid->IsActiveAndEnabled());
+  EXPECT_EQ(f->enables, f->disables + 1);
+  EXPECT_EQ(kid->enables, kid->disables + 1);
+}
+
 TEST(Reentry, RoutineAndDelayedCallDestroyingTheirOwnObject) {
   World w;
   auto* s = w.CreateObject("s")->AddComponent<SelfDestructor>();
