@@ -161,7 +161,10 @@ PhysicsWorld::~PhysicsWorld() {
     b->inWorld_ = false;
     b->world_ = nullptr;
     b->listIndex_ = -1;
-    for (Collider* c : b->colliders_) c->body_ = c->shapeOf_ = nullptr;
+    for (Collider* c : b->colliders_) {
+      c->body_ = c->shapeOf_ = nullptr;
+      c->world_ = nullptr;
+    }
     b->colliders_.clear();
     b->shape_.clear();
   }

@@ -174,6 +174,11 @@ TEST_F(PhysicsTest, ChildCollidersFollowAnimatedChildAndReportToIt) {
   body->SetKinematic(true);
   auto* parentRec = player->AddComponent<Recorder>();
   GameObject* model = world.CreateObject("model", player);
+  // A second part, first in the body's shape, that never touches anything.
+  GameObject* hand = world.CreateObject("hand", model);
+  hand->transform().SetLocalPosition({-5, 0, -3});
+  hand->AddComponent<BoxCollider>(vec3(1));
+  auto* handRec = hand->AddComponent<Recorder>();
   GameObject* part = world.CreateObject("part", model);
   part->AddComponent<SphereCollider>(0.5f);
   auto* partRec = part->AddComponent<Recorder>();
@@ -192,6 +197,12 @@ TEST_F(PhysicsTest, ChildCollidersFollowAnimatedChildAndReportToIt) {
   EXPECT_EQ(partRec->triggers, std::vector<std::string>{"pickup"});
   EXPECT_TRUE(parentRec->triggers.empty());
   EXPECT_EQ(Rec(pickup).triggers, std::vector<std::string>{"part"});
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 3, -10}, {0, 0, 1}, 20, hit, QueryTriggers::Ignore));
+  EXPECT_EQ(hit.gameObject(), part);
+  ASSERT_TRUE(physics.SphereCast(0.25f, {-5, 0, -10}, {0, 0, 1}, 20, hit));
+  EXPECT_EQ(hit.gameObject(), hand);
+  EXPECT_NEAR(hit.distance, 10 - 3 - 0.5f - 0.25f, 1e-2f);
 
   // A kinematic body's child against a static wall reports nothing solid; make it dynamic.
   body->SetKinematic(false);
@@ -202,6 +213,8 @@ TEST_F(PhysicsTest, ChildCollidersFollowAnimatedChildAndReportToIt) {
   EXPECT_EQ(partRec->contacts, std::vector<std::string>{"wall"});
   EXPECT_TRUE(parentRec->contacts.empty());
   EXPECT_EQ(Rec(wall).contacts, std::vector<std::string>{"part"});
+  EXPECT_TRUE(handRec->contacts.empty());
+  EXPECT_TRUE(handRec->triggers.empty());
 }
 
 TEST(Physics, DestroyedInCallbackGetsNoFurtherCalls) {
