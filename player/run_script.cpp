@@ -364,6 +364,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
 const char* RunOptionsHelp() {
   return "usage: stompede [options]\n"
          "  --headless            no window, no sound device, virtual clock, as fast as it can\n"
+         "                        (60 seconds unless --seconds or --frames says)\n"
          "  --seconds S           length of a headless run in game-loop seconds\n"
          "  --frames N            length of a run in frames (with --screenshot: the frame to save)\n"
          "  --fps F               frame rate of the virtual clock (default 60)\n"

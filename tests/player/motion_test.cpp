@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "engine/math/random.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/effects.h"
 #include "player_fixture.h"
 
 namespace {
@@ -222,6 +224,34 @@ TEST_F(Motion, DieRaisesOncePerCallOnlyWithListeners) {
   EXPECT_EQ(raised, 2);
   EXPECT_FALSE(lastTanker);
   PlayerController::PlayerDied.Unsubscribe(token);
+}
+
+
+TEST_F(Motion, BodyRunsAtTheCurrentSpeedOnlyWhilePlaying) {
+  MakePlayer();
+  auto* body = player->AddComponent<eng::RigidBody>();
+  body->SetUseGravity(false);
+  body->SetConstraints(eng::Constraints::FreezePositionY | eng::Constraints::FreezeRotation);
+  auto* fx = world.CreateObject("Particle")->AddComponent<eng::ParticleEmitter>();
+  pc->particle = fx;
+  pc->timeToReachMaxSpeed = 100;
+  Frame(30);
+  EXPECT_FALSE(fx->gameObject()->ActiveSelf());  // off from the start
+  EXPECT_EQ(player->transform().Position().z, 0);
+  EXPECT_FALSE(body->UseGravity());
+
+  gm->StartGame();
+  Frame(60);
+  EXPECT_TRUE(body->UseGravity());  // on at the change to Playing
+  EXPECT_NEAR(body->Velocity().z, pc->currentSpeed, 0.05f);
+  EXPECT_EQ(body->Velocity().x, 0);
+  EXPECT_NEAR(player->transform().Position().z, 10.0f, 0.5f);  // about a second at 10 and a bit
+  EXPECT_NEAR(fx->transform().Position().z, player->transform().Position().z + 30, 0.5f);
+
+  pc->Die(true);  // game over: the body is left to physics
+  body->SetVelocity(eng::vec3(0, 0, 3));
+  Frame(10);
+  EXPECT_NEAR(body->Velocity().z, 3, 1e-3);
 }
 
 }  // namespace
