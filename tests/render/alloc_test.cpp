@@ -14,6 +14,10 @@ namespace {
 std::atomic<long> gNews{0};
 }
 
+// The address sanitizer brings its own allocator (and checks that every form of new
+// meets its delete); counting is left to the plain build.
+#if !defined(__SANITIZE_ADDRESS__)
+#define COUNT_HEAP 1
 void* operator new(std::size_t n) {
   gNews.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -24,10 +28,14 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace eng;
 
 TEST(RenderAllocations, SteadyHeadlessFramesAllocateNothing) {
+#if !defined(COUNT_HEAP)
+  GTEST_SKIP() << "heap counting is off under the address sanitizer";
+#endif
   Application::SetScreenSize(540, 960);
   World world;
   Camera* cam = BuildSampleScene(world);
