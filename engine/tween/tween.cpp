@@ -30,8 +30,8 @@ quat ToQuat(const vec4& v) { return quat(v.w, v.x, v.y, v.z); }
 TweenHandle StartTransform(TweenSystem::Kind kind, Transform& t, vec4 to, int axis, float seconds) {
   TweenSystem* sys = SystemOrNull();
   if (!sys) return {};
-  TweenSystem::Spec spec{kind, t.gameObject(), vec4(0), to, axis, seconds};
-  return sys->Start(spec);
+  TweenSystem::Request req{kind, t.gameObject(), vec4(0), to, axis, seconds};
+  return sys->Start(req);
 }
 
 }  // namespace
@@ -172,15 +172,15 @@ TweenSystem::Slot* TweenSystem::Find(uint32_t index, uint32_t gen) {
   return s.gen == gen ? &s : nullptr;
 }
 
-TweenHandle TweenSystem::Start(const Spec& spec, SmallFunction<void(float)> f, SmallFunction<void(vec2)> f2,
+TweenHandle TweenSystem::Start(const Request& req, SmallFunction<void(float)> f, SmallFunction<void(vec2)> f2,
                                SmallFunction<void(vec4)> f4) {
-  if (!spec.target || spec.target->IsDestroying()) {
+  if (!req.target || req.target->IsDestroying()) {
     LogError("tween not started: it needs a target that is not being destroyed");
     return {};
   }
-  const bool setter = spec.kind >= Kind::Float;
+  const bool setter = req.kind >= Kind::Float;
   if (setter && !f && !f2 && !f4) {
-    LogError("tween not started on '%s': no setter", spec.target->Name().c_str());
+    LogError("tween not started on '%s': no setter", req.target->Name().c_str());
     return {};
   }
   uint32_t i;
@@ -196,14 +196,14 @@ TweenHandle TweenSystem::Start(const Spec& spec, SmallFunction<void(float)> f, S
   }
   Slot& s = At(i);
   s.gen = NextGen();
-  s.kind = spec.kind;
+  s.kind = req.kind;
   s.ease = kDefaultEase;
   s.realTime = s.snapping = s.kill = false;
-  s.axis = spec.axis;
-  s.target = spec.target;
-  s.from = spec.from;
-  s.to = spec.to;
-  s.seconds = spec.seconds > 0 ? spec.seconds : 0;  // NaN too
+  s.axis = req.axis;
+  s.target = req.target;
+  s.from = req.from;
+  s.to = req.to;
+  s.seconds = req.seconds > 0 ? req.seconds : 0;  // NaN too
   s.delay = s.elapsed = 0;
   s.madeInFrame = Time::FrameCount();
   s.setFloat = std::move(f);

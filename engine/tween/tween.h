@@ -100,14 +100,14 @@ class TweenSystem final : public System {
     Rotation, LocalRotation, Scale, ScaleAxis,
     Float, Vec2, Colour,
   };
-  struct Spec {
+  struct Request {
     Kind kind;
     GameObject* target;
     vec4 from{0}, to{0};
     int axis = 0;
     float seconds = 0;
   };
-  TweenHandle Start(const Spec& spec, SmallFunction<void(float)> f = {}, SmallFunction<void(vec2)> f2 = {},
+  TweenHandle Start(const Request& req, SmallFunction<void(float)> f = {}, SmallFunction<void(vec2)> f2 = {},
                     SmallFunction<void(vec4)> f4 = {});
 
  private:
