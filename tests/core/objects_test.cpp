@@ -515,6 +515,20 @@ TEST(Scenes, LoadAtTheEndOfTheFrameKeepsOnlySurvivors) {
   EXPECT_EQ(js.Take(), "level.start service.start level.disable level.destroy level.create level.enable");
 }
 
+TEST(Scenes, TemplatesBelongToTheSceneUnlessKept) {
+  World w;
+  w.RegisterScene("game", [](World& world) { world.CreateTemplate("made by the scene"); });
+  w.LoadSceneNow("game");
+  Ref<GameObject> sceneTemplate = w.CreateTemplate("scene's");
+  Ref<GameObject> kept = w.CreateTemplate("kept");
+  w.DontDestroyOnLoad(kept);
+  const size_t before = w.ObjectCount();
+  w.LoadSceneNow("game");
+  EXPECT_FALSE(sceneTemplate);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(w.ObjectCount(), before - 1) << "reloads do not pile up templates";
+}
+
 TEST(Scenes, UnknownSceneIsReportedAndChangesNothing) {
   World w;
   std::string logged;
