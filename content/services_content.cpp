@@ -27,10 +27,10 @@ void FillAppInfo(AppInfo& a) {
   a.APPSTORE_HOMEPAGE = "https://stompede.example/store/ios/publisher";
   a.PLAYSTORE_HOMEPAGE = "https://stompede.example/store/android/publisher";
   a.SOCIAL_PAGE_ID = "stompedegame";
-  a.TWITTER_NAME = "stompedegame";
+  a.MICROBLOG_NAME = "stompedegame";
   a.SUPPORT_EMAIL = "support@stompede.example";
   a.SOCIAL_PAGE_LINK = "https://social.stompede.example/";
-  a.TWITTER_LINK = "https://microblog.stompede.example/";
+  a.MICROBLOG_LINK = "https://microblog.stompede.example/";
 }
 
 // Builds inactive, configures, then activates: the service's creation step (its

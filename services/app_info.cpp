@@ -14,7 +14,7 @@ void AppInfo::OnStart() {
   APPSTORE_SHARE_LINK += APPSTORE_ID;
   PLAYSTORE_SHARE_LINK += BUNDLE_ID;
   SOCIAL_PAGE_LINK += SOCIAL_PAGE_ID;
-  TWITTER_LINK += TWITTER_NAME;
+  MICROBLOG_LINK += MICROBLOG_NAME;
 }
 
 void AppInfo::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }

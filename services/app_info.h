@@ -19,10 +19,10 @@ class AppInfo : public eng::Component {
   std::string APPSTORE_HOMEPAGE;
   std::string PLAYSTORE_HOMEPAGE;
   std::string SOCIAL_PAGE_ID;
-  std::string TWITTER_NAME;
+  std::string MICROBLOG_NAME;
   std::string SUPPORT_EMAIL;
   std::string SOCIAL_PAGE_LINK;  // + SOCIAL_PAGE_ID
-  std::string TWITTER_LINK;      // + TWITTER_NAME
+  std::string MICROBLOG_LINK;      // + MICROBLOG_NAME
 
   void OnCreate() override;
   void OnStart() override;

@@ -37,6 +37,6 @@ bool Utilities::RateApp() {
 }
 
 bool Utilities::OpenSocialPage() { return Open(&AppInfo::SOCIAL_PAGE_LINK, "social page"); }
-bool Utilities::OpenTwitterPage() { return Open(&AppInfo::TWITTER_LINK, "micro-blog page"); }
+bool Utilities::OpenMicroblogPage() { return Open(&AppInfo::MICROBLOG_LINK, "micro-blog page"); }
 
 }  // namespace Korvo

@@ -12,7 +12,7 @@ class Utilities {
   // Android, nothing elsewhere. False when nothing was opened.
   static bool RateApp();
   static bool OpenSocialPage();
-  static bool OpenTwitterPage();
+  static bool OpenMicroblogPage();
 };
 
 }  // namespace Korvo

@@ -126,7 +126,7 @@ TEST_F(LifecycleTest, AppLinksAreCompletedBeforeTheFirstFrame) {
   EXPECT_EQ(a->PLAYSTORE_LINK, prefix + a->BUNDLE_ID);
   EXPECT_EQ(a->PLAYSTORE_SHARE_LINK.substr(a->PLAYSTORE_SHARE_LINK.size() - a->BUNDLE_ID.size()), a->BUNDLE_ID);
   EXPECT_EQ(a->SOCIAL_PAGE_LINK.substr(a->SOCIAL_PAGE_LINK.size() - a->SOCIAL_PAGE_ID.size()), a->SOCIAL_PAGE_ID);
-  EXPECT_EQ(a->TWITTER_LINK.substr(a->TWITTER_LINK.size() - a->TWITTER_NAME.size()), a->TWITTER_NAME);
+  EXPECT_EQ(a->MICROBLOG_LINK.substr(a->MICROBLOG_LINK.size() - a->MICROBLOG_NAME.size()), a->MICROBLOG_NAME);
 }
 
 TEST_F(LifecycleTest, LinksOpenPerPlatform) {
@@ -154,8 +154,8 @@ TEST_F(LifecycleTest, LinksOpenPerPlatform) {
   eng::Application::SetPlatform(eng::Platform::Desktop);
   opened.clear();
   EXPECT_TRUE(Utilities::OpenSocialPage());
-  EXPECT_TRUE(Utilities::OpenTwitterPage());
-  EXPECT_EQ(opened, (std::vector<std::string>{services.appInfo->SOCIAL_PAGE_LINK, services.appInfo->TWITTER_LINK}));
+  EXPECT_TRUE(Utilities::OpenMicroblogPage());
+  EXPECT_EQ(opened, (std::vector<std::string>{services.appInfo->SOCIAL_PAGE_LINK, services.appInfo->MICROBLOG_LINK}));
 
   Utilities::ButtonClickSound();
   EXPECT_EQ(services.sound->button.simultaneousPlayCount, 1);
