@@ -1,6 +1,9 @@
 #include "game/game_services.h"
 
 #include "engine/app/log.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "player/player_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
@@ -42,7 +45,7 @@ void LogAnalyticsEvent(const std::string& name) {
   AnalyticsEventLogged().Raise(name);
 }
 
-void SetGravity(eng::vec3 gravity) { (void)gravity; }
+void SetGravity(eng::vec3 gravity) { eng::PhysicsWorld::Current().SetGravity(gravity); }
 
 // No ad service and no screens controller exist in this build: no interstitial is
 // attempted and the daily-reward button keeps the listener its screen gave it.
@@ -56,6 +59,8 @@ void SubmitScoreIfSignedIn() {}
 // Vehicles carry no driving controller in this build; deactivation is all they need.
 void ResetRetiredVehicle(eng::GameObject& vehicle) { (void)vehicle; }
 
-void RestoreConstraints(PlayerController& player) { (void)player; }
+void RestoreConstraints(PlayerController& player) {
+  if (auto* body = player.gameObject()->GetComponent<eng::RigidBody>()) body->SetConstraints(player.oldConstraints());
+}
 
 }  // namespace GameServices

@@ -2,6 +2,8 @@
 // gate, the score count, death and its analytics name, continue and restart.
 #include "engine/app/application.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "player/player_controller.h"
 #include "services/korvo/score_manager.h"
 #include "world_fixture.h"
@@ -192,6 +194,33 @@ TEST_F(GameFlowTest, GateStaysThroughPrepareAndGoesInTheFirstFrameAfterTwoSecond
     Frame();
   }
   EXPECT_FALSE(gate);
+}
+
+TEST_F(GameFlowTest, PrepareSetsTheWorldGravity) {
+  world.GetSystem<eng::PhysicsWorld>().SetGravity(eng::vec3(0, -9.81f, 0));
+  Start();
+  EXPECT_EQ(world.GetSystem<eng::PhysicsWorld>().Gravity(), eng::vec3(0, -40, 0));
+}
+
+TEST_F(GameFlowTest, TankerContinuePutsThePlayerBackOnItsLaneUpright) {
+  Start();
+  auto* body = player->gameObject()->AddComponent<eng::RigidBody>();
+  eng::Transform& t = player->transform();
+  t.SetPosition(eng::vec3(3.1f, 0.5f, 240));
+  player->SetOldPos();  // saved at the crash, on the nearest lane
+  gm().StartGame();
+  PlayerController::PlayerDied.Raise(true);
+  // Blown off the road, spinning, free to fall.
+  t.SetPosition(eng::vec3(9, 6, 251));
+  t.SetRotation(eng::Euler(40, 70, 10));
+  body->SetConstraints(eng::Constraints::FreezeAll);
+
+  gm().SavePlayerTanker();
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
+  EXPECT_TRUE(gm().IsRewardedUsed);
+  EXPECT_NEAR(eng::Distance(t.Position(), eng::vec3(4, 0.5f, 240)), 0.0f, 1e-4f);
+  EXPECT_NEAR(eng::Angle(t.Rotation(), eng::kIdentityQuat), 0.0f, 1e-3f);
+  EXPECT_EQ(body->GetConstraints(), player->oldConstraints());
 }
 
 TEST_F(GameFlowTest, SwipeThresholdsUseTheScreenWidthInWholePixels) {

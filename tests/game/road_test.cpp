@@ -309,3 +309,23 @@ TEST_F(RoadTest, SeasonLookTintsTheTemplateAndTheFirstSegmentsOwnMaterials) {
     for (const auto& t : look->LandElements) EXPECT_TRUE(t->CompareTag("LandElement"));
   }
 }
+
+TEST_F(RoadTest, ALongLivedGoldPoolIsToppedUpNotRefilledOnReload) {
+  // The pool is the coin service's object, which survives scene loads.
+  eng::GameObject* pool = nullptr;
+  world.RegisterScene("Game", [&](eng::World& w) {
+    Build(w);
+    if (!pool) {
+      pool = w.CreateObject("LongLivedPool");
+      w.DontDestroyOnLoad(pool);
+    }
+    gm().goldPatternPool = pool;
+  });
+  Start();
+  ASSERT_EQ(pool->transform().ChildCount(), settings.goldPatterns);
+  // One pattern is out on the road when the scene reloads and goes with it.
+  pool->transform().GetChild(0)->SetParent(&Segment(1)->transform(), false);
+  for (int i = 0; i < 3; ++i) Start();
+  EXPECT_EQ(pool->transform().ChildCount(), settings.goldPatterns);
+  EXPECT_TRUE(AllInactive(pool));
+}

@@ -1,0 +1,86 @@
+// The whole game scene, headless: start sequence, play, death, restart.
+#include <gtest/gtest.h>
+
+#include "content/asset_cache.h"
+#include "content/game_scene.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+#include "engine/math/random.h"
+#include "game/game_manager.h"
+#include "game/tuning.h"
+#include "player/player_controller.h"
+#include "services/korvo/score_manager.h"
+
+namespace {
+
+class GameSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+    eng::Random::Seed(11);
+    std::string error;
+    ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
+    RegisterGameScene(world);
+    world.LoadSceneNow(kGameScene);
+  }
+  void TearDown() override { Tuning::ResetToDefaults(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(1.0 / 60);
+  }
+  eng::World world;
+};
+
+TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
+  Frames(1);
+  GameManager* gm = GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  const TuningSection& t = Tuning::Section("game");
+  EXPECT_EQ(int(gm->ListPath().size()), t.Int("initialPathNumber") + 1);
+  EXPECT_GT(gm->ZPathSize(), 0.0f);
+  ASSERT_NE(gm->playerController.Get(), nullptr);
+  ASSERT_NE(world.FindWithTag("MainCamera"), nullptr);
+  ASSERT_NE(gm->ZooGate(), nullptr);
+  EXPECT_EQ(gm->GameState(), GameState::Prepare);
+
+  gm->StartGame();
+  Frames(6 * 60);
+  EXPECT_EQ(gm->GameState(), GameState::Playing);
+  EXPECT_EQ(gm->ZooGate(), nullptr);
+  // The player ran on and the road followed: segments were recycled ahead of it.
+  const float playerZ = gm->playerController->transform().Position().z;
+  EXPECT_GT(playerZ, 50.0f);
+  float farthest = -1e9f;
+  for (const auto& seg : gm->ListPath()) farthest = std::max(farthest, seg->transform().Position().z);
+  EXPECT_GT(farthest, playerZ);
+  ASSERT_NE(Korvo::ScoreManager::Instance, nullptr);
+  EXPECT_GT(Korvo::ScoreManager::Instance->Score, 0.0f);
+
+  const int games = GameManager::GameCount();
+  const float scoreAtDeath = Korvo::ScoreManager::Instance->Score;
+  gm->playerController->Die(false);
+  EXPECT_EQ(gm->GameState(), GameState::GameOver);
+  EXPECT_EQ(GameManager::GameCount(), games + 1);
+
+  const size_t meshes = AssetCache::Get().MeshCount();
+  const size_t materials = AssetCache::Get().MaterialCount();
+  gm->RestartGame(0.2f);
+  Frames(20);
+  GameManager* fresh = GameManager::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GameState(), GameState::Playing);
+  EXPECT_EQ(GameManager::GameCount(), games + 1);
+  EXPECT_LT(Korvo::ScoreManager::Instance->Score, scoreAtDeath) << "the new game starts from a reset score";
+  // A restart rebuilds scene objects only: no mesh or material is made again.
+  EXPECT_EQ(AssetCache::Get().MeshCount(), meshes);
+  EXPECT_EQ(AssetCache::Get().MaterialCount(), materials);
+
+  // Restarts do not pile up pooled objects on the long-lived coin service.
+  const size_t objects = world.ObjectCount();
+  for (int i = 0; i < 3; ++i) {
+    GameManager::Instance()->RestartGame(0);
+    Frames(3);
+  }
+  EXPECT_EQ(world.ObjectCount(), objects);
+}
+
+}  // namespace
