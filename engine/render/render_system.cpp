@@ -84,6 +84,16 @@ void main() {
 }
 )";
 
+// On the far plane, drawn after the opaque scene: only pixels nothing covered pay for it.
+const char* kSkyVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
 const char* kSkyFs = R"(#version 330 core
 in vec2 vUv;
 uniform vec4 uTop;
@@ -166,7 +176,7 @@ struct RenderSystem::Gl {
   void Init() {
     context = GlContextGeneration();
     mesh = Link(kMeshVs, kMeshFs);
-    sky = Link(kFullscreenVs, kSkyFs);
+    sky = Link(kSkyVs, kSkyFs);
     blur = Link(kFullscreenVs, kBlurFs);
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
@@ -489,7 +499,6 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     gl_->Init();
   }
   Gl& g = *gl_;
-  const int tw = cam.TargetWidth(), th = cam.TargetHeight();
   if (toScreen) {
     if (blur) {
       if (!g.blurScene || g.blurScene->Width() != screenW || g.blurScene->Height() != screenH) {
@@ -516,16 +525,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   }
   if (cam.clearFlags != ClearFlags::Nothing)
     glClear((cam.clearFlags == ClearFlags::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-  if (cam.clearFlags == ClearFlags::Sky) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(g.sky);
-    glUniform4fv(g.skyTop, 1, &settings_.skyTop[0]);
-    glUniform4fv(g.skyBottom, 1, &settings_.skyBottom[0]);
-    glBindVertexArray(g.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-  }
-  Submit(cam, view, proj, tw, th);
+  Submit(cam, view, proj, cam.clearFlags == ClearFlags::Sky);
   glDisable(GL_SCISSOR_TEST);
 
   if (blur) {
@@ -560,7 +560,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   }
 }
 
-void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, int, int) {
+void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool sky) {
   Gl& g = *gl_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -609,8 +609,23 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, int, 
 
   const Material* boundMat = nullptr;
   int blendState = -1;
+  auto drawSky = [&] {
+    sky = false;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.sky);
+    glUniform4fv(g.skyTop, 1, &settings_.skyTop[0]);
+    glUniform4fv(g.skyBottom, 1, &settings_.skyBottom[0]);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(g.mesh);
+    blendState = -1;
+    boundMat = nullptr;
+  };
   for (size_t i = 0; i < order_.size();) {
     const Item& a = items_[order_[i]];
+    if (sky && a.key != 0) drawSky();  // behind the blended things, over nothing opaque
     size_t j = i + 1;
     while (j < order_.size()) {
       const Item& b = items_[order_[j]];
@@ -657,6 +672,7 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, int, 
     stats_.triangles += uint64_t(sm.indexCount / 3) * (j - i);
     i = j;
   }
+  if (sky) drawSky();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

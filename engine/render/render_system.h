@@ -105,7 +105,7 @@ class RenderSystem : public System {
   };
   void DrawCamera(Camera& cam, int screenW, int screenH, bool toScreen);
   void Collect(Camera& cam, const mat4& cull);
-  void Submit(Camera& cam, const mat4& view, const mat4& proj, int drawW, int drawH);
+  void Submit(Camera& cam, const mat4& view, const mat4& proj, bool sky);
   uint64_t MaterialKey(Material* m);
   uint64_t MeshKey(const Mesh* m);
 
