@@ -503,6 +503,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<u
   if (!src->tag_.empty()) go->SetTag(src->tag_);
 
   go->components_.reserve(src->components_.size());
+  go->transform_.children_.reserve(src->transform_.children_.size());
   for (Component* sc : src->components_) {
     if (sc->destroyed_) continue;
     const uint32_t cs = slots[next++];
