@@ -25,6 +25,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
 #include "engine/store/store.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
@@ -234,7 +236,12 @@ json TraceLine(eng::World& world, Recorder& rec) {
   } else {
     line["camera"] = nullptr;
   }
-  line["ui"] = json::array();
+  // The screens and widgets showing: the active children of every active canvas.
+  json ui = json::array();
+  for (eng::Canvas* canvas : world.FindObjectsOfType<eng::Canvas>())
+    for (eng::Transform* child : canvas->transform().Children())
+      if (child->gameObject()->ActiveSelf()) ui.push_back(child->gameObject()->Name());
+  line["ui"] = ui;
   json active = json::object();
   for (const char* tag : {"Car", "Bus", "Tanker", "Char", "Gold", "GoldPattern", "Nitro", "Exploder", "LandElement"})
     active[tag] = world.FindGameObjectsWithTag(tag).size();
@@ -313,6 +320,7 @@ int main(int argc, char** argv) {
 
   eng::World world;
   RegisterGameScene(world);
+  world.GetSystem<eng::UiSystem>();  // lays out and draws the UI, and presses scripted clicks
 
   eng::ScriptedInput script;
   FillScript(scriptEvents, script);
