@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -228,6 +229,38 @@ void BareRun(benchmark::State& state, bool lookAhead) {
                                                  benchmark::Counter::OneK::kIs1000);
 }
 
+// Both runs in turn inside every iteration, so that a busy machine slows both alike;
+// reports each one's time per step and their ratio.
+void SideBySide(benchmark::State& state, bool lookAhead) {
+  using Clock = std::chrono::steady_clock;
+  double engine = 0, bare = 0;
+  Counts counts;
+  for (auto _ : state) {
+    auto w = std::make_unique<World>();
+    BuildEngineScene(*w, counts, lookAhead);
+    w->Frame(0);
+    w->GetSystem<PhysicsWorld>().SyncTransforms();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) w->Frame(kStep);
+    auto t1 = Clock::now();
+    w.reset();
+    auto b = std::make_unique<Bare>();
+    auto t2 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) b->Step(lookAhead);
+    auto t3 = Clock::now();
+    b.reset();
+    engine += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    bare += std::chrono::duration<double, std::micro>(t3 - t2).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0 + t3 - t2).count());
+  }
+  const double steps = double(kSteps) * double(state.iterations());
+  state.counters["engine_us_per_step"] = engine / steps;
+  state.counters["bare_us_per_step"] = bare / steps;
+  state.counters["ratio"] = engine / bare;
+}
+
+void BM_SideBySide(benchmark::State& s) { SideBySide(s, false); }
+void BM_SideBySideWithLookAheadRays(benchmark::State& s) { SideBySide(s, true); }
 void BM_Engine1000Steps(benchmark::State& s) { EngineRun(s, false); }
 void BM_BareBullet1000Steps(benchmark::State& s) { BareRun(s, false); }
 void BM_EngineWithLookAheadRays(benchmark::State& s) { EngineRun(s, true); }
@@ -235,6 +268,8 @@ void BM_BareBulletWithLookAheadRays(benchmark::State& s) { BareRun(s, true); }
 
 }  // namespace
 
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
+BENCHMARK(BM_SideBySideWithLookAheadRays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 BENCHMARK(BM_Engine1000Steps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareBullet1000Steps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EngineWithLookAheadRays)->Unit(benchmark::kMillisecond)->MinTime(2.0);
