@@ -7,27 +7,38 @@
 
 #include "world_fixture.h"
 
+// The sanitizer brings its own allocator and checks that every block is freed the
+// way it was made; counting through a replaced operator new would upset it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNTING_ALLOCATOR 0
+#else
+#define COUNTING_ALLOCATOR 1
+#endif
+
 namespace {
 std::atomic<long> gAllocations{0};
 std::atomic<bool> gCounting{false};
 
-void* Allocate(std::size_t n) {
+[[maybe_unused]] void* Allocate(std::size_t n) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
 
+#if COUNTING_ALLOCATOR
 void* operator new(std::size_t n) { return Allocate(n); }
 void* operator new[](std::size_t n) { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 class FrameAllocationTest : public WorldFixture {};
 
 TEST_F(FrameAllocationTest, SteadyRoadFramesAllocateNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are counted in builds without the address sanitizer";
   settings.initialPathNumber = 10;
   settings.cars = 60;
   Start();
