@@ -130,26 +130,36 @@ void Window::Present() {
   presented_ = true;
 }
 
+double Window::FramePeriod() const {
+  const int target = Time::TargetFrameRate();
+  if (target > 0) return 1.0 / target;
+  return vsync_ ? 0.0 : 1.0 / 60.0;
+}
+
+void Window::WaitForNextFrame() {
+  const double freq = double(SDL_GetPerformanceFrequency());
+  const double period = FramePeriod();
+  if (frameStart_ && period > 0) {
+    auto elapsed = [&] { return double(SDL_GetPerformanceCounter() - frameStart_) / freq; };
+    const double left = period - elapsed();
+    // Sleep most of it, then spin the last millisecond: sleeps overshoot.
+    if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
+    while (elapsed() < period) {
+    }
+    frameStart_ += uint64_t(period * freq);
+    // After a stall, start afresh rather than rushing frames to catch up.
+    if (double(SDL_GetPerformanceCounter() - frameStart_) / freq > period) frameStart_ = SDL_GetPerformanceCounter();
+  } else {
+    frameStart_ = SDL_GetPerformanceCounter();
+  }
+}
+
 void Window::Run(World& world) {
   RealClock clock;
-  const double freq = double(SDL_GetPerformanceFrequency());
-  uint64_t frameStart = SDL_GetPerformanceCounter();
   while (PollEvents()) {
     world.Frame(clock.Tick());
     if (!presented_) Present();
-    // Pace: the target frame rate when set; else vsync already waited, or cap at 60.
-    const int target = Time::TargetFrameRate();
-    const double period = target > 0 ? 1.0 / target : (vsync_ ? 0.0 : 1.0 / 60.0);
-    if (period > 0) {
-      const double elapsed = double(SDL_GetPerformanceCounter() - frameStart) / freq;
-      if (elapsed < period) {
-        const double left = period - elapsed;
-        if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
-        while (double(SDL_GetPerformanceCounter() - frameStart) / freq < period) {
-        }
-      }
-    }
-    frameStart = SDL_GetPerformanceCounter();
+    WaitForNextFrame();
   }
 }
 

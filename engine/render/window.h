@@ -46,6 +46,13 @@ class Window {
   void Present();
   bool PresentedThisFrame() const { return presented_; }
 
+  // Waits out the rest of the frame begun at the previous call: to
+  // Time::TargetFrameRate() when > 0, else nothing with vsync on (the swap waited)
+  // or to 60 per second without it. Call once per frame after Present().
+  void WaitForNextFrame();
+  // Seconds a frame should last now (0 = the swap paces it).
+  double FramePeriod() const;
+
   // Polls, runs a world frame on the wall clock and presents (when the renderer did
   // not), until Application::Quit().
   void Run(World& world);
@@ -65,7 +72,7 @@ class Window {
   SDL_GLContext context_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false, vsync_ = false, presented_ = false;
-  uint64_t lastPresent_ = 0;
+  uint64_t frameStart_ = 0;
 };
 
 }  // namespace eng

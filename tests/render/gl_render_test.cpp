@@ -328,3 +328,27 @@ TEST_F(GlRender, WindowEventsQuitFocusResizeAndReachSubscribers) {
   Window::SdlEvent.Unsubscribe(s);
   Application::ResetQuit();
 }
+
+namespace {
+struct QuitAfter : Component {
+  int frames = 0, limit = 3;
+  void OnFrame() override {
+    if (++frames == limit) Application::Quit();
+  }
+};
+}  // namespace
+
+TEST_F(GlRender, LoopRunsFramesUntilQuitAtTheTargetPace) {
+  Application::ResetQuit();
+  EXPECT_FALSE(window->VsyncOn()) << "nothing to sync to offscreen";
+  Time::SetTargetFrameRate(-1);
+  EXPECT_DOUBLE_EQ(window->FramePeriod(), 1.0 / 60) << "no vsync: capped at 60";
+  Time::SetTargetFrameRate(500);
+  EXPECT_DOUBLE_EQ(window->FramePeriod(), 1.0 / 500);
+  auto* q = world->CreateObject("Quitter")->AddComponent<QuitAfter>();
+  window->Run(*world);
+  EXPECT_EQ(q->frames, 3);
+  EXPECT_GE(Time::RealTime(), 2.0 / 500) << "frames were paced, not rushed";
+  Time::SetTargetFrameRate(-1);
+  Application::ResetQuit();
+}
