@@ -492,6 +492,12 @@ TEST(Physics, MovePositionDrivesBodiesAndStillReportsContacts) {
     ASSERT_GE(rec->contacts.size(), 1u);
     EXPECT_EQ(std::count(rec->contacts.begin(), rec->contacts.end(), "box"), 1);
     EXPECT_GT(box->transform().Position().z, 5.0f) << "the car shoved the box";
+    // A lane-change yaw, as a move for the next step.
+    const quat yaw = Euler(0, -15, 0);
+    rb->MoveRotation(yaw);
+    EXPECT_GT(Angle(car->transform().Rotation(), yaw), 1.0f) << "not before the step";
+    w.Frame(kStep);
+    EXPECT_NEAR(Angle(car->transform().Rotation(), yaw), 0.0f, 0.05f);
   }
 }
 
