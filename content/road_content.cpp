@@ -119,13 +119,13 @@ void FillSegment(eng::World& w, GameObject* seg) {
   Child(w, seg, "LastLeft", vec3(-9.6f, 0.02f, 0), edge, Shared("road.lastLeft"));
   Child(w, seg, "LastRight", vec3(9.6f, 0.02f, 0), edge, Shared("road.lastRight"));
 
-  // The strips reach 30 units out from the barriers; the strip's own position is the
-  // innermost of its three tree sites.
+  // The strips run from under the barriers 50 units out; the strip's own position is
+  // the innermost of its three tree sites.
   MeshPtr leftLand = cache.Mesh("road.leftLand", [] {
-    return Merge({{eng::MakePlane(30, kRoadSegmentLength, 1, 1, vec4(1)), {-10, 0, 0}}});
+    return Merge({{eng::MakePlane(50, kRoadSegmentLength, 1, 1, vec4(1)), {-19, 0, 0}}});
   });
   MeshPtr rightLand = cache.Mesh("road.rightLand", [] {
-    return Merge({{eng::MakePlane(30, kRoadSegmentLength, 1, 1, vec4(1)), {10, 0, 0}}});
+    return Merge({{eng::MakePlane(50, kRoadSegmentLength, 1, 1, vec4(1)), {19, 0, 0}}});
   });
   Child(w, seg, "LeftLand", vec3(-16, -0.05f, 0), leftLand, Shared("road.land"), "LeftLand");
   Child(w, seg, "RightLand", vec3(16, -0.05f, 0), rightLand, Shared("road.land"), "RightLand");
