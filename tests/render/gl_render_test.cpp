@@ -10,6 +10,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/png.h"
+#include "engine/render/sample_scene.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
 
@@ -351,4 +352,37 @@ TEST_F(GlRender, LoopRunsFramesUntilQuitAtTheTargetPace) {
   EXPECT_GE(Time::RealTime(), 2.0 / 500) << "frames were paced, not rushed";
   Time::SetTargetFrameRate(-1);
   Application::ResetQuit();
+}
+
+TEST(Headless, CountsTheSameDrawsAsARealFrame) {
+  // The road scene with particles, once with no GL and once on the offscreen window.
+  auto run = [](bool withWindow) {
+    std::unique_ptr<Window> win;
+    if (withWindow) {
+      WindowOptions o;
+      o.width = 135;
+      o.height = 240;
+      o.hidden = true;
+      win = std::make_unique<Window>(o);
+      EXPECT_TRUE(win->IsOpen());
+    } else {
+      Application::SetScreenSize(135, 240);
+    }
+    World world;
+    BuildSampleScene(world);
+    auto* sparks = world.CreateObject("Sparks")->AddComponent<ParticleEmitter>();
+    sparks->transform().SetPosition(vec3(0, 1, 12));
+    VirtualClock clock(60);
+    world.RunFrames(10, clock);
+    EXPECT_EQ(world.GetSystem<RenderSystem>().Headless(), !withWindow);
+    return world.GetSystem<RenderSystem>().Stats();
+  };
+  const RenderStats headless = run(false), real = run(true);
+  EXPECT_GT(real.drawCalls, 10);
+  EXPECT_LE(real.drawCalls, 60) << "the scene's budget";
+  EXPECT_EQ(headless.drawCalls, real.drawCalls);
+  EXPECT_EQ(headless.batches, real.batches);
+  EXPECT_EQ(headless.visibleRenderers, real.visibleRenderers);
+  EXPECT_EQ(headless.triangles, real.triangles);
+  EXPECT_EQ(headless.particles, real.particles);
 }
