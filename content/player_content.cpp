@@ -35,8 +35,8 @@ void RegisterPlayerTuning() {
                                  Tuning::Float("mass", 1).Above(0),
                              });
   Tuning::Register("camera", {
-                                 Tuning::Vec3("offset", {0, 8.5f, -11}),
-                                 Tuning::Float("pitch", 20).Between(-89, 89),
+                                 Tuning::Vec3("offset", {0, 9.5f, -13}),
+                                 Tuning::Float("pitch", 21).Between(-89, 89),
                                  Tuning::Float("fieldOfView", 60).Between(10, 120),
                                  Tuning::Float("smoothTime", 0.1f).AtLeast(0),
                                  Tuning::Float("zoomInFov", 40).Between(1, 120),
