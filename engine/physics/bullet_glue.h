@@ -39,14 +39,15 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Declared in dependency order: the world goes first on the way out.
 struct Bullet {
+  PairFilter filter;
+  btEmptyShape empty;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PairFilter filter;
-  btEmptyShape empty;
 };
 
 // Access to the components' internals for the module's free code.
