@@ -4,11 +4,12 @@
 // frame gives the baseline, and the headless frame the CPU side alone.
 //
 //   bench_render [benchmark flags]
-//   bench_render --screenshot=FILE.png [--width=W --height=H]   writes one picture
+//   bench_render --screenshot=FILE.png [--width=W --height=H --bend=B]   writes one picture
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,14 +92,16 @@ BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2
 BENCHMARK(BM_GameScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
-int Screenshot(const std::string& path, int w, int h) {
+int Screenshot(const std::string& path, int w, int h, float bend) {
   auto win = OpenWindow(w, h);
   if (!win) {
     std::fprintf(stderr, "no GL window: run with SDL_VIDEODRIVER=offscreen\n");
     return 1;
   }
   World world;
-  Camera* cam = BuildSampleScene(world);
+  SampleSceneOptions so;
+  if (bend >= 0) so.bendStrength = bend;
+  Camera* cam = BuildSampleScene(world, so);
   world.Frame(1.0 / 60);
   int pw = 0, ph = 0;
   const std::vector<uint8_t> px = cam->ReadPixels(&pw, &ph);
@@ -112,12 +115,14 @@ int Screenshot(const std::string& path, int w, int h) {
 int main(int argc, char** argv) {
   std::string shot;
   int w = 540, h = 960;
+  float bend = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--screenshot=", 13) == 0) shot = argv[i] + 13;
     else if (std::strncmp(argv[i], "--width=", 8) == 0) w = std::atoi(argv[i] + 8);
     else if (std::strncmp(argv[i], "--height=", 9) == 0) h = std::atoi(argv[i] + 9);
+    else if (std::strncmp(argv[i], "--bend=", 7) == 0) bend = float(std::atof(argv[i] + 7));
   }
-  if (!shot.empty()) return Screenshot(shot, w > 0 ? w : 540, h > 0 ? h : 960);
+  if (!shot.empty()) return Screenshot(shot, w > 0 ? w : 540, h > 0 ? h : 960, bend);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
