@@ -1,6 +1,8 @@
 #include "game/tuning.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -366,4 +368,34 @@ bool Tuning::Load(const std::string& path, std::string& error) {
   if (!LoadText(buf.str(), path, error)) return false;
   LoadedPathStore = path;
   return true;
+}
+
+// Values are kept as floats by their readers: write the shortest text that reads back
+// as the same float (0.15, not 0.15000000596046448).
+static double Tidy(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, float(v));
+  return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+std::string Tuning::ToJson() {
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  for (const auto& [name, section] : Sections()) {
+    nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+    for (const auto& v : section.values_) {
+      using Kind = TuningKey::Kind;
+      switch (v.key.GetKind()) {
+        case Kind::Number: keys[v.key.Name()] = Tidy(v.number[0]); break;
+        case Kind::Integer: keys[v.key.Name()] = int64_t(v.number[0]); break;
+        case Kind::Bool: keys[v.key.Name()] = v.number[0] != 0; break;
+        case Kind::Vec3: keys[v.key.Name()] = {Tidy(v.number[0]), Tidy(v.number[1]), Tidy(v.number[2])}; break;
+        case Kind::Color:
+          keys[v.key.Name()] = {Tidy(v.number[0]), Tidy(v.number[1]), Tidy(v.number[2]), Tidy(v.number[3])};
+          break;
+        case Kind::Text: keys[v.key.Name()] = v.text; break;
+      }
+    }
+    doc[name] = std::move(keys);
+  }
+  return doc.dump(2) + "\n";
 }

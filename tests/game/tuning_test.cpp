@@ -112,3 +112,24 @@ TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TuningTest, WrittenValuesReadBackTheSame) {
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "carFrequency": 0.125, "gravity": [1, -2.5, 3], "season": "snowy",
+                                   "initialPathNumber": 7, "cameraAlwaysfollowPlayer": false } })",
+                               "t.json", error))
+      << error;
+  const std::string text = Tuning::ToJson();
+  Tuning::ResetToDefaults();
+  ASSERT_TRUE(Tuning::LoadText(text, "written.json", error)) << error;
+  const TuningSection& g = Tuning::Section("game");
+  EXPECT_FLOAT_EQ(g.Float("carFrequency"), 0.125f);
+  EXPECT_EQ(g.Vec3("gravity"), eng::vec3(1, -2.5f, 3));
+  EXPECT_EQ(g.Text("season"), "snowy");
+  EXPECT_EQ(g.Int("initialPathNumber"), 7);
+  EXPECT_FALSE(g.Bool("cameraAlwaysfollowPlayer"));
+}
+
+}  // namespace
