@@ -17,14 +17,14 @@ void CameraController::OnStart() {
   if (playerTransform) originalDistance = transform().Position() - playerTransform->transform().Position();
   PlayerController::PlayerDied.Subscribe(this, &CameraController::OnPlayerDie);
   game_link::SubscribeStateChanged(this, &CameraController::OnGameStateChanged);
-  subscribed_ = true;
+  subscribed_.on = true;
 }
 
 void CameraController::OnDestroy() {
-  if (!subscribed_) return;
+  if (!subscribed_.on) return;
   PlayerController::PlayerDied.Unsubscribe(this, &CameraController::OnPlayerDie);
   game_link::UnsubscribeStateChanged(this, &CameraController::OnGameStateChanged);
-  subscribed_ = false;
+  subscribed_.on = false;
 }
 
 void CameraController::OnPhysicsStep() {

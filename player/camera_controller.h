@@ -60,7 +60,13 @@ class CameraController : public eng::Component {
   eng::vec3 DefaultEulerAngles() const { return defaultEulerAngles; }
 
  private:
-  bool subscribed_ = false;
+  // Set while subscribed to the death and state events; a copy starts unsubscribed.
+  struct Flag {
+    bool on = false;
+    Flag() = default;
+    Flag(const Flag&) {}
+    Flag& operator=(const Flag&) { return *this; }
+  } subscribed_;
   eng::Routine ZoomIn();
   eng::Routine Shake();
   eng::Routine TurnLeft();

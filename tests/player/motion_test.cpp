@@ -47,21 +47,34 @@ TEST_F(Motion, LaneChangesEndOnALaneOrAreRefusedAtTheEdge) {
   struct Case {
     float startX;
     int direction;  // +1 TurnLeft (+X), -1 TurnRight (-X)
-    float endX;
+    float fromX, endX;  // the lane it leaves (halves go to the even one) and reaches
   } cases[] = {
-      {4, +1, 8}, {8, +1, 8},  {0, +1, 4},   {2.5f, +1, 6}, {3.5f, +1, 8},
-      {0, -1, -4}, {-8, -1, -8}, {-4, -1, -8}, {-2.5f, -1, -6}, {7.9f, +1, 7.9f},  // 7.9 counts as 8: refused where it is
+      {4, +1, 4, 8},          {8, +1, 8, 8},      {0, +1, 0, 4},          {2.5f, +1, 2, 6},
+      {3.5f, +1, 4, 8},       {0, -1, 0, -4},     {-8, -1, -8, -8},       {-4, -1, -4, -8},
+      {-2.5f, -1, -2, -6},    {7.9f, +1, 8, 7.9f},  // 7.9 counts as 8: refused where it stands
   };
   MakePlayer();
   Play();
+  // The first step is taken right after a physics step, so it advances by the step's
+  // length; later ones by the frame's.
+  const float step = 4 * 0.02f / 0.15f;
   for (const Case& c : cases) {
     player->transform().SetPosition(eng::vec3(c.startX, 0, 0));
     if (c.direction > 0) PCA::TurnLeft(*pc);
     else PCA::TurnRight(*pc);
     EXPECT_FALSE(pc->finishTurn);
     EXPECT_TRUE(Anim()->GetBool(c.direction > 0 ? "turn_left" : "turn_right"));
-    const int frames = FramesUntilTurnDone();
-    EXPECT_GT(frames, 0) << c.startX;
+    float firstX = c.startX;
+    int frames = 0;
+    while (!pc->finishTurn && frames < 60) {
+      Frame();
+      ++frames;
+      if (firstX == c.startX && X() != c.startX) firstX = X();
+    }
+    EXPECT_LT(frames, 60) << c.startX;
+    if (c.endX != c.startX) {
+      EXPECT_NEAR(firstX, c.fromX + c.direction * step, 1e-4) << "from " << c.startX;
+    }
     EXPECT_FLOAT_EQ(X(), c.endX) << "from " << c.startX << " toward " << c.direction;
     EXPECT_FALSE(Anim()->GetBool("turn_left"));
     EXPECT_FALSE(Anim()->GetBool("turn_right"));
