@@ -1,0 +1,110 @@
+// The followers' start formation and the reserve brought back after a nitro or a
+// continue. (The chase itself belongs to the followers' own controller.)
+#include <algorithm>
+#include <map>
+
+#include "player/player_controller.h"
+#include "world_fixture.h"
+
+using eng::GameObject;
+
+class FollowersTest : public WorldFixture {
+ protected:
+  PlayerController* player = nullptr;
+  GameObject* followerTemplate = nullptr;
+
+  void Build(eng::World& w) override {
+    WorldFixture::Build(w);
+    GameObject* offstage = w.CreateObject("Offstage");
+    offstage->SetActive(false);
+    player = w.CreateObject("Player", offstage)->AddComponent<PlayerController>();
+    player->transform().SetPosition(eng::vec3(0, 0, 100));
+    followerTemplate = w.CreateTemplate("Keeper");
+    followerTemplate->SetTag("Char");
+    GameManager* g = GameManager::Instance();
+    g->playerController = player;
+    g->CharPrefabs = {followerTemplate};
+    g->initialDistanceFromChar = 30;
+    g->spawnDistanceGamePlay = 40;
+  }
+
+  // Active followers by row z, each row's x positions sorted.
+  std::map<float, std::vector<float>> Formation() {
+    std::map<float, std::vector<float>> rows;
+    for (GameObject* f : world.FindGameObjectsWithTag("Char")) {
+      const eng::vec3 p = f->transform().Position();
+      EXPECT_FLOAT_EQ(p.y, 0.0f);
+      rows[p.z].push_back(p.x);
+    }
+    for (auto& [z, xs] : rows) std::sort(xs.begin(), xs.end());
+    return rows;
+  }
+  void ExpectFormationBehind(float playerZ, float distance) {
+    const std::map<float, std::vector<float>> expected = {
+        {playerZ - distance - 20, {-8, -4, 0, 4, 8}},
+        {playerZ - distance - 10, {-6, -2, 2, 6}},
+        {playerZ - distance, {-8, -4, 0, 4, 8}},
+    };
+    EXPECT_EQ(Formation(), expected);
+  }
+};
+
+TEST_F(FollowersTest, StartFormationStandsInThreeRowsBehindThePlayer) {
+  Start();
+  ExpectFormationBehind(100, 30);  // rows at 50, 60 and 70
+}
+
+TEST_F(FollowersTest, ReserveIsCutOrToppedUpToFourteenAndEmptied) {
+  struct Case {
+    int reserve;
+    int destroyed;  // reserve entries gone before the placement
+  };
+  for (const Case c : {Case{0, 0}, Case{20, 0}, Case{14, 3}, Case{5, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.reserve << " in reserve, " << c.destroyed << " destroyed");
+    Start();
+    for (GameObject* f : world.FindGameObjectsWithTag("Char")) world.DestroyImmediate(f);
+    std::vector<eng::Ref<GameObject>> reserve;
+    for (int i = 0; i < c.reserve; ++i) {
+      GameObject* f = world.Instantiate(followerTemplate);
+      f->SetActive(false);
+      reserve.emplace_back(f);
+    }
+    for (int i = 0; i < c.destroyed; ++i) world.DestroyImmediate(reserve[size_t(i)].Get());
+    gm().PeopleForNitro = reserve;
+    player->transform().SetPosition(eng::vec3(4, 0, 300));
+
+    gm().NitroSpawnChars();
+    Frame();  // extra followers go at the end of the frame
+    EXPECT_TRUE(gm().PeopleForNitro.empty());
+    ExpectFormationBehind(300, 40);
+    // The first fourteen surviving entries were used, the rest destroyed.
+    for (int i = c.destroyed; i < c.reserve; ++i) EXPECT_EQ(bool(reserve[size_t(i)]), i < 14) << "entry " << i;
+  }
+}
+
+TEST_F(FollowersTest, ContinueClearsTheRoadAndRebuildsTheFormationBehindThePlayer) {
+  Start();
+  std::vector<eng::Ref<GameObject>> before;
+  for (GameObject* f : world.FindGameObjectsWithTag("Char")) before.emplace_back(f);
+  ASSERT_EQ(before.size(), 14u);
+  gm().StartGame();
+  player->transform().SetPosition(eng::vec3(0, 0, 500));
+  PlayerController::PlayerDied.Raise(false);
+  gm().SavePlayerPeople();
+  Frame();
+  ExpectFormationBehind(500, 40);
+  // The followers on the road were switched off; the formation is new.
+  for (const auto& f : before) {
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->ActiveSelf());
+  }
+}
+
+TEST_F(FollowersTest, NoTemplatesMakeNoFollowers) {
+  Start();
+  for (GameObject* f : world.FindGameObjectsWithTag("Char")) world.DestroyImmediate(f);
+  gm().CharPrefabs.clear();
+  gm().NitroSpawnChars();
+  EXPECT_TRUE(world.FindGameObjectsWithTag("Char").empty());
+  EXPECT_TRUE(gm().PeopleForNitro.empty());
+}
