@@ -256,7 +256,7 @@ void World::PhysicsStep() {
   ++t.physicsStepCount;
   FlushStarts();
   Dispatch(kPhysics, [](Component* c) { c->OnPhysicsStep(); });
-  for (auto& s : systems_) s->PhysicsStep(t.physicsStep);
+  EachSystem([&](System* s) { s->PhysicsStep(t.physicsStep); });
   scheduler_.RunPhysicsStep();
   t.inPhysicsStep = false;
 }
@@ -271,7 +271,7 @@ void World::Frame(double realDt) {
   t.deltaTime = dt;
   t.gameTime += dt;
   ++t.frameCount;
-  for (auto& s : systems_) s->BeginFrame();
+  EachSystem([&](System* s) { s->BeginFrame(); });
 
   FlushStarts();
   t.accumulator += dt;
@@ -290,12 +290,12 @@ void World::Frame(double realDt) {
   FlushStarts();
   Dispatch(kFrame, [](Component* c) { c->OnFrame(); });
   scheduler_.RunFrame();
-  for (auto& s : systems_) s->Frame(dt);
+  EachSystem([&](System* s) { s->Frame(dt); });
   Dispatch(kLate, [](Component* c) { c->OnLateFrame(); });
-  for (auto& s : systems_) s->LateFrame();
-  for (auto& s : systems_) s->Render();
+  EachSystem([&](System* s) { s->LateFrame(); });
+  EachSystem([&](System* s) { s->Render(); });
   EndOfFrame();
-  for (auto& s : systems_) s->EndFrame();
+  EachSystem([&](System* s) { s->EndFrame(); });
 }
 
 void World::EndOfFrame() {
@@ -326,6 +326,7 @@ void World::AddSystem(System* s) {
   auto it = systems_.begin();
   while (it != systems_.end() && (*it)->Order() <= s->Order()) ++it;
   systems_.emplace(it, s);
+  systemsDirty_ = true;  // the running phase keeps its list; the next phase sees the new one
 }
 
 // --- destruction -----------------------------------------------------------------------

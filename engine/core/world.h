@@ -147,6 +147,20 @@ class World {
   std::unordered_map<std::string, std::function<void(World&)>> scenes_;
   std::string activeScene_, pendingScene_;
   std::vector<std::unique_ptr<System>> systems_;
+  // What the phases walk: rebuilt between phases, so a system made during one
+  // (GetSystem from a callback) never changes the list being walked.
+  std::vector<System*> runList_;
+  bool systemsDirty_ = false;
+  template <class Fn>
+  void EachSystem(Fn fn) {
+    if (systemsDirty_) {
+      runList_.clear();
+      for (auto& s : systems_) runList_.push_back(s.get());
+      systemsDirty_ = false;
+    }
+    const size_t n = runList_.size();
+    for (size_t i = 0; i < n; ++i) fn(runList_[i]);
+  }
   Scheduler scheduler_;
   uint64_t hookCalls_ = 0;
   bool tearingDown_ = false;

@@ -206,3 +206,29 @@ TEST(Reentry, SceneLoadFromAHookDuringAFrame) {
   EXPECT_NE(w.Find("fresh"), nullptr);
   EXPECT_EQ(w.ActiveSceneName(), "next");
 }
+
+namespace {
+struct LateSystem : System {
+  int frames = 0;
+  void Frame(float) override { ++frames; }
+};
+// Makes other systems from inside its own phase, ordered before and after itself.
+struct MakerSystem : System {
+  World* world = nullptr;
+  explicit MakerSystem(World& w) : world(&w) {}
+  void Frame(float) override {
+    for (int i = 0; i < 3; ++i) world->GetSystem<LateSystem>();
+  }
+};
+}  // namespace
+
+TEST(Reentry, SystemsMadeDuringAPhaseRunFromTheNextPhase) {
+  World w;
+  w.GetSystem<MakerSystem>();
+  w.Frame(0.01);  // the list being walked grows: no crash, no double call
+  auto* late = w.FindSystem<LateSystem>();
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->frames, 0);
+  w.Frame(0.01);
+  EXPECT_EQ(late->frames, 1);
+}
