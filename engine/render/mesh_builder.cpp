@@ -1,7 +1,9 @@
 #include "engine/render/mesh_builder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -163,24 +165,84 @@ void VoxelBuilder::Fill(glm::ivec3 a, glm::ivec3 b, vec4 color) {
 
 MeshPtr VoxelBuilder::Build(vec3 pivot) const {
   Builder b("Voxels", vec4(1.0f));
-  // Walk the cells in a fixed order so the same cells always give the same mesh.
-  std::vector<const Cell*> order;
-  order.reserve(cells_.size());
-  for (const auto& [k, c] : cells_) order.push_back(&c);
-  std::sort(order.begin(), order.end(), [](const Cell* a, const Cell* b) {
-    if (a->pos.x != b->pos.x) return a->pos.x < b->pos.x;
-    if (a->pos.y != b->pos.y) return a->pos.y < b->pos.y;
-    return a->pos.z < b->pos.z;
-  });
-  for (const Cell* c : order) {
-    const vec3 centre = (vec3(c->pos) + 0.5f) * size_ - pivot;
-    b.color = c->color;
-    for (const Face& f : kFaces) {
-      const glm::ivec3 nb = c->pos + glm::ivec3(f.n);
-      if (Has(nb.x, nb.y, nb.z)) continue;  // hidden inside the solid
-      uint32_t v[4];
-      for (int i = 0; i < 4; ++i) v[i] = b.Vertex(centre + f.c[i] * size_, f.n, kFaceUv[i]);
-      b.Quad(v[0], v[1], v[2], v[3]);
+  if (cells_.empty()) return b.Done();
+  glm::ivec3 lo(INT32_MAX), hi(INT32_MIN);
+  for (const auto& [k, c] : cells_) {
+    lo = glm::min(lo, c.pos);
+    hi = glm::max(hi, c.pos);
+  }
+  const glm::ivec3 dim = hi - lo + 1;
+  // Colour of a cell in the box [lo, hi], or none.
+  auto colorAt = [&](glm::ivec3 p) -> const vec4* {
+    auto it = cells_.find(Key(p.x, p.y, p.z));
+    return it == cells_.end() ? nullptr : &it->second.color;
+  };
+  // For each face direction (axis d, side s) sweep the slices across d. The face's
+  // plane axes (u, v) are chosen so that u x v points along +d: corners in the
+  // order (u0,v0) (u1,v0) (u1,v1) (u0,v1) then run counter-clockwise seen from +d.
+  std::vector<const vec4*> mask;
+  std::vector<uint8_t> used;
+  for (int d = 0; d < 3; ++d) {
+    const int u = (d + 1) % 3, v = (d + 2) % 3;
+    for (int side = 1; side >= -1; side -= 2) {
+      vec3 n(0.0f);
+      n[d] = float(side);
+      mask.assign(size_t(dim[u]) * size_t(dim[v]), nullptr);
+      used.assign(mask.size(), 0);
+      for (int slice = lo[d]; slice <= hi[d]; ++slice) {
+        // Visible faces of this slice.
+        for (int j = 0; j < dim[v]; ++j)
+          for (int i = 0; i < dim[u]; ++i) {
+            glm::ivec3 p;
+            p[d] = slice;
+            p[u] = lo[u] + i;
+            p[v] = lo[v] + j;
+            glm::ivec3 q = p;
+            q[d] += side;
+            const vec4* c = colorAt(p);
+            mask[size_t(j) * size_t(dim[u]) + size_t(i)] = c && !colorAt(q) ? c : nullptr;
+          }
+        std::fill(used.begin(), used.end(), uint8_t(0));
+        for (int j = 0; j < dim[v]; ++j)
+          for (int i = 0; i < dim[u]; ++i) {
+            const size_t at = size_t(j) * size_t(dim[u]) + size_t(i);
+            const vec4* c = mask[at];
+            if (!c || used[at]) continue;
+            auto same = [&](int ii, int jj) {
+              const size_t k = size_t(jj) * size_t(dim[u]) + size_t(ii);
+              return !used[k] && mask[k] && *mask[k] == *c;
+            };
+            int w = 1, h = 1;
+            if (mergeFaces) {
+              while (i + w < dim[u] && same(i + w, j)) ++w;
+              for (bool grow = true; grow && j + h < dim[v];) {
+                for (int k = 0; k < w; ++k)
+                  if (!same(i + k, j + h)) {
+                    grow = false;
+                    break;
+                  }
+                if (grow) ++h;
+              }
+            }
+            for (int jj = 0; jj < h; ++jj)
+              for (int ii = 0; ii < w; ++ii) used[size_t(j + jj) * size_t(dim[u]) + size_t(i + ii)] = 1;
+            // Corners in cell units, then to world.
+            auto corner = [&](int du, int dv) {
+              vec3 p;
+              p[d] = float(slice + (side > 0 ? 1 : 0));
+              p[u] = float(lo[u] + i + du);
+              p[v] = float(lo[v] + j + dv);
+              return p * size_ - pivot;
+            };
+            b.color = *c;
+            const uint32_t a0 = b.Vertex(corner(0, 0), n, vec2(0, 0));
+            const uint32_t a1 = b.Vertex(corner(w, 0), n, vec2(float(w), 0));
+            const uint32_t a2 = b.Vertex(corner(w, h), n, vec2(float(w), float(h)));
+            const uint32_t a3 = b.Vertex(corner(0, h), n, vec2(0, float(h)));
+            if (side > 0) b.Quad(a0, a1, a2, a3);
+            else b.Quad(a0, a3, a2, a1);
+          }
+      }
     }
   }
   return b.Done();

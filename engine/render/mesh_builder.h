@@ -19,7 +19,8 @@ MeshPtr MakePlane(float width = 1.0f, float depth = 1.0f, int cellsX = 1, int ce
                   vec4 color = vec4(1.0f));
 
 // Coloured unit cells merged into one mesh. Faces between two filled cells are never
-// emitted, so a solid block of any size costs only its outer skin.
+// emitted, and touching outer faces of one colour in one plane are joined into
+// rectangles, so a solid block of any size costs only its six sides.
 class VoxelBuilder {
  public:
   explicit VoxelBuilder(float voxelSize = 1.0f) : size_(voxelSize) {}
@@ -31,6 +32,10 @@ class VoxelBuilder {
   void Fill(glm::ivec3 min, glm::ivec3 max, vec4 color);
   size_t CellCount() const { return cells_.size(); }
   void Clear() { cells_.clear(); }
+
+  // Join same-coloured faces into rectangles (on by default); off gives one quad
+  // per visible cell face.
+  bool mergeFaces = true;
 
   // Cell (x, y, z) spans [x, x+1] * voxelSize - pivot, and likewise on y and z.
   MeshPtr Build(vec3 pivot = vec3(0.0f)) const;

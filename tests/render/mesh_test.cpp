@@ -73,11 +73,18 @@ TEST(MeshBuilders, ColourGoesOnEveryVertex) {
 TEST(VoxelBuilder, InnerFacesAreDropped) {
   VoxelBuilder v(0.5f);
   v.Fill({0, 0, 0}, {2, 1, 0}, vec4(1, 0, 0, 1));  // 3 x 2 x 1 block
+  v.mergeFaces = false;
   MeshPtr m = v.Build();
   ASSERT_TRUE(m->IsValid());
   // Outer skin only: 2*(3*2) + 2*(3*1) + 2*(2*1) = 22 unit faces, two triangles each.
   EXPECT_EQ(m->TriangleCount(), 44u);
   ExpectOutward(*m, "voxel block");
+  // Joined: one rectangle per side.
+  v.mergeFaces = true;
+  MeshPtr merged = v.Build();
+  EXPECT_EQ(merged->TriangleCount(), 12u);
+  ExpectOutward(*merged, "merged block");
+  EXPECT_EQ(merged->GetBounds().Max(), m->GetBounds().Max());
   EXPECT_EQ(m->GetBounds().Min(), vec3(0));
   EXPECT_EQ(m->GetBounds().Max(), vec3(1.5f, 1.0f, 0.5f));
 }
@@ -90,7 +97,7 @@ TEST(VoxelBuilder, KeepsPerCellColourAndPivot) {
   v.Set(1, 0, 0, blue);  // setting twice is one cell
   EXPECT_EQ(v.CellCount(), 2u);
   MeshPtr m = v.Build(vec3(1, 0, 0.5f));
-  EXPECT_EQ(m->TriangleCount(), 20u);  // 10 outer faces
+  EXPECT_EQ(m->TriangleCount(), 20u);  // 10 outer faces: two colours never join
   for (size_t i = 0; i < m->positions.size(); ++i) {
     // The red cell sits left of the pivot, the blue one right of it.
     const float x = m->positions[i].x;
@@ -107,6 +114,48 @@ TEST(VoxelBuilder, KeepsPerCellColourAndPivot) {
   EXPECT_EQ(v.Build()->TriangleCount(), 12u);
   v.Clear();
   EXPECT_EQ(v.Build()->TriangleCount(), 0u);
+}
+
+TEST(VoxelBuilder, JoinsOnlyFlushFacesOfOneColour) {
+  // An L of one colour: its top is one L-shaped area, which needs two rectangles;
+  // a different colour on one cell splits what it touches.
+  const vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1);
+  VoxelBuilder v;
+  v.Fill({0, 0, 0}, {2, 0, 0}, red);
+  v.Set(0, 0, 1, red);
+  MeshPtr m = v.Build();
+  ExpectOutward(*m, "L");
+  size_t up = 0;
+  float area = 0;
+  for (size_t t = 0; t < m->indices.size(); t += 3) {
+    const vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], c = m->positions[m->indices[t + 2]];
+    const vec3 f = glm::cross(b - a, c - a);
+    if (f.y > 0.5f * glm::length(f)) {
+      ++up;
+      area += 0.5f * glm::length(f);
+    }
+  }
+  EXPECT_EQ(up, 4u) << "two rectangles on top";
+  EXPECT_NEAR(area, 4.0f, 1e-5f) << "covering exactly the four cells";
+  // The surface is the same with and without joining.
+  v.Set(2, 0, 0, blue);
+  v.mergeFaces = false;
+  const MeshPtr plain = v.Build();
+  v.mergeFaces = true;
+  const MeshPtr joined = v.Build();
+  EXPECT_LT(joined->TriangleCount(), plain->TriangleCount());
+  auto coloured = [](const Mesh& mesh, vec4 col) {
+    float sum = 0;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+      if (mesh.colors[mesh.indices[t]] != col) continue;
+      const vec3 a = mesh.positions[mesh.indices[t]], b = mesh.positions[mesh.indices[t + 1]],
+                 c = mesh.positions[mesh.indices[t + 2]];
+      sum += 0.5f * glm::length(glm::cross(b - a, c - a));
+    }
+    return sum;
+  };
+  EXPECT_NEAR(coloured(*joined, red), coloured(*plain, red), 1e-4f);
+  EXPECT_NEAR(coloured(*joined, blue), 5.0f, 1e-4f) << "the blue cell shows five faces";
 }
 
 TEST(Mesh, ApplyRefusesInconsistentData) {
