@@ -623,7 +623,19 @@ void PhysicsWorld::WriteBack() {
     if (!b->inWorld_) continue;
     if (!b->kinematic_ || b->hasMovePos_ || b->hasMoveRot_) {
       const btTransform frame = BodyFrame(b, *b->body_);
-      b->transform().SetPositionAndRotation(Vec(frame.getOrigin()), Quat(frame.getRotation()));
+      const vec3 p = Vec(frame.getOrigin());
+      if (!Finite(p)) {
+        // A blown-up simulation must not leak into the scene: back to where it was, at rest.
+        LogError("physics: '%s' left the simulation's range; put back at rest", b->Name().c_str());
+        b->body_->setCenterOfMassTransform(ObjectPose(b->transform()) *
+                                           btTransform(btQuaternion::getIdentity(), Bt(b->com_)));
+        b->body_->setLinearVelocity(btVector3(0, 0, 0));
+        b->body_->setAngularVelocity(btVector3(0, 0, 0));
+        b->body_->forceActivationState(DISABLE_DEACTIVATION);  // Bullet may have parked it
+        bt_->world.updateSingleAabb(b->body_.get());
+      } else {
+        b->transform().SetPositionAndRotation(p, Unit(Quat(frame.getRotation())));
+      }
     }
     b->hasMovePos_ = b->hasMoveRot_ = false;
     Glue::ClampSpin(b);

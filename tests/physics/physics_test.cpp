@@ -767,6 +767,17 @@ TEST_F(PhysicsTest, BadInputIsRefusedWithoutHarm) {
   const vec3 p = go->transform().Position();
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
   EXPECT_LT(p.y, 5.0f);
+
+  // Finite pieces that overflow together: the body is put back instead of leaking inf.
+  Rb(go).SetVelocity({0, 3e38f, 0});
+  Rb(go).AddForce({0, 3e38f, 0}, ForceMode::VelocityChange);
+  Step(2);
+  const vec3 q = go->transform().Position();
+  EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+  EXPECT_TRUE(std::isfinite(Rb(go).Velocity().y));
+  Rb(go).SetVelocity({0, 0, 5});
+  Step(10);
+  EXPECT_GT(go->transform().Position().z, q.z + 0.5f) << "and it still simulates";
 }
 
 // --- determinism -----------------------------------------------------------------------
