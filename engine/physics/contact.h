@@ -20,7 +20,7 @@ struct Contact {
   vec3 point{0.0f};                  // world point of the deepest contact
   vec3 normal{0.0f, 1.0f, 0.0f};     // unit, from the other collider toward ours
   float separation = 0.0f;           // negative when the two overlap
-  vec3 relativeVelocity{0.0f};       // our body's velocity minus the other's, after the step
+  vec3 relativeVelocity{0.0f};       // our body's velocity minus the other's, as they met
   Transform& transform() const;      // the other object's transform
 };
 

@@ -570,7 +570,10 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
   }
   if (aabb) bt_->world.updateSingleAabb(&rb);
   if (riders) PlaceRiders(b);
-  if (forStep) Glue::ClampSpin(b);
+  if (forStep) {
+    Glue::ClampSpin(b);
+    b->stepVelocity_ = Vec(rb.getLinearVelocity());
+  }
 }
 
 void PhysicsWorld::SyncStatic(Collider* c) {
@@ -749,8 +752,12 @@ void PhysicsWorld::DeliverSide(const Ref<Collider>& self, const Ref<Collider>& o
       ct.point = e.point;
       ct.normal = e.normal * sign;
       ct.separation = e.separation;
-      const vec3 mine = s->AttachedRigidBody() ? s->AttachedRigidBody()->Velocity() : vec3(0.0f);
-      const vec3 theirs = ct.body ? ct.body->Velocity() : vec3(0.0f);
+      const auto impact = [](const RigidBody* b) {
+        // A kinematic body's velocity comes from its move during the step.
+        return !b ? vec3(0.0f) : b->kinematic_ ? b->Velocity() : b->stepVelocity_;
+      };
+      const vec3 mine = impact(s->AttachedRigidBody());
+      const vec3 theirs = impact(ct.body);
       ct.relativeVelocity = mine - theirs;
       c->OnContactEnter(ct);
     }

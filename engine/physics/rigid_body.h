@@ -106,6 +106,7 @@ class RigidBody final : public Component {
   vec3 com_{0.0f};
   // Velocity kept while there is no simulated body.
   vec3 velocity_{0.0f}, angularVelocity_{0.0f};
+  vec3 stepVelocity_{0.0f};  // going into the last step, for contacts
 
   // Physics-world state, live while enabled. Never copied.
   PhysicsWorld* world_ = nullptr;

@@ -113,6 +113,9 @@ TEST(Physics, ContactEnterOncePerPairUntilSeparated) {
     EXPECT_EQ(ra->last.collider, b->GetComponent<Collider>());
     EXPECT_EQ(ra->last.body, bb);
     EXPECT_EQ(ra->last.thisCollider, a->GetComponent<Collider>());
+    if (!c.aKinematic) {
+      EXPECT_LT(glm::dot(ra->last.relativeVelocity, ra->last.normal), -1.0f) << "closing in as they met";
+    }
 
     // Pulled well apart, then put back: a second enter.
     const vec3 keep = b->transform().Position();
