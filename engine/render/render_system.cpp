@@ -274,7 +274,7 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   for (vec3& n : quad_->normals) n = vec3(0, 0, -1);
   quad_->SetName("ParticleQuad");
   quad_->Apply();
-  particleMaterial_ = std::make_shared<Material>("Particle", vec4(1.0f, 1.0f, 1.0f, 0.99f));
+  particleMaterial_ = std::make_shared<Material>("Particle", vec4(1.0f));  // blended as a particle whatever its alpha
   particleMaterial_->unlit = true;
   particleMaterial_->fog = false;
 }

@@ -386,3 +386,29 @@ TEST(Headless, CountsTheSameDrawsAsARealFrame) {
   EXPECT_EQ(headless.triangles, real.triangles);
   EXPECT_EQ(headless.particles, real.particles);
 }
+
+TEST_F(GlRender, OrthographicCameraInAViewportRect) {
+  // Looking straight down on a red box at the origin from 10 up.
+  cam->orthographic = true;
+  cam->orthographicSize = 4;
+  cam->transform().SetPosition(vec3(0, 10, 0));
+  cam->transform().SetRotation(Euler(90, 0, 0));
+  cam->viewport = Rect{0.5f, 0.0f, 0.5f, 1.0f};  // right half of the target
+  // The view is 8 units high and 3 wide.
+  Thing(MakeBox(vec3(1, 1, 2)), vec4(1, 0, 0, 1), vec3(0));
+  Thing(MakeBox(vec3(0.5f)), vec4(0, 1, 0, 1), vec3(1.1f, 0, 0));  // world +X: the picture's left
+  pixels = cam->ReadPixels(&pw, &ph);
+  ASSERT_EQ(pw, W / 2) << "the picture is the camera's rect";
+  ASSERT_EQ(ph, H);
+  ExpectRgb(At(pw / 2, ph / 2), Rgb(255, 0, 0), 2, "box in the middle");
+  // Size on screen does not change with distance: 2 units of 8 up the picture.
+  const vec3 edge = cam->WorldToScreenPoint(vec3(0, 0.5f, 0.9f));
+  EXPECT_NEAR(edge.y, H * (0.5f + 0.9f / 8.0f), 0.5f) << "+Z is up the picture looking down";
+  ExpectRgb(At(int(edge.x - W / 2.0f), int(edge.y)), Rgb(255, 0, 0), 2, "inside the edge");
+  const vec3 green = cam->WorldToScreenPoint(vec3(1.1f, 0.5f, 0));
+  EXPECT_LT(green.x - W / 2.0f, pw / 2.0f);
+  ExpectRgb(At(int(green.x - W / 2.0f), int(green.y)), Rgb(0, 255, 0), 2, "+X on the left");
+  cam->transform().SetPosition(vec3(0, 40, 0));
+  pixels = cam->ReadPixels(&pw, &ph);
+  ExpectRgb(At(int(edge.x - W / 2.0f), int(edge.y)), Rgb(255, 0, 0), 2, "same size from further away");
+}
