@@ -24,17 +24,40 @@ std::string Program() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string();
 }
 
+// CTest runs every case as its own process, in parallel: each gets its own folder.
+std::string Scratch() {
+  static const std::string dir = [] {
+    const std::string d = ::testing::TempDir() + "stompede_program_" + std::to_string(getpid()) + "/";
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
 struct Result {
   int code = -1;
   std::string out, err;
 };
 
 Result RunProgram(const std::vector<std::string>& args) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Scratch();
   const std::string outFile = dir + "stompede_out.txt", errFile = dir + "stompede_err.txt";
-  std::string cmd = "'" + Program() + "'";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  cmd += " >'" + outFile + "' 2>'" + errFile + "'";
+  // Every argument single-quoted for the shell (none of ours holds a quote).
+  auto quoted = [](const std::string& a) {
+    std::string q = "'";
+    q += a;
+    q += "'";
+    return q;
+  };
+  std::string cmd = quoted(Program());
+  for (const std::string& a : args) {
+    cmd += ' ';
+    cmd += quoted(a);
+  }
+  cmd += " >";
+  cmd += quoted(outFile);
+  cmd += " 2>";
+  cmd += quoted(errFile);
   Result r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -50,13 +73,13 @@ Result RunProgram(const std::vector<std::string>& args) {
 }
 
 std::string Write(const std::string& name, const std::string& text) {
-  const std::string p = ::testing::TempDir() + name;
+  const std::string p = Scratch() + name;
   std::ofstream(p) << text;
   return p;
 }
 
 std::string DataDir() {
-  const std::string d = ::testing::TempDir() + "stompede_data_" + std::to_string(getpid());
+  const std::string d = Scratch() + "data";
   fs::create_directories(d);
   return d;
 }
@@ -84,7 +107,7 @@ std::vector<json> Lines(const std::string& path) {
 
 TEST(Program, HeadlessRunPlaysTheInputAndTracesIt) {
   const std::string input = Write("moves.jsonl", kMoves);
-  const std::string trace = ::testing::TempDir() + "trace.jsonl";
+  const std::string trace = Scratch() + "trace.jsonl";
   const Result r = RunProgram({"--headless", "--seconds", "4", "--seed", "5", "--input", input, "--trace", trace,
                         "--data-dir", DataDir()});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -126,7 +149,7 @@ TEST(Program, SameSeedAndInputGiveTheSameRun) {
   const std::string input = Write("moves_det.jsonl", kMoves);
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
-    traces[i] = ::testing::TempDir() + "det" + std::to_string(i) + ".jsonl";
+    traces[i] = Scratch() + "det" + std::to_string(i) + ".jsonl";
     const Result r = RunProgram({"--headless", "--autoplay", "--frames", "900", "--seed", "11", "--input", input,
                           "--trace", traces[i], "--data-dir", DataDir() + std::to_string(i)});
     ASSERT_EQ(r.code, 0) << r.err;
