@@ -467,8 +467,26 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     }
     if (x.material != y.material) return x.material < y.material;
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
-    return x.subMesh < y.subMesh;
+    if (x.subMesh != y.subMesh) return x.subMesh < y.subMesh;
+    return x.distance < y.distance;  // near first inside a batch: hidden pixels fail the depth test early
   });
+  // Opaque batches near to far for the same reason (a software rasterizer gains most).
+  runs_.clear();
+  for (size_t i = 0; i < order_.size() && items_[order_[i]].key == 0;) {
+    const Item& a = items_[order_[i]];
+    size_t j = i + 1;
+    while (j < order_.size()) {
+      const Item& b = items_[order_[j]];
+      if (b.key != 0 || b.material != a.material || b.mesh != a.mesh || b.subMesh != a.subMesh) break;
+      ++j;
+    }
+    runs_.push_back(Run{a.distance, uint32_t(i), uint32_t(j)});
+    i = j;
+  }
+  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+  scratch_.clear();
+  for (const Run& r : runs_) scratch_.insert(scratch_.end(), order_.begin() + r.begin, order_.begin() + r.end);
+  std::copy(scratch_.begin(), scratch_.end(), order_.begin());
 
   const Rect pr = cam.PixelRect();
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;

@@ -119,7 +119,12 @@ class RenderSystem : public System {
   std::vector<std::pair<int, OverlayPass>> overlays_;
   int nextOverlay_ = 1;
   std::vector<Item> items_;
-  std::vector<uint32_t> order_;
+  std::vector<uint32_t> order_, scratch_;
+  struct Run {
+    float nearest;
+    uint32_t begin, end;
+  };
+  std::vector<Run> runs_;
   std::unique_ptr<Gl> gl_;
   std::vector<Camera*> sorted_;
   std::vector<uint8_t> capture_;
