@@ -293,20 +293,22 @@ RoadContent BuildRoadContent(eng::World& w) {
   rc.leftLampPrefab = lamp("LeftLamp", +1);
   rc.rightLampPrefab = lamp("RightLamp", -1);
 
-  // The zoo gate the animal bursts out of, a few units ahead of the start.
+  // The zoo gate the animal bursts through, far enough ahead of the start to be seen
+  // whole from the camera and passed within the first two seconds of play.
   rc.zooGatePrefab = w.CreateTemplate("ZooGate");
-  rc.zooGatePrefab->transform().SetLocalPosition(vec3(0, 0, 6));
+  rc.zooGatePrefab->transform().SetLocalPosition(vec3(0, 0, 28));
   rc.zooGatePrefab->AddComponent<eng::MeshRenderer>(cache.Mesh("zooGate", [] {
     eng::VoxelBuilder sign(0.5f);
     for (int x = -9; x <= 9; ++x)
       for (int y = 0; y < 3; ++y)
         if ((x + y) % 4 != 0) sign.Set(x, y, 0, kGateSign);
-    return Merge({{eng::MakeBox(vec3(2.2f, 9, 2.2f), kGateStone), {-11.5f, 4.5f, 0}},
-                  {eng::MakeBox(vec3(2.2f, 9, 2.2f), kGateStone), {11.5f, 4.5f, 0}},
-                  {eng::MakeBox(vec3(2.8f, 0.6f, 2.8f), kGateGreen), {-11.5f, 9.3f, 0}},
-                  {eng::MakeBox(vec3(2.8f, 0.6f, 2.8f), kGateGreen), {11.5f, 9.3f, 0}},
-                  {eng::MakeBox(vec3(25, 1.6f, 1.2f), kGateGreen), {0, 8.4f, 0}},
-                  {sign.Build(vec3(0, 0, 0.25f)), {0, 9.4f, -0.4f}}});
+    // High enough for the camera behind the animal to pass under the beam.
+    return Merge({{eng::MakeBox(vec3(2.2f, 13, 2.2f), kGateStone), {-11.5f, 6.5f, 0}},
+                  {eng::MakeBox(vec3(2.2f, 13, 2.2f), kGateStone), {11.5f, 6.5f, 0}},
+                  {eng::MakeBox(vec3(2.8f, 0.6f, 2.8f), kGateGreen), {-11.5f, 13.3f, 0}},
+                  {eng::MakeBox(vec3(2.8f, 0.6f, 2.8f), kGateGreen), {11.5f, 13.3f, 0}},
+                  {eng::MakeBox(vec3(25, 1.6f, 1.2f), kGateGreen), {0, 12.4f, 0}},
+                  {sign.Build(vec3(0, 0, 0.25f)), {0, 13.4f, -0.4f}}});
   }), cache.Material("props"));
   return rc;
 }

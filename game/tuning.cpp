@@ -188,10 +188,19 @@ std::map<std::string, TuningSection, std::less<>>& Tuning::Sections() {
 void Tuning::Register(const std::string& section, std::vector<TuningKey> keys) {
   TuningSection s;
   s.name_ = section;
+  auto old = Sections().find(section);
   for (TuningKey& k : keys) {
     TuningSection::Value v;
     for (int i = 0; i < 4; ++i) v.number[i] = k.number_[i];
     v.text = k.text_;
+    // Declaring a section again keeps what was loaded for keys that stay the same.
+    if (old != Sections().end())
+      for (const TuningSection::Value& was : old->second.values_)
+        if (was.key.Name() == k.Name() && was.key.GetKind() == k.GetKind() &&
+            k.Check(was.number[0]).empty() && k.CheckText(was.text).empty()) {
+          for (int i = 0; i < 4; ++i) v.number[i] = was.number[i];
+          v.text = was.text;
+        }
     v.key = std::move(k);
     s.values_.push_back(std::move(v));
   }

@@ -97,7 +97,8 @@ class Tuning {
   static TuningKey Color(std::string name, eng::vec4 def);
   static TuningKey Text(std::string name, std::string def);
 
-  // Declares (or redeclares) a section; its values start at the defaults.
+  // Declares a section; its values start at the defaults. Declaring it again keeps
+  // the values already loaded for keys of the same name and type.
   static void Register(const std::string& section, std::vector<TuningKey> keys);
   static bool IsRegistered(std::string_view section);
 

@@ -185,7 +185,7 @@ TEST_F(GameFlowTest, GateStaysThroughPrepareAndGoesInTheFirstFrameAfterTwoSecond
   Start();
   ASSERT_NE(gm().ZooGate(), nullptr);
   const eng::Ref<GameObject> gate(gm().ZooGate());
-  EXPECT_EQ(gate->transform().Position(), eng::vec3(0, 0, 6));
+  EXPECT_EQ(gate->transform().Position(), eng::vec3(0, 0, 28));
   Frame(300);
   EXPECT_TRUE(gate) << "never removed while in Prepare";
   gm().StartGame();

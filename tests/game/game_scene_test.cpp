@@ -1,6 +1,9 @@
 // The whole game scene, headless: start sequence, play, death, restart.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "content/asset_cache.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio_system.h"
@@ -81,6 +84,29 @@ TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
     Frames(3);
   }
   EXPECT_EQ(world.ObjectCount(), objects);
+}
+
+TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
+  eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+  const std::string path = ::testing::TempDir() + "scene_tuning.json";
+  {
+    std::ofstream out(path);
+    out << R"({ "game": { "season": "snowy", "initialPathNumber": 6, "turnTime": 0.2 } })";
+  }
+  std::string error;
+  ASSERT_TRUE(PrepareGameContent(path, error)) << error;
+  eng::World world;
+  RegisterGameScene(world);
+  world.LoadSceneNow(kGameScene);
+  world.Frame(1.0 / 60);
+  GameManager* gm = GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_NE(gm->DefaultAsset, nullptr);
+  EXPECT_EQ(gm->DefaultAsset->name, "snowy");
+  EXPECT_EQ(gm->ListPath().size(), 7u);
+  EXPECT_FLOAT_EQ(gm->turnTime, 0.2f);
+  Tuning::ResetToDefaults();
+  std::remove(path.c_str());
 }
 
 }  // namespace

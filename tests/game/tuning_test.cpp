@@ -83,6 +83,18 @@ TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
   }
 }
 
+TEST_F(TuningTest, DeclaringASectionAgainKeepsTheLoadedValues) {
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "season": "snowy", "carFrequency": 0.75 } })", "t.json", error)) << error;
+  RegisterTuningSchema();
+  EXPECT_EQ(Tuning::Section("game").Text("season"), "snowy");
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.75f);
+  // A key whose rule tightens past the loaded value falls back to its default.
+  Tuning::Register("game", {Tuning::Float("carFrequency", 0.1f).Between(0, 0.5f)});
+  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.1f);
+  RegisterGameTuning();
+}
+
 TEST_F(TuningTest, ARefusedFileChangesNoValue) {
   std::string error;
   ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "carFrequency": 0.25 } })", "good.json", error)) << error;
