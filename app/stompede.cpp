@@ -131,20 +131,26 @@ class AutoPlayer : public eng::Component {
   }
 
  private:
-  // -1: toward -X, +1: toward +X, 0: jump.
+  // -1: toward -X, +1: toward +X, 0: jump. Mostly lane changes, never into a lane
+  // with a tanker coming up, and away from one in its own lane.
   int ChooseMove(eng::vec3 pos) {
     const int lane = eng::RoundToInt(pos.x);
-    bool danger = false;
-    for (eng::GameObject* t : GetWorld().FindGameObjectsWithTag("Tanker")) {
-      const eng::vec3 tp = t->transform().Position();
-      if (std::fabs(tp.x - float(lane)) < 2.5f && tp.z > pos.z && tp.z - pos.z < 40) danger = true;
+    auto blocked = [&](int x) {
+      for (eng::GameObject* t : GetWorld().FindGameObjectsWithTag("Tanker")) {
+        const eng::vec3 tp = t->transform().Position();
+        if (std::fabs(tp.x - float(x)) < 2.5f && tp.z > pos.z - 3 && tp.z - pos.z < 45) return true;
+      }
+      return false;
+    };
+    const bool danger = blocked(lane);
+    if (!danger && eng::Random::Range(0, 3) == 0) return 0;
+    int options[2], n = 0;
+    for (int d : {-1, +1}) {
+      const int to = lane + 4 * d;
+      if (to >= -8 && to <= 8 && !blocked(to)) options[n++] = d;
     }
-    if (danger || eng::Random::Range(0, 3) < 2) {
-      if (lane <= -8) return +1;
-      if (lane >= 8) return -1;
-      return eng::Random::Range(0, 2) == 0 ? -1 : +1;
-    }
-    return 0;
+    if (n == 0) return 0;
+    return options[n == 1 ? 0 : eng::Random::Range(0, 2)];
   }
 
   // A gesture over four frames: press, move, (hold), release.
