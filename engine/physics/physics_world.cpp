@@ -497,12 +497,14 @@ static btTransform BodyFrame(const RigidBody* b, const btRigidBody& rb) {
   return rb.getWorldTransform() * btTransform(btQuaternion::getIdentity(), Bt(-b->CenterOfMass()));
 }
 
-void PhysicsWorld::PlaceRiders(RigidBody* b) {
+// Bodies and riders never sleep, so the step itself refreshes their bounds; outside a
+// step (queries, write-back) they are refreshed here.
+void PhysicsWorld::PlaceRiders(RigidBody* b, bool bounds) {
   const btTransform frame = BodyFrame(b, *b->body_);
   for (Collider* c : b->colliders_) {
     if (!c->object_) continue;
     c->object_->setWorldTransform(frame * Bt(c->localRot_, c->localPos_));
-    bt_->world.updateSingleAabb(c->object_.get());
+    if (bounds) bt_->world.updateSingleAabb(c->object_.get());
   }
 }
 
@@ -525,7 +527,7 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
       const btTransform to = ObjectPose(t) * btTransform(btQuaternion::getIdentity(), Bt(b->com_));
       rb.setWorldTransform(to);
       rb.setInterpolationWorldTransform(to);
-      bt_->world.updateSingleAabb(&rb);
+      if (!forStep) bt_->world.updateSingleAabb(&rb);
       b->seenVersion_ = t.Version();
       riders = true;
     }
@@ -568,8 +570,8 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
     if (!b->kinematic_) rb.setInterpolationWorldTransform(to);
     aabb = riders = true;
   }
-  if (aabb) bt_->world.updateSingleAabb(&rb);
-  if (riders) PlaceRiders(b);
+  if (aabb && !forStep) bt_->world.updateSingleAabb(&rb);
+  if (riders) PlaceRiders(b, !forStep);
   if (forStep) {
     Glue::ClampSpin(b);
     b->stepVelocity_ = Vec(rb.getLinearVelocity());
@@ -652,7 +654,7 @@ void PhysicsWorld::WriteBack() {
       c->seenVersion_ = c->transform().Version();
       riders |= c->object_ != nullptr;
     }
-    if (riders) PlaceRiders(b);
+    if (riders) PlaceRiders(b, true);
   }
   // Nothing else moved since the sync before the step.
   synced_ = Transform::ChangeCount();

@@ -94,7 +94,7 @@ class PhysicsWorld final : public System {
   void DropObject(Collider* c);
   void SyncBody(RigidBody* b, bool forStep);
   void SyncStatic(Collider* c);
-  void PlaceRiders(RigidBody* b);
+  void PlaceRiders(RigidBody* b, bool bounds);
   void WriteBack();
   void CollectContacts();
   void Deliver();
