@@ -487,6 +487,7 @@ void GameManager::CreateLamp(GameObject* thePath) {
 
 void GameManager::DressRecycledPath(GameObject* thePath) {
   CreateTreeAndRock(ListTreeAndRockPosition(thePath), thePath);
-  // Then, from the lane anchors: a car, a bus, a tanker, a gold pattern, a nitro and
-  // an exploder, each by its own chance. That placement arrives with the traffic.
+  // The lane anchors' dressing (a car, a bus, a tanker, a gold pattern, a nitro and an
+  // exploder, in that order) comes here once vehicles and patterns have their
+  // controllers; until then a recycled segment carries its roadside only.
 }

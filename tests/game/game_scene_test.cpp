@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "content/asset_cache.h"
 #include "content/game_scene.h"
+#include "engine/app/log.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/math/random.h"
@@ -105,6 +108,48 @@ TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
   EXPECT_EQ(gm->DefaultAsset->name, "snowy");
   EXPECT_EQ(gm->ListPath().size(), 7u);
   EXPECT_FLOAT_EQ(gm->turnTime, 0.2f);
+  Tuning::ResetToDefaults();
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheValues) {
+  eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+  const std::string path = ::testing::TempDir() + "edited_tuning.json";
+  auto write = [&](const char* text, int secondsLater) {
+    { std::ofstream(path) << text; }
+    // File times can be coarse: move the stamp on explicitly.
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds(secondsLater));
+  };
+  write(R"({ "game": { "initialPathNumber": 3 } })", 0);
+  std::string error;
+  ASSERT_TRUE(PrepareGameContent(path, error)) << error;
+  eng::World world;
+  RegisterGameScene(world);
+  world.LoadSceneNow(kGameScene);
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(GameManager::Instance()->ListPath().size(), 4u);
+
+  write(R"({ "game": { "initialPathNumber": 5 } })", 2);
+  world.LoadSceneNow(kGameScene);
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(GameManager::Instance()->ListPath().size(), 6u);
+
+  std::vector<std::string> errors;
+  eng::SetLogSink([&](eng::LogLevel level, const std::string& line) {
+    if (level == eng::LogLevel::Error) errors.push_back(line);
+  });
+  write(R"({ "game": { "initialPathNumber": 5, } })", 4);
+  world.LoadSceneNow(kGameScene);
+  world.Frame(1.0 / 60);
+  eng::SetLogSink({});
+  EXPECT_EQ(GameManager::Instance()->ListPath().size(), 6u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
   Tuning::ResetToDefaults();
   std::remove(path.c_str());
 }
