@@ -1,6 +1,6 @@
 #pragma once
 // The player: forward motion and the speed ramp, the five lanes, lane changes and
-// jumps, swipe reading, nitro, contacts and death.
+// jumps, swipe and key reading, the speed side of the nitro, and death.
 //
 // The body is pushed along +Z at `currentSpeed` every physics step; X only ever
 // changes through the lane-change routines. A jump is an animation of the model
