@@ -2,7 +2,9 @@
 // invariants, the gold patterns' return and the vehicles' retirement.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "engine/app/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "world_fixture.h"
 
@@ -328,4 +330,67 @@ TEST_F(RoadTest, ALongLivedGoldPoolIsToppedUpNotRefilledOnReload) {
   for (int i = 0; i < 3; ++i) Start();
   EXPECT_EQ(pool->transform().ChildCount(), settings.goldPatterns);
   EXPECT_TRUE(AllInactive(pool));
+}
+
+// A scene short of a piece starts anyway: what can run runs, the rest is reported.
+class IncompleteSceneTest : public RoadTest {
+ protected:
+  std::function<void(GameManager&, eng::World&)> spoil;
+  std::vector<std::string> errors;
+  void Build(eng::World& w) override {
+    RoadTest::Build(w);
+    spoil(*GameManager::Instance(), w);
+  }
+};
+
+TEST_F(IncompleteSceneTest, MissingPiecesAreSkippedWithoutACrash) {
+  struct Case {
+    const char* what;
+    std::function<void(GameManager&, eng::World&)> spoil;
+    size_t segments;  // the ring that still forms
+    bool reported;    // an error names the problem
+  };
+  const Case cases[] = {
+      {"no first segment", [](GameManager& g, eng::World&) { g.firstPath = nullptr; }, 0, true},
+      {"first segment without a measurable piece",
+       [](GameManager& g, eng::World& w) {
+         w.DestroyImmediate(g.firstPath->transform().GetChild(0)->gameObject()->GetComponent<eng::MeshRenderer>());
+       },
+       1, true},
+      {"no segment template", [](GameManager& g, eng::World&) { g.pathPrefab = nullptr; }, 1, false},
+      {"no holders",
+       [](GameManager& g, eng::World&) {
+         g.treeAndRockManager = nullptr;
+         g.unactiveCarManager = nullptr;
+         g.activeCarManager = nullptr;
+         g.goldPatternPool = nullptr;
+       },
+       5, false},
+      {"no templates at all",
+       [](GameManager& g, eng::World&) {
+         g.DefaultAsset = nullptr;
+         g.carArray.clear();
+         g.goldPatternPrefabs.clear();
+         g.leftLampPrefab = nullptr;
+         g.rightLampPrefab = nullptr;
+         g.ZooGatePrefab = nullptr;
+       },
+       5, false},
+      {"no camera", [](GameManager&, eng::World& w) { w.DestroyImmediate(w.FindWithTag("MainCamera")); }, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spoil = c.spoil;
+    errors.clear();
+    eng::SetLogSink([this](eng::LogLevel level, const std::string& line) {
+      if (level == eng::LogLevel::Error) errors.push_back(line);
+    });
+    Start();
+    gm().StartGame();
+    Frame(240);  // four seconds of play, the gate's removal included
+    eng::SetLogSink({});
+    EXPECT_EQ(gm().ListPath().size(), c.segments);
+    EXPECT_EQ(!errors.empty(), c.reported) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(gm().GameState(), GameState::Playing);
+  }
 }
