@@ -110,7 +110,7 @@ class Tuning {
   static bool LoadText(std::string_view text, const std::string& source, std::string& error);
   // Back to the defaults of every registered section.
   static void ResetToDefaults();
-  // Every section with its current values, in declaration order, as the file's text:
+  // Every section with its current values (keys in declaration order) as the file's text:
   // a complete tuning file to start editing from.
   static std::string ToJson();
   // Path of the last file loaded successfully (empty when none).
