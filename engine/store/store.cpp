@@ -401,6 +401,10 @@ bool Store::Open(const std::string& dirIn) {
     s.failing = false;
   }
   s.writer = std::thread(WriterLoop);
+  // A program that returns from main without Close still writes its last changes
+  // and stops the writer before anything it uses is torn down.
+  static const bool atExit = std::atexit([] { Store::Close(); }) == 0;
+  (void)atExit;
   s.quitHook = Application::OnQuit([] { Store::Flush(); });
   s.focusHook = Application::OnFocusLost([] {
     State& st = S();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -232,3 +233,25 @@ TEST_F(StoreTest, UnusableFolderKeepsWorkingInMemory) {
 }
 
 }  // namespace
+
+TEST(StoreExit, ReturningFromMainWithoutCloseStillSaves) {
+  char tmpl[] = "/tmp/stompede-exit-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  // A child process opens the store, changes a value and exits normally.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Store::SetWriteDelay(30.0);
+    if (!Store::Open(dir)) _exit(3);
+    Store::SetInt("BestScore", 77);
+    exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the process aborted at exit";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(Store::Open(dir));
+  EXPECT_EQ(Store::GetInt("BestScore"), 77);
+  Store::Close();
+  fs::remove_all(dir);
+}
