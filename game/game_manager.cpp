@@ -190,8 +190,8 @@ void GameManager::StartGame() {
 
 void GameManager::StartCountScore() {
   // A continue within a tick of the death would otherwise leave two counts running.
-  StopRoutine(countScore_);
-  countScore_ = StartRoutine(CountScore());
+  StopRoutine(countScore_.h);
+  countScore_.h = StartRoutine(CountScore());
 }
 
 eng::Routine GameManager::CountScore() {

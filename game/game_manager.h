@@ -198,7 +198,13 @@ class GameManager : public eng::Component {
   static bool isRestart;
   static int gameCount_;
 
-  eng::RoutineHandle countScore_;
+  // The running score count; a copy of the controller starts without one.
+  struct CountScoreHandle {
+    eng::RoutineHandle h;
+    CountScoreHandle() = default;
+    CountScoreHandle(const CountScoreHandle&) {}
+    CountScoreHandle& operator=(const CountScoreHandle&) { return *this; }
+  } countScore_;
   int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
   std::vector<eng::GameObject*> pooling_;  // reused by ListObjectPooling
 };
