@@ -375,6 +375,8 @@ int main(int argc, char** argv) {
     world.Frame(window ? realClock.Tick() : virtualClock.Tick());
     ++frames;
     if (window && !window->PresentedThisFrame()) window->Present();
+    // Pace play to the target frame rate; a screenshot run goes as fast as it can.
+    if (window && opt.screenshotFile.empty()) window->WaitForNextFrame();
     rec.CollectSounds();
     if (trace.is_open() && (frames - 1) % opt.traceEvery == 0) trace << TraceLine(world, rec).dump() << '\n';
     rec.events = json::array();
