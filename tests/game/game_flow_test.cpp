@@ -6,6 +6,10 @@
 #include "engine/physics/rigid_body.h"
 #include "player/player_controller.h"
 #include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+#include "content/sounds.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "world_fixture.h"
 
 using eng::GameObject;
@@ -18,7 +22,9 @@ class GameFlowTest : public WorldFixture {
 
   void Build(eng::World& w) override {
     WorldFixture::Build(w);
-    score = w.CreateObject("Score")->AddComponent<Korvo::ScoreManager>();
+    // The services outlive a reload: the first load makes them.
+    if (!Korvo::ScoreManager::Instance) w.CreateObject("Score")->AddComponent<Korvo::ScoreManager>();
+    score = Korvo::ScoreManager::Instance;
     // The controller only reads and toggles the player: kept under an inactive parent,
     // the player's own start-up stays out of these tests.
     GameObject* offstage = w.CreateObject("Offstage");
@@ -260,4 +266,41 @@ TEST_F(GameFlowTest, TheNewerOfTwoControllersWinsAndTheOlderGoesAtOnce) {
   EXPECT_EQ(GameManager::Instance(), newer);
   world.DestroyImmediate(newer->gameObject());
   EXPECT_EQ(GameManager::Instance(), nullptr);
+}
+
+// The game-over sound and the music around a death and a continue.
+class GameFlowSoundTest : public GameFlowTest {
+ protected:
+  Korvo::SoundManager* sound = nullptr;
+  void Build(eng::World& w) override {
+    GameFlowTest::Build(w);
+    eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+    if (!Korvo::SoundManager::Instance) {
+      GameObject* go = w.CreateObject("Sound");
+      sound = go->AddComponent<Korvo::SoundManager>();
+      sound->bgmSource = go->AddComponent<eng::AudioSource>();
+      sound->sfxSource = go->AddComponent<eng::AudioSource>();
+      sound->gameOver.clip = Sounds().clips[3];
+    }
+    sound = Korvo::SoundManager::Instance;
+  }
+};
+
+TEST_F(GameFlowSoundTest, DeathStopsConfiguredMusicAndPlaysTheGameOverSound) {
+  for (bool withMusic : {true, false}) {
+    SCOPED_TRACE(withMusic ? "background music set" : "no background music");
+    Start();
+    sound->background.clip = withMusic ? Sounds().clips[0] : nullptr;
+    sound->musicState = Korvo::PlayingState::Playing;
+    gm().StartGame();
+    PlayerController::PlayerDied.Raise(false);
+    EXPECT_EQ(sound->musicState, withMusic ? Korvo::PlayingState::Stopped : Korvo::PlayingState::Playing);
+    EXPECT_EQ(sound->gameOver.simultaneousPlayCount, 1);
+    Frame(120);  // the play is over
+
+    sound->background.clip = Sounds().clips[0];
+    gm().SavePlayerPeople();
+    EXPECT_EQ(sound->musicState, Korvo::PlayingState::Playing);
+    EXPECT_TRUE(sound->bgmSource->IsLooping());
+  }
 }
