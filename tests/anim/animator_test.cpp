@@ -1,23 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "tests/anim/alloc_counter.h"
 
 using namespace eng;
 
-// Counts heap allocations so a test can check that animating allocates nothing.
-static std::atomic<long> gAllocs{0};
-void* operator new(size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "tests/anim/alloc_counter.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -339,15 +337,6 @@ TEST_F(UiFixture, AnimatorsDriveUiStatesAndTweensResizeRects) {
   Time::SetTimeScale(1);
 }
 
-// Counts heap allocations so a test can check that a UI frame allocates nothing.
-static std::atomic<long> gAllocs{0};
-void* operator new(size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 TEST_F(UiFixture, SteadyFramesAllocateNothing) {
   int clicks = 0;
