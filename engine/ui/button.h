@@ -51,6 +51,7 @@ class Slider : public Component {
   // Clamped to [0, 1]; not-a-number reads as 0.
   void SetValue(float v);
   Event<float> onValueChanged;
+  void OnEnable() override { Apply(); }  // a fill set up after the value still shows it
 
  private:
   void Apply();

@@ -55,8 +55,6 @@ class Graphic : public Component {
   // Adds this graphic's quads, with every colour multiplied by `tint`, offset by
   // `offset` pixels (a shadow draws the same shape again).
   virtual void Populate(UiDrawList& out, const mat3& toScreen, const UiRect& rect, vec4 tint, vec2 offset) = 0;
-  // The colour a pressed or disabled button multiplies in.
-  vec4 stateTint{1.0f};
 };
 
 // Part of a texture, in its pixels counted from the top-left corner.

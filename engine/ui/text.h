@@ -22,7 +22,7 @@ class Text : public Graphic {
 
   std::string text;
   FontPtr font;        // null: the default sans font
-  float fontSize = 48;  // reference pixels from one baseline to the next, roughly
+  float fontSize = 48;  // height from the font's highest to its lowest point, reference pixels
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;     // break lines at spaces to fit the width
   float lineSpacing = 1.0f;
