@@ -8,6 +8,7 @@
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_gl_state.h"
@@ -20,9 +21,10 @@ constexpr int64_t kMouseSource = INT64_MIN;  // no finger has this id
 
 UiSystem::UiSystem(World& world) : world_(world) {
   world.GetSystem<InputSystem>();
-  // Made now rather than from a click handler that first shows an animated panel:
-  // a system made while the world walks its systems would upset that walk.
+  // Made now rather than from a click handler that first shows an animated panel or
+  // starts a tween: a system made while the world walks its systems upsets the walk.
   world.GetSystem<AnimationSystem>();
+  world.GetSystem<TweenSystem>();
   clickToken_ = Input::ClickRequested().Subscribe([this](const std::string& name) { clicks_.push_back(name); });
   nodes_.reserve(256);
   tints_.reserve(64);
