@@ -186,20 +186,9 @@ struct Recorder {
   int deaths = 0;
   int restarts = 0;
   bool collecting = false;
-  std::vector<int> soundCounts = std::vector<int>(Korvo::SoundManager::kSlotCount, 0);
 
   void Push(json e) {
     if (collecting) events.push_back(std::move(e));
-  }
-
-  // A slot whose count of plays in progress rose has started that many plays.
-  void CollectSounds() {
-    Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
-    for (int i = 0; i < Korvo::SoundManager::kSlotCount; ++i) {
-      const int now = sm && sm->Slot(i) ? sm->Slot(i)->simultaneousPlayCount : 0;
-      for (int k = soundCounts[i]; k < now; ++k) Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
-      soundCounts[i] = now;
-    }
   }
 };
 
@@ -342,6 +331,11 @@ int main(int argc, char** argv) {
     ++rec.deaths;
     rec.Push({{"type", "death"}, {"tanker", tanker}});
   });
+  auto soundToken = Korvo::SoundManager::SoundStarted.Subscribe([&](const Korvo::Sound& sound) {
+    Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+    for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
+      if (sm->Slot(i) == &sound) rec.Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
+  });
   auto analyticsToken = GameServices::AnalyticsEventLogged().Subscribe(
       [&](const std::string& name) { rec.Push({{"type", "analytics"}, {"name", name}}); });
   bool firstLoad = true;
@@ -377,9 +371,11 @@ int main(int argc, char** argv) {
     if (window && !window->PresentedThisFrame()) window->Present();
     // Pace play to the target frame rate; a screenshot run goes as fast as it can.
     if (window && opt.screenshotFile.empty()) window->WaitForNextFrame();
-    rec.CollectSounds();
-    if (trace.is_open() && (frames - 1) % opt.traceEvery == 0) trace << TraceLine(world, rec).dump() << '\n';
-    rec.events = json::array();
+    // With --trace-every K, a line carries the events of all the frames since the last line.
+    if (trace.is_open() && (frames - 1) % opt.traceEvery == 0) {
+      trace << TraceLine(world, rec).dump() << '\n';
+      rec.events = json::array();
+    }
     if (eng::Application::QuitRequested()) break;
   }
   if (!opt.screenshotFile.empty()) {
@@ -411,6 +407,7 @@ int main(int argc, char** argv) {
   GameManager::GameStateChanged.Unsubscribe(stateToken);
   PlayerController::PlayerDied.Unsubscribe(deathToken);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken);
+  Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken);
   world.SceneLoaded.Unsubscribe(sceneToken);
   if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
   eng::Application::NotifyQuit();

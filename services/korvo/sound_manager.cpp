@@ -9,6 +9,7 @@ namespace Korvo {
 
 SoundManager* SoundManager::Instance = nullptr;
 eng::Event<bool> SoundManager::MusicStatusChanged;
+eng::Event<const Sound&> SoundManager::SoundStarted;
 eng::Event<bool> SoundManager::SoundStatusChanged;
 
 namespace {
@@ -83,6 +84,7 @@ eng::Routine SoundManager::CRPlaySound(Sound& sound, bool isSpecialSound, bool a
   if (autoScaleVolume) volumeScale /= float(sound.simultaneousPlayCount);
   eng::AudioSource* source = isSpecialSound && specialSfxSource ? specialSfxSource.Get() : sfxSource.Get();
   if (source && sound.clip) source->PlayOneShot(sound.clip, volumeScale);
+  SoundStarted.Raise(sound);
 
   co_await eng::WaitSeconds{sound.clip ? 0.7f * sound.clip->Length() : 1.0f};
 }

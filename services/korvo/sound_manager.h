@@ -23,6 +23,8 @@ class SoundManager : public eng::Component {
   static SoundManager* Instance;
   static eng::Event<bool> MusicStatusChanged;  // isOn
   static eng::Event<bool> SoundStatusChanged;  // isOn
+  // A play of an effect got through the overlap limit and started.
+  static eng::Event<const Sound&> SoundStarted;
 
   // How many plays of one Sound may overlap; a play over the limit is dropped.
   int maxSimultaneousSounds = 7;

@@ -145,6 +145,22 @@ TEST(Program, HeadlessRunPlaysTheInputAndTracesIt) {
   EXPECT_GT(lines.back()["player"]["z"].get<double>(), 20);  // it runs
 }
 
+TEST(Program, SparseTraceKeepsTheEventsOfSkippedFrames) {
+  const std::string input = Write("moves_sparse.jsonl", kMoves);
+  std::vector<json> events[2];
+  for (int every : {1, 7}) {
+    const std::string trace = Scratch() + "sparse" + std::to_string(every) + ".jsonl";
+    const Result r = RunProgram({"--headless", "--seconds", "4", "--seed", "5", "--input", input, "--trace", trace,
+                                 "--trace-every", std::to_string(every), "--data-dir",
+                                 DataDir() + "sparse" + std::to_string(every)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const json& l : Lines(trace))
+      for (const json& e : l["events"]) events[every == 1 ? 0 : 1].push_back(e);
+  }
+  EXPECT_FALSE(events[0].empty());
+  EXPECT_EQ(events[0], events[1]);
+}
+
 TEST(Program, SameSeedAndInputGiveTheSameRun) {
   const std::string input = Write("moves_det.jsonl", kMoves);
   std::string traces[2];
