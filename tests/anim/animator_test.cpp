@@ -3,7 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
-#include "tests/anim/alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 
 using namespace eng;
 

@@ -7,28 +7,7 @@
 
 #include "engine/core/world.h"
 
-namespace {
-std::atomic<long> gNews{0};
-}
-
-// These replace the global allocator; GCC cannot tell and warns on free().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.h"
 
 using namespace eng;
 
@@ -108,9 +87,9 @@ struct AllocTest : ::testing::Test {
 }  // namespace
 
 TEST_F(AllocTest, SteadyFramesMakeNoHeapAllocation) {
-  const long before = gNews.load();
+  const long before = gAllocs.load();
   w.RunFrames(120, clock);
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(gAllocs.load() - before, 0);
   // The frames really did the work.
   EXPECT_GT(busy[0]->waits, 100);
   EXPECT_GT(busy[0]->calls, 20);
@@ -118,27 +97,27 @@ TEST_F(AllocTest, SteadyFramesMakeNoHeapAllocation) {
   EXPECT_GT(busy[0]->heard, 100 * 100);
   EXPECT_EQ(w.Routines().RunningCount(), 100u * 6);
   // And the counter does see a frame that makes something.
-  const long quiet = gNews.load();
+  const long quiet = gAllocs.load();
   w.CreateObject("new")->AddComponent<Busy>();
   w.RunFrames(1, clock);
-  EXPECT_GT(gNews.load() - quiet, 0);
+  EXPECT_GT(gAllocs.load() - quiet, 0);
 }
 
 TEST_F(AllocTest, SteadyFramesAtTimeScaleZeroMakeNoHeapAllocation) {
   Time::SetTimeScale(0);
-  const long before = gNews.load();
+  const long before = gAllocs.load();
   w.RunFrames(60, clock);
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(gAllocs.load() - before, 0);
   Time::SetTimeScale(1);
 }
 
 TEST_F(AllocTest, StartingRoutinesReusesPooledFrames) {
   for (Busy* b : busy) b->StartRoutine(b->Short());
   w.RunFrames(2, clock);
-  const long before = gNews.load();
+  const long before = gAllocs.load();
   for (int round = 0; round < 10; ++round) {
     for (Busy* b : busy) b->StartRoutine(b->Short());
     w.RunFrames(2, clock);
   }
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(gAllocs.load() - before, 0);
 }

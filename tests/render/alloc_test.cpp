@@ -10,32 +10,11 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sample_scene.h"
 
-namespace {
-std::atomic<long> gNews{0};
-}
-
-// The address sanitizer brings its own allocator (and checks that every form of new
-// meets its delete); counting is left to the plain build.
-#if !defined(__SANITIZE_ADDRESS__)
-#define COUNT_HEAP 1
-void* operator new(std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "tests/support/alloc_counter.h"
 
 using namespace eng;
 
 TEST(RenderAllocations, SteadyHeadlessFramesAllocateNothing) {
-#if !defined(COUNT_HEAP)
-  GTEST_SKIP() << "heap counting is off under the address sanitizer";
-#endif
   Application::SetScreenSize(540, 960);
   World world;
   Camera* cam = BuildSampleScene(world);
@@ -47,9 +26,9 @@ TEST(RenderAllocations, SteadyHeadlessFramesAllocateNothing) {
   world.CreateObject("Second")->AddComponent<Camera>()->depth = 2;
   VirtualClock clock(60);
   world.RunFrames(240, clock);  // buffers grow to their size, particles reach their cap
-  const long before = gNews.load();
+  const long before = gAllocs.load();
   world.RunFrames(60, clock);
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(gAllocs.load() - before, 0);
   EXPECT_GT(world.GetSystem<RenderSystem>().Stats().visibleRenderers, 500);
   (void)cam;
   Camera::PreCull.Unsubscribe(t);

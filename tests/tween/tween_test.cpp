@@ -11,28 +11,7 @@
 #include "engine/app/log.h"
 #include "engine/tween/tween.h"
 
-// The allocation tests count every operator new of this program.
-namespace {
-std::atomic<long> gNews{0};
-}
-// These replace the global allocator; GCC cannot tell and warns on free().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.h"
 
 using namespace eng;
 
@@ -367,12 +346,12 @@ TEST_F(TweenTest, RunningAndRestartingTweensMakeNoHeapAllocation) {
   Frames(40);  // grow the pool once
   ASSERT_EQ(Running(), 0u);
 
-  const long before = gNews.load();
+  const long before = gAllocs.load();
   startAll();
   Frames(20);
   EXPECT_EQ(Running(), 400u);
   Frames(20);
-  EXPECT_EQ(gNews.load() - before, 0);
+  EXPECT_EQ(gAllocs.load() - before, 0);
   EXPECT_EQ(Running(), 0u);
   EXPECT_EQ(sinks[0]->f, 2.0f);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
-#include "tests/anim/alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
