@@ -26,4 +26,48 @@ uint32_t gContextGeneration = 1;
 uint32_t GlContextGeneration() { return gContextGeneration; }
 void BumpGlContextGeneration() { ++gContextGeneration; }
 
+namespace {
+GLuint CompileShader(GLenum type, const char* src, const char* what) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    LogError("%s shader did not compile: %s", what, log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, what);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, what);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    LogError("%s shader did not link: %s", what, log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
 }  // namespace eng

@@ -24,4 +24,8 @@ bool HasGlContext();
 uint32_t GlContextGeneration();
 void BumpGlContextGeneration();
 
+// Compiles and links a vertex + fragment shader pair; 0 (and a log line naming `what`)
+// when either fails to compile or the program fails to link.
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what);
+
 }  // namespace eng

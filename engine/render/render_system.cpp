@@ -111,38 +111,6 @@ out vec4 frag;
 void main() { frag = vec4(mix(texture(uCurrent, vUv).rgb, texture(uHistory, vUv).rgb, uAmount), 1.0); }
 )";
 
-GLuint Compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError("shader compile failed: %s", log);
-  }
-  return s;
-}
-
-GLuint Link(const char* vs, const char* fs) {
-  GLuint p = glCreateProgram();
-  GLuint a = Compile(GL_VERTEX_SHADER, vs), b = Compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, a);
-  glAttachShader(p, b);
-  glLinkProgram(p);
-  glDeleteShader(a);
-  glDeleteShader(b);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    LogError("shader link failed: %s", log);
-  }
-  return p;
-}
-
 struct Instance {
   mat4 model;
   vec4 tint;
@@ -175,9 +143,9 @@ struct RenderSystem::Gl {
   }
   void Init() {
     context = GlContextGeneration();
-    mesh = Link(kMeshVs, kMeshFs);
-    sky = Link(kSkyVs, kSkyFs);
-    blur = Link(kFullscreenVs, kBlurFs);
+    mesh = LinkProgram(kMeshVs, kMeshFs, "mesh");
+    sky = LinkProgram(kSkyVs, kSkyFs, "sky");
+    blur = LinkProgram(kFullscreenVs, kBlurFs, "motion blur");
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
     auto U = [&](const char* n) { return glGetUniformLocation(mesh, n); };

@@ -30,22 +30,6 @@ in vec4 vColor;
 out vec4 outColor;
 void main() { outColor = texture(uTex, vUv) * vColor; })";
 
-GLuint Compile(GLenum type, const char* src) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError("UI shader: %s", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 void UiSystem::Draw(int width, int height) {
@@ -64,21 +48,9 @@ void UiSystem::Draw(int width, int height) {
   if (g.failed) return;
   if (!g.program) {
     g.context = GlContextGeneration();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-      g.failed = true;
-      return;
-    }
-    g.program = glCreateProgram();
-    glAttachShader(g.program, vs);
-    glAttachShader(g.program, fs);
-    glLinkProgram(g.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      LogError("UI shader did not link; the UI is not drawn");
+    g.program = LinkProgram(kVertex, kFragment, "UI");
+    if (!g.program) {
+      LogError("the UI is not drawn");
       g.failed = true;
       return;
     }
