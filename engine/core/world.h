@@ -3,7 +3,7 @@
 // destruction, instancing, lookup and scene loading. One world exists at a time.
 //
 // Order within a frame:
-//   physics steps (component physics hooks, systems' physics step and contacts,
+//   systems' begin-frame work (input), physics steps (component physics hooks, systems' physics step and contacts,
 //   routines waiting for a step), frame hooks, routines and delayed calls,
 //   systems' frame work (tweens, animation), late-frame hooks, rendering,
 //   end-of-frame destruction and scene loads.
