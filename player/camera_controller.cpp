@@ -62,7 +62,7 @@ Routine CameraController::TurnRight() { return Swing(+1); }
 Routine CameraController::Swing(float direction) {
   const float startX = float(RoundToInt(transform().Position().x));
   const float endX = startX + 4 * direction;
-  if (endX < -8 || endX > 8) co_return;
+  if (direction < 0 ? endX < -8 : endX > 8) co_return;  // only the edge it moves toward
   float t = 0;
   for (;;) {
     const float turnTime = game_link::TurnTime();

@@ -116,7 +116,8 @@ Routine PlayerController::Turn(int direction) {
   if (Animator* a = anim.Get()) a->SetBool(param, false);
   const float startX = float(RoundToInt(transform().Position().x));
   const float endX = startX + 4.0f * float(direction);
-  if (endX > 8 || endX < -8) {
+  // Only the outer edge on the side it moves to refuses.
+  if (direction > 0 ? endX > 8 : endX < -8) {
     finishTurn = true;
     co_return;
   }

@@ -62,7 +62,10 @@ TEST_F(CameraFollow, SwingsFourUnitsAgainstTheAnimalUnlessPastTheEdge) {
     float cameraX;
     bool right;
     float peak;  // farthest X the swing writes
-  } cases[] = {{0, true, 4}, {0, false, -4}, {4, true, 8}, {6, true, 6}, {-6, false, -6}, {-2.5f, true, 2}};
+  } cases[] = {{0, true, 4},     {0, false, -4},    {4, true, 8},   {6, true, 6},
+               {-6, false, -6},  {-2.5f, true, 2},  // from -2.5 it counts from -2
+               // Only the edge it moves toward refuses: from far outside it still swings inward.
+               {-16, true, -12}, {16, false, 12}};
   gm->StartGame();
   for (const Case& c : cases) {
     MovePlayer(eng::vec3(c.cameraX, 0, 0));
@@ -206,6 +209,34 @@ TEST_F(CameraFollow, CullingGrowsOnlyVertically) {
   const eng::mat4 after = cam->ProjectionMatrix() * cam->ViewMatrix();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_EQ(after[i][j], draw[i][j]);
+}
+
+TEST_F(CameraFollow, CullingLeftAloneWhereNoWiderPerspectiveExists) {
+  auto* bender = camObj->AddComponent<BenderCamera>();
+  Frame();
+  struct Case {
+    const char* name;
+    float fov;
+    bool orthographic, enabled;
+    bool widened;
+  } cases[] = {
+      {"a wide but valid view", 100, false, true, true},
+      {"widened to 179.4 degrees", 138, false, true, false},
+      {"orthographic", 60, true, true, false},
+      {"switched off", 60, false, false, false},
+  };
+  for (const Case& c : cases) {
+    cam->fieldOfView = c.fov;
+    cam->orthographic = c.orthographic;
+    bender->SetEnabled(c.enabled);
+    cam->ResetCullingMatrix();
+    bender->OnPreCull(*cam);
+    EXPECT_EQ(cam->HasCullingMatrixOverride(), c.widened) << c.name;
+    // Whatever it decided, the culling matrix stays finite.
+    const eng::mat4 m = cam->CullingMatrix();
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(m[i][j])) << c.name;
+  }
 }
 
 }  // namespace

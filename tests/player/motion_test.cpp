@@ -52,6 +52,8 @@ TEST_F(Motion, LaneChangesEndOnALaneOrAreRefusedAtTheEdge) {
       {4, +1, 4, 8},          {8, +1, 8, 8},      {0, +1, 0, 4},          {2.5f, +1, 2, 6},
       {3.5f, +1, 4, 8},       {0, -1, 0, -4},     {-8, -1, -8, -8},       {-4, -1, -4, -8},
       {-2.5f, -1, -2, -6},    {7.9f, +1, 8, 7.9f},  // 7.9 counts as 8: refused where it stands
+      // Off the road, only the edge it moves toward refuses: it steps back toward the road.
+      {-16, +1, -16, -12},    {16, -1, 16, 12},
   };
   MakePlayer();
   Play();

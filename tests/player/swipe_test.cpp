@@ -89,9 +89,21 @@ TEST_F(Swipes, MouseTurnPlaysTheTurnSoundAndSwingsTheCamera) {
 }
 
 TEST_F(Swipes, MouseReleaseWithoutARecordedPressDoesNothing) {
-  // The press happened before the game started: nothing recorded, x stays 0.
-  const Outcome o = Run({{InputEvent::MouseMove({900, 600})}, {InputEvent::MouseUp({900, 600})}});
+  // A release with no press at all.
+  Outcome o = Run({{InputEvent::MouseMove({900, 600})}, {InputEvent::MouseUp({900, 600})}});
   EXPECT_FLOAT_EQ(o.x, 0);
+  EXPECT_EQ(o.jumps, 0);
+
+  // The first press falls inside a lane change, while no reader runs: nothing is
+  // recorded, so its release later measures from nothing and does nothing (not a
+  // 900-pixel swipe from x = 0).
+  std::vector<std::vector<InputEvent>> steps{
+      {InputEvent::KeyDown(eng::Key::Left)},
+      {InputEvent::KeyUp(eng::Key::Left), InputEvent::MouseMove({900, 600}), InputEvent::MouseDown({900, 600})}};
+  for (int i = 0; i < 20; ++i) steps.push_back({});  // the lane change ends, the button stays down
+  steps.push_back({InputEvent::MouseUp({900, 600})});
+  o = Run(steps);
+  EXPECT_FLOAT_EQ(o.x, 4);  // only the key's lane change
   EXPECT_EQ(o.jumps, 0);
 }
 
