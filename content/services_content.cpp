@@ -59,8 +59,10 @@ void RegisterServicesTuning() {
                                  Tuning::Int("initialCoins", 0).AtLeast(0),
                                  Tuning::Int("maxSimultaneousSounds", 7).AtLeast(1),
                                  Tuning::Bool("dailyRewardDisabled", false),
-                                 Tuning::Int("rewardIntervalHours", 6).AtLeast(0),
-                                 Tuning::Int("rewardIntervalMinutes", 0).AtLeast(0),
+                                 // Up to a hundred years each: the next reward time must stay
+                                 // a moment the stored 64-bit tick count can hold.
+                                 Tuning::Int("rewardIntervalHours", 6).Between(0, 876000),
+                                 Tuning::Int("rewardIntervalMinutes", 0).Between(0, 52560000),
                                  Tuning::Int("rewardIntervalSeconds", 0).AtLeast(0),
                                  Tuning::Int("minRewardValue", 20).AtLeast(0),
                                  Tuning::Int("maxRewardValue", 50).AtLeast(0),

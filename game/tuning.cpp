@@ -18,6 +18,8 @@ using nlohmann::json;
 namespace {
 
 std::string Num(double v) {
+  // Whole numbers as written: "52560000", not "5.256e+07".
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string((long long)v);
   std::ostringstream s;
   s << v;
   return s.str();

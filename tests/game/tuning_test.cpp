@@ -74,6 +74,11 @@ TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
       {"unknown season", R"({ "game": { "season": "autumn" } })",
        "bad.json: game.season = \"autumn\": must be one of \"summer\", \"snowy\""},
       {"section not an object", R"({ "game": 3 })", "bad.json: game: must be an object of keys"},
+      // Longer than a stored reward time can reach: the reward would read as always due.
+      {"reward interval in hours past storage", R"({ "services": { "rewardIntervalHours": 300000000 } })",
+       "bad.json: services.rewardIntervalHours = 300000000: must be within [0, 876000]"},
+      {"reward interval in minutes past storage", R"({ "services": { "rewardIntervalMinutes": 2000000000 } })",
+       "bad.json: services.rewardIntervalMinutes = 2000000000: must be within [0, 52560000]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
