@@ -221,7 +221,14 @@ TEST_F(GameFlowTest, TankerContinuePutsThePlayerBackOnItsLaneUpright) {
   t.SetRotation(eng::Euler(40, 70, 10));
   body->SetConstraints(eng::Constraints::FreezeAll);
 
+  // The player's game-start routine runs on Playing: it must find the player restored.
+  eng::vec3 posAtPlaying(0.0f);
+  const auto token = GameManager::GameStateChanged.Subscribe([&](GameState now, GameState) {
+    if (now == GameState::Playing) posAtPlaying = t.Position();
+  });
   gm().SavePlayerTanker();
+  GameManager::GameStateChanged.Unsubscribe(token);
+  EXPECT_NEAR(eng::Distance(posAtPlaying, eng::vec3(4, 0.5f, 240)), 0.0f, 1e-4f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
   EXPECT_TRUE(gm().IsRewardedUsed);
   EXPECT_NEAR(eng::Distance(t.Position(), eng::vec3(4, 0.5f, 240)), 0.0f, 1e-4f);
@@ -293,7 +300,23 @@ TEST_F(GameFlowSoundTest, DeathStopsConfiguredMusicAndPlaysTheGameOverSound) {
     sound->background.clip = withMusic ? Sounds().clips[0] : nullptr;
     sound->musicState = Korvo::PlayingState::Playing;
     gm().StartGame();
+    // The screens react to GameOver: by then the event is logged, the music is
+    // stopped and the game-over sound is playing.
+    size_t loggedAtGameOver = 0;
+    Korvo::PlayingState musicAtGameOver = Korvo::PlayingState::Paused;
+    int gameOverPlaysAtGameOver = -1;
+    analytics.clear();
+    const auto token = GameManager::GameStateChanged.Subscribe([&](GameState now, GameState) {
+      if (now != GameState::GameOver) return;
+      loggedAtGameOver = analytics.size();
+      musicAtGameOver = sound->musicState;
+      gameOverPlaysAtGameOver = sound->gameOver.simultaneousPlayCount;
+    });
     PlayerController::PlayerDied.Raise(false);
+    GameManager::GameStateChanged.Unsubscribe(token);
+    EXPECT_EQ(loggedAtGameOver, 1u);
+    EXPECT_EQ(musicAtGameOver, withMusic ? Korvo::PlayingState::Stopped : Korvo::PlayingState::Playing);
+    EXPECT_EQ(gameOverPlaysAtGameOver, 1);
     EXPECT_EQ(sound->musicState, withMusic ? Korvo::PlayingState::Stopped : Korvo::PlayingState::Playing);
     EXPECT_EQ(sound->gameOver.simultaneousPlayCount, 1);
     Frame(120);  // the play is over
