@@ -125,9 +125,10 @@ void Input::FeedSdlEvent(const SDL_Event& e) {
   auto refresh = [&](uint32_t windowId) {
     if (WindowMetrics(windowId, scale, px)) s.screen = px;
   };
-  // SDL gives window points from the top-left; we keep pixels from the bottom-left.
+  // SDL gives window points from the top-left; we keep pixels from the bottom-left,
+  // so the top row is height - 1 and the bottom row 0.
   auto toPixels = [&](int x, int y) {
-    return vec2(float(x) * scale, float(s.screen.y) - float(y) * scale);
+    return vec2(float(x) * scale, float(s.screen.y - 1) - float(y) * scale);
   };
   switch (e.type) {
     case SDL_MOUSEMOTION:

@@ -167,7 +167,7 @@ TEST(InputSdl, EventsBecomeBottomLeftPixels) {
   Input::FeedSdlEvent(k);
   world.Frame(0.016);
   EXPECT_TRUE(Input::GetMouseButtonDown(MouseButton::Left));
-  EXPECT_EQ(vec2(Input::MousePosition()), vec2(100, 900));
+  EXPECT_EQ(vec2(Input::MousePosition()), vec2(100, 899));  // row 60 from the top of 960 rows
   ASSERT_EQ(Input::TouchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 42);
   EXPECT_EQ(Input::GetTouch(0).position, vec2(270, 720));
