@@ -332,6 +332,30 @@ TEST_F(RoadTest, ALongLivedGoldPoolIsToppedUpNotRefilledOnReload) {
   EXPECT_TRUE(AllInactive(pool));
 }
 
+TEST_F(RoadTest, ATestPatternStandsOnceFarAheadFacingBackAndIsLeftAlone) {
+  world.RegisterScene("Game", [&](eng::World& w) {
+    Build(w);
+    gm().testPattern = GoldTemplate(w);
+  });
+  Start();
+  std::vector<GameObject*> shown = world.FindGameObjectsWithTag("GoldPattern");  // the pool's are inactive
+  ASSERT_EQ(shown.size(), 1u);
+  const eng::Ref<GameObject> pattern(shown[0]);
+  EXPECT_EQ(pattern->transform().Parent(), nullptr);
+  EXPECT_NEAR(eng::Distance(pattern->transform().Position(), vec3(0, 1, 150)), 0.0f, 1e-4f);
+  EXPECT_NEAR(eng::Angle(pattern->transform().Rotation(), eng::AngleAxis(180, eng::kUp)), 0.0f, 1e-3f);
+
+  // The road runs past it and recycles all round: the pattern stays where it was.
+  for (int f = 0; f < 3 * SegmentCount(); ++f) {
+    MoveCamera(Z(Segment(gm().ListPathIndex())) + 16.0f);
+    Frame();
+  }
+  Frame(6 * 60);
+  ASSERT_TRUE(pattern);
+  EXPECT_NEAR(eng::Distance(pattern->transform().Position(), vec3(0, 1, 150)), 0.0f, 1e-4f);
+  EXPECT_EQ(world.FindGameObjectsWithTag("GoldPattern").size(), 1u);
+}
+
 // A scene short of a piece starts anyway: what can run runs, the rest is reported.
 class IncompleteSceneTest : public RoadTest {
  protected:
