@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/time/time.h"
 #include "player/player_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
@@ -206,6 +207,20 @@ TEST_F(GameFlowTest, PrepareSetsTheWorldGravity) {
   world.GetSystem<eng::PhysicsWorld>().SetGravity(eng::vec3(0, -9.81f, 0));
   Start();
   EXPECT_EQ(world.GetSystem<eng::PhysicsWorld>().Gravity(), eng::vec3(0, -40, 0));
+}
+
+TEST_F(GameFlowTest, StartAsksTheEngineForTheSceneFrameRate) {
+  for (int fps : {30, -1, 60}) {
+    SCOPED_TRACE(fps);
+    world.RegisterScene("Game", [&](eng::World& w) {
+      Build(w);
+      if (fps != 30) gm().targetFrameRate = fps;  // 30 is the controller's own default
+    });
+    eng::Time::SetTargetFrameRate(12);
+    Start();
+    EXPECT_EQ(eng::Time::TargetFrameRate(), fps);
+  }
+  eng::Time::SetTargetFrameRate(-1);
 }
 
 TEST_F(GameFlowTest, TankerContinuePutsThePlayerBackOnItsLaneUpright) {
