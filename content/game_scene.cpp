@@ -5,6 +5,7 @@
 
 #include "content/player_content.h"
 #include "content/road_content.h"
+#include "content/screens_content.h"
 #include "content/services_content.h"
 #include "content/tuning_schema.h"
 #include "engine/app/log.h"
@@ -120,4 +121,5 @@ void BuildGameScene(eng::World& world) {
 
   PlayerScene player = BuildPlayerScene(world);
   gm->playerController = player.controller;
+  BuildScreens(world, player.controller);
 }

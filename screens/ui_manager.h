@@ -1,0 +1,185 @@
+#pragma once
+// The game scene's interface: which screen shows (start, in-game HUD, pause menu
+// with its back-to-menu prompt, game over with the continue, quit prompt, settings,
+// share and reward panels, character view), the first-run tutorial, the time scale
+// while paused or counting down, the back key, and the HUD itself: score, best and
+// coin texts, the score bump, the gold counter of the nitro boost, the nitro bar,
+// the daily reward button, the sound and music buttons, the leaderboard and the
+// link buttons.
+//
+// One per loaded game scene; found by type (World::FindObjectOfType<UIManager>()).
+// Shown and hidden below mean the scene object's active flag.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/event/event.h"
+#include "engine/math/math.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
+
+#include "engine/anim/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/game_manager.h"
+#include "player/player_controller.h"
+
+class ShareUIController;
+
+class UIManager : public eng::Component {
+ public:
+  // --- screens (scene references) ---
+  eng::Ref<PlayerController> playerController;
+  eng::Ref<eng::GameObject> mainCanvas;
+  eng::Ref<eng::GameObject> characterSelectionUI;
+  eng::Ref<eng::GameObject> header;
+  eng::Ref<eng::GameObject> title;
+  eng::Ref<eng::Text> score;
+  eng::Ref<eng::GameObject> newBestScore;
+  eng::Ref<eng::GameObject> playBtn;
+  eng::Ref<eng::GameObject> restartBtn;
+  eng::Ref<eng::GameObject> menuButtons;
+  eng::Ref<eng::GameObject> dailyRewardBtn;
+  eng::Ref<eng::GameObject> settingsUI;
+  eng::Ref<eng::GameObject> tutorial, swipeLR, swipeUp;
+  eng::Ref<eng::GameObject> velocityNote;
+  eng::Ref<eng::GameObject> RewardedGameOver;
+  eng::Ref<eng::GameObject> PauseButton, PauseMenu;
+  eng::Ref<eng::GameObject> AreYouSure, YesNo;
+  eng::Ref<eng::Image> NumImage;
+  std::shared_ptr<eng::Sprite> sprite3, sprite2, sprite1;
+  eng::Ref<eng::GameObject> sureToQuit;
+  eng::Ref<eng::GameObject> highScoreButton;
+  eng::Ref<eng::GameObject> watchRewardedAdBtn;
+  eng::Ref<eng::GameObject> shareUI;
+  eng::Ref<ShareUIController> shareUIController;
+  eng::Ref<eng::GameObject> rewardUI;
+  std::vector<eng::vec4> ColorArray;
+  float transition_time = 1.0f;
+  eng::Ref<eng::Shadow> title_shadow;
+  // The local leaderboard panel (our own; the platform's board is not on desktop).
+  eng::Ref<eng::GameObject> leaderboardUI;
+
+  // --- HUD (scene references and values) ---
+  eng::Ref<eng::Text> bestScore, coinText;
+  eng::Ref<eng::Animator> scoreAnimator;  // taken from `score` at start-up
+  eng::Ref<eng::GameObject> GoldImage;
+  eng::Ref<eng::Text> GoldCount;
+  eng::Ref<eng::Animator> GoldAni;
+  float min_scale = 1.0f, max_scale = 2.0f;
+  int gold_to_reach_max_scale = 30;
+  eng::Ref<eng::Slider> NitroSlider;
+  eng::Ref<eng::Text> dailyRewardBtnText;
+  eng::Ref<eng::Animator> dailyRewardAnimator;  // taken from `dailyRewardBtn` at start-up
+  eng::Ref<eng::GameObject> soundOnBtn, soundOffBtn, musicOnBtn, musicOffBtn;
+  eng::Ref<eng::GameObject> soundOnBtn2, soundOffBtn2, musicOnBtn2, musicOffBtn2;
+  std::function<void(bool)> LoginComplete;  // made at start-up, bound to LogComp
+
+  // Raised once, on the very first run, when the tutorial shows.
+  static eng::Event<> GameFirstOpened;
+
+  // The operation the back key runs next.
+  using Action = void (UIManager::*)();
+  Action BackButtonAction = nullptr;
+
+  // --- gold counter ---
+  int total_gold() const { return t_gold; }
+  void set_total_gold(int value);
+  void RefreshGoldUI();
+
+  // --- buttons of the screens ---
+  void StartGame();
+  void RestartGame();
+  void ShowPauseMenu();
+  void ResumeGame();
+  void ShowSureBackToMenu();
+  void UnShowBackToMenu();
+  void BackToMenu();
+  void ShowSureToQuitMenu();
+  void UnShowSureToQuitMenu();
+  void Quit();
+  void ShowSettingsUI();
+  void HideSettingsUI();
+  void ShowCharacterSelectionScene();
+  void CloseCharacterSelectionScene();
+  void HideShareUI();
+  void ShowSwipeup();
+  void HideTutorial();
+
+  // --- screens ---
+  void Reset();
+  void ShowStartUI();
+  void ShowGameUI();
+  void ShowGameOverUI();
+  void ShowShareUI();
+  void ShowTutorial();
+
+  // --- event handlers ---
+  void GameManager_GameStateChanged(GameState newState, GameState oldState);
+  void OnPlayerDie(bool IsTanker);
+  void OnScoreUpdated(int newScore);
+
+  // --- HUD, daily reward, sound, links ---
+  void ShowDailyRewardBtn();
+  void GrabDailyReward();
+  void ShowRewardUI(int reward);
+  void HideRewardUI();
+  void UpdateSoundButtons();
+  void UpdateMusicButtons();
+  void ToggleSound();
+  void ToggleMusic();
+  void HighScoreButton();
+  void LogComp(bool success);
+  void ShowLeaderboardUI();
+  void HideLeaderboardUI();
+  void RateApp();
+  void OpenSocialPage();
+  void OpenMicroblogPage();
+  void ButtonClickSound();
+
+  // What the HUD texts show (tests, the trace).
+  static void FormatScore(int n, std::string& out);
+  static void FormatRewardWait(int hours, int minutes, int seconds, std::string& out);
+  // The amount a random draw pays: rounded down to a multiple of 5.
+  static int RoundReward(int drawn) { return drawn / 5 * 5; }
+  const std::string& DailyRewardLabel() const { return rewardLabel_; }
+  bool DailyRewardDue() const { return rewardDue_; }
+  bool IsCountingDown() const { return IsRunning(resumeIE_); }
+
+  UIManager() = default;
+  UIManager(const UIManager&) = default;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void SetActive(const eng::Ref<eng::GameObject>& go, bool on);
+  bool IsShowing(const eng::Ref<eng::GameObject>& go) const;
+  void RefreshScoreTexts();
+  void RefreshDailyReward();
+  void RunBackAction();
+  eng::Routine delayTimeScale();
+  eng::Routine ShowSureBackToMenuAnim();
+  eng::Routine ResumeIE();
+  eng::Routine DOCOLOR();
+  void SetPanelHeight(float h);
+  void TweenPanelHeight(float h);
+  eng::GameObject* PausePanel() const;
+
+  int t_gold = 0;
+  std::string rewardLabel_;
+  bool rewardDue_ = false;
+  int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
+  std::string scratch_;
+  eng::RoutineHandle resumeIE_, colorCycle_, backAnim_;
+  eng::TweenHandle goldTween_, panelTween_, colorTween_;
+};
+
+// The scene's UIManager, or null.
+UIManager* FindUIManager();
