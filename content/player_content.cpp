@@ -26,19 +26,19 @@ using namespace eng;
 
 void RegisterPlayerTuning() {
   Tuning::Register("player", {
-                                 Tuning::Float("minSpeed", 18).AtLeast(0),
-                                 Tuning::Float("maxSpeed", 34).AtLeast(0),
-                                 Tuning::Float("timeToReachMaxSpeed", 90).Above(0),
-                                 Tuning::Float("maxAngularVelocity", 25).AtLeast(0),
-                                 Tuning::Float("nitroTimeInit", 3).Above(0),
-                                 Tuning::Float("nitroCoefficient", 1.5f).Above(0),
-                                 Tuning::Float("mass", 1).Above(0),
+                                 Tuning::Float("minSpeed", 18).Between(0, 200),
+                                 Tuning::Float("maxSpeed", 34).Between(0, 200),
+                                 Tuning::Float("timeToReachMaxSpeed", 90).Above(0).AtMost(36000),
+                                 Tuning::Float("maxAngularVelocity", 25).Between(0, 1000),
+                                 Tuning::Float("nitroTimeInit", 3).Above(0).AtMost(600),
+                                 Tuning::Float("nitroCoefficient", 1.5f).Between(0.1, 10),
+                                 Tuning::Float("mass", 1).Between(0.01, 1000),
                              });
   Tuning::Register("camera", {
-                                 Tuning::Vec3("offset", {0, 9.5f, -13}),
+                                 Tuning::Vec3("offset", {0, 9.5f, -13}).Between(-100, 100),
                                  Tuning::Float("pitch", 21).Between(-89, 89),
                                  Tuning::Float("fieldOfView", 60).Between(10, 120),
-                                 Tuning::Float("smoothTime", 0.1f).AtLeast(0),
+                                 Tuning::Float("smoothTime", 0.1f).Between(0, 10),
                                  Tuning::Float("zoomInFov", 40).Between(1, 120),
                                  Tuning::Float("extraCullHeight", 0.3f).Between(0, 2),
                                  // The far road curves down to the horizon: d units ahead

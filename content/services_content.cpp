@@ -56,16 +56,16 @@ eng::AudioSource* MakeSource(eng::World& world, eng::GameObject& parent, const c
 
 void RegisterServicesTuning() {
   Tuning::Register(kSection, {
-                                 Tuning::Int("initialCoins", 0).AtLeast(0),
-                                 Tuning::Int("maxSimultaneousSounds", 7).AtLeast(1),
+                                 Tuning::Int("initialCoins", 0).Between(0, 1000000000),
+                                 Tuning::Int("maxSimultaneousSounds", 7).Between(1, 64),
                                  Tuning::Bool("dailyRewardDisabled", false),
                                  // Up to a hundred years each: the next reward time must stay
                                  // a moment the stored 64-bit tick count can hold.
                                  Tuning::Int("rewardIntervalHours", 6).Between(0, 876000),
                                  Tuning::Int("rewardIntervalMinutes", 0).Between(0, 52560000),
-                                 Tuning::Int("rewardIntervalSeconds", 0).AtLeast(0),
-                                 Tuning::Int("minRewardValue", 20).AtLeast(0),
-                                 Tuning::Int("maxRewardValue", 50).AtLeast(0),
+                                 Tuning::Int("rewardIntervalSeconds", 0).Between(0, 2000000000),
+                                 Tuning::Int("minRewardValue", 20).Between(0, 1000000),
+                                 Tuning::Int("maxRewardValue", 50).Between(0, 1000000),
                              });
 }
 

@@ -10,11 +10,11 @@
 
 void RegisterGameTuning() {
   Tuning::Register("game", {
-      Tuning::Int("targetFrameRate", 30).AtLeast(-1).NonZero(),
-      Tuning::Vec3("gravity", {0, -40, 0}),
+      Tuning::Int("targetFrameRate", 30).Between(-1, 1000).NonZero(),
+      Tuning::Vec3("gravity", {0, -40, 0}).Between(-1000, 1000),
       Tuning::Int("initialPathNumber", 10).Between(1, 200),
       Tuning::Float("minSpeedFractionBot", 0.5f).Between(0, 1),
-      Tuning::Float("turnTime", 0.15f).Above(0),
+      Tuning::Float("turnTime", 0.15f).Above(0).AtMost(5),
       Tuning::Bool("cameraAlwaysfollowPlayer", true),
       Tuning::Text("season", "summer").OneOf({"summer", "snowy"}),
       Tuning::Float("treeAndRockFrequency", 0.6f).Between(0, 1),
@@ -27,11 +27,11 @@ void RegisterGameTuning() {
       Tuning::Float("crashFrequency", 0.2f).Between(0, 1),
       Tuning::Float("airElementFrequency", 0.3f).Between(0, 1),
       Tuning::Float("StoppingCarFrequency", 0.3f).Between(0, 1),
-      Tuning::Float("initialDistanceFromChar", 12).AtLeast(0),
-      Tuning::Float("spawnDistanceGamePlay", 20).AtLeast(0),
-      Tuning::Float("spawnCheckDifference", 8).AtLeast(0),
-      Tuning::Float("charCheckDifference", 6).AtLeast(0),
-      Tuning::Float("SpeedBoost", 4).AtLeast(0),
+      Tuning::Float("initialDistanceFromChar", 12).Between(0, 1000),
+      Tuning::Float("spawnDistanceGamePlay", 20).Between(0, 1000),
+      Tuning::Float("spawnCheckDifference", 8).Between(0, 1000),
+      Tuning::Float("charCheckDifference", 6).Between(0, 1000),
+      Tuning::Float("SpeedBoost", 4).Between(0, 100),
   });
 }
 

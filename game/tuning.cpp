@@ -1,17 +1,19 @@
 #include "game/tuning.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/app/excerpt.h"
 #include "engine/app/log.h"
+#include "engine/app/read_file.h"
 
 using nlohmann::json;
 
@@ -176,6 +178,16 @@ const std::string& TuningSection::Text(std::string_view key) const {
   const Value* v = Find(key, TuningKey::Kind::Text);
   return v ? v->text : empty;
 }
+const TuningKey* TuningSection::KeyNamed(std::string_view key) const {
+  for (const Value& v : values_)
+    if (v.key.name_ == key) return &v.key;
+  return nullptr;
+}
+std::vector<const TuningKey*> TuningSection::Keys() const {
+  std::vector<const TuningKey*> out;
+  for (const Value& v : values_) out.push_back(&v.key);
+  return out;
+}
 bool TuningSection::Has(std::string_view key) const {
   for (const Value& v : values_)
     if (v.key.name_ == key) return true;
@@ -207,6 +219,12 @@ void Tuning::Register(const std::string& section, std::vector<TuningKey> keys) {
     s.values_.push_back(std::move(v));
   }
   Sections()[section] = std::move(s);
+}
+
+std::vector<std::string> Tuning::SectionNames() {
+  std::vector<std::string> out;
+  for (const auto& [name, s] : Sections()) out.push_back(name);
+  return out;
 }
 
 bool Tuning::IsRegistered(std::string_view section) { return Sections().count(section) != 0; }
@@ -254,8 +272,9 @@ void LineColumn(std::string_view text, size_t byte, size_t& line, size_t& column
   }
 }
 
+// Section and key names come from the file: quoted as a short excerpt at most.
 std::string Where(const std::string& source, const std::string& section, const std::string& key) {
-  return source + ": " + section + (key.empty() ? "" : "." + key);
+  return source + ": " + eng::Excerpt(section) + (key.empty() ? "" : "." + eng::Excerpt(key));
 }
 
 bool ReadNumber(const json& j, double& out) {
@@ -263,6 +282,18 @@ bool ReadNumber(const json& j, double& out) {
   out = j.get<double>();
   return std::isfinite(out);
 }
+
+// Number, vector and colour values are used as floats: the rule must hold for the
+// float the game gets (1e39 overflows it, 1e-300 becomes 0), not just for the double
+// the file spells.
+std::string CheckAsFloat(const TuningKey& key, double v) {
+  const double f = std::fabs(v) > double(FLT_MAX) ? std::copysign(HUGE_VAL, v) : double(float(v));
+  if (std::string rule = key.Check(f); !rule.empty()) return rule;
+  if (!std::isfinite(f)) return "must be within the range of a float";
+  return {};
+}
+
+std::string Quoted(const std::string& s) { return "\"" + eng::Excerpt(s) + "\""; }
 
 // Checks one value against its key and writes it into `out`; an error names the rule.
 std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std::string& text) {
@@ -274,7 +305,8 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
       if (!ReadNumber(j, v)) return "must be " + key.Describe();
       if (key.GetKind() == Kind::Integer && (v != std::floor(v) || v < INT_MIN || v > INT_MAX))
         return "must be " + key.Describe();
-      if (std::string rule = key.Check(v); !rule.empty()) return "= " + j.dump() + ": " + rule;
+      const std::string rule = key.GetKind() == Kind::Integer ? key.Check(v) : CheckAsFloat(key, v);
+      if (!rule.empty()) return "= " + j.dump() + ": " + rule;
       num[0] = v;
       return {};
     }
@@ -291,7 +323,7 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
       for (size_t i = 0; i < j.size(); ++i) {
         if (!ReadNumber(j[i], v[i])) return "must be " + key.Describe();
         if (color && (v[i] < 0 || v[i] > 1)) return "= " + j.dump() + ": must be " + key.Describe();
-        if (std::string rule = key.Check(v[i]); !rule.empty())
+        if (std::string rule = CheckAsFloat(key, v[i]); !rule.empty())
           return "= " + j.dump() + ": every component " + rule;
       }
       for (int i = 0; i < 4; ++i) num[i] = v[i];
@@ -300,7 +332,7 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
     case Kind::Text: {
       if (!j.is_string()) return "must be " + key.Describe();
       std::string s = j.get<std::string>();
-      if (std::string rule = key.CheckText(s); !rule.empty()) return "= " + j.dump() + ": " + rule;
+      if (std::string rule = key.CheckText(s); !rule.empty()) return "= " + Quoted(s) + ": " + rule;
       text = std::move(s);
       return {};
     }
@@ -308,19 +340,65 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
   return "has an unknown kind";
 }
 
+// The rule broken by a number too large for the parser to hold (1e400), as the same
+// message any other value outside its rule gives. `keys` is the path of keys the
+// parser had reached: section, key and anything deeper.
+std::string OverflowError(const std::map<std::string, TuningSection, std::less<>>& sections,
+                          const std::string& source, const std::vector<std::string>& keys, const std::string& token) {
+  const bool negative = !token.empty() && token[0] == '-';
+  const std::string shown = " = " + eng::Excerpt(token) + ": ";
+  if (keys.empty()) return source + ": the file must hold one object of sections, as { \"game\": { ... } }";
+  auto sit = sections.find(keys[0]);
+  if (sit == sections.end()) return Where(source, keys[0], "") + ": unknown section";
+  if (keys.size() < 2) return Where(source, keys[0], "") + ": must be an object of keys";
+  const TuningKey* key = sit->second.KeyNamed(keys[1]);
+  if (!key) return Where(source, keys[0], keys[1]) + ": unknown key";
+  if (keys.size() > 2) return Where(source, keys[0], keys[1]) + " must be " + key->Describe();
+  using Kind = TuningKey::Kind;
+  if (key->GetKind() != Kind::Number && key->GetKind() != Kind::Integer && key->GetKind() != Kind::Vec3 &&
+      key->GetKind() != Kind::Color)
+    return Where(source, keys[0], keys[1]) + " must be " + key->Describe();
+  std::string rule = key->Check(negative ? -HUGE_VAL : HUGE_VAL);
+  if (key->GetKind() == Kind::Color) rule = "must be " + key->Describe();
+  if (rule.empty()) rule = "must be within the range of a float";
+  if (key->GetKind() == Kind::Vec3) rule = "every component " + rule;
+  return Where(source, keys[0], keys[1]) + shown + rule;
+}
+
 }  // namespace
 
 bool Tuning::LoadText(std::string_view text, const std::string& source, std::string& error) {
   json doc;
+  // The keys on the way to the value being parsed, for a message about a number the
+  // parser itself refuses.
+  std::vector<std::string> keys;
   try {
-    doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    doc = json::parse(
+        text.begin(), text.end(),
+        [&keys](int depth, json::parse_event_t event, json& parsed) {
+          if (event == json::parse_event_t::key && depth >= 1) {
+            keys.resize(size_t(depth - 1));
+            keys.push_back(parsed.get<std::string>());
+          }
+          return true;
+        },
+        true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
     size_t line, column;
     LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
     std::string what = e.what();
-    // Keep the parser's own reason, drop its "[json.exception...] parse error at ..." prefix.
-    if (size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    error = source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+    // Keep the parser's own reason, drop its "[json.exception...] parse error at line 3,
+    // column 25: " prefix. The reason may quote what was read: keep it short.
+    if (size_t col = what.find(", column "); col != std::string::npos)
+      if (size_t colon = what.find(": ", col); colon != std::string::npos) what = what.substr(colon + 2);
+    error = source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + eng::Excerpt(what, 160);
+    return false;
+  } catch (const json::exception& e) {
+    // A number the parser cannot hold: "number overflow parsing '1e400'".
+    std::string what = e.what(), token;
+    const size_t open = what.find('\''), close = what.rfind('\'');
+    if (open != std::string::npos && close > open) token = what.substr(open + 1, close - open - 1);
+    error = OverflowError(Sections(), source, keys, token);
     return false;
   }
   if (!doc.is_object()) {
@@ -365,18 +443,12 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
 }
 
 bool Tuning::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the tuning file (" + std::strerror(errno) + ")";
+  std::string text, why;
+  if (!eng::ReadWholeFile(path, text, why)) {
+    error = path + ": cannot open the tuning file (" + why + ")";
     return false;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot read the tuning file";
-    return false;
-  }
-  if (!LoadText(buf.str(), path, error)) return false;
+  if (!LoadText(text, path, error)) return false;
   LoadedPathStore = path;
   return true;
 }

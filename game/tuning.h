@@ -25,7 +25,9 @@
 // A key left out of the file keeps its default. Loading checks the whole file: an
 // unreadable file, a syntax error (with its line and column), an unknown section or
 // key, a value of the wrong type or outside its rule is an error naming the file, the
-// key and the rule, and the values loaded before stay as they were.
+// key and the rule, and the values loaded before stay as they were. Number, vector and
+// colour values are floats in the game: a rule holds for the float a value becomes,
+// and every number key carries a range that plays, which its message states.
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -52,6 +54,8 @@ class TuningKey {
   std::string Check(double v) const;
   std::string CheckText(const std::string& v) const;
   std::string Describe() const;
+  // Both ends of the range set (a number key whose every value plays).
+  bool Bounded() const { return hasMin_ && hasMax_; }
 
  private:
   friend class Tuning;
@@ -75,6 +79,8 @@ class TuningSection {
   eng::vec4 Color(std::string_view key) const;
   const std::string& Text(std::string_view key) const;
   bool Has(std::string_view key) const;
+  const TuningKey* KeyNamed(std::string_view key) const;  // nullptr when not declared
+  std::vector<const TuningKey*> Keys() const;
 
  private:
   friend class Tuning;
@@ -119,6 +125,8 @@ class Tuning {
   // A section that was never registered reads as empty (every key reads 0 and is
   // reported once in the log).
   static const TuningSection& Section(std::string_view section);
+  // Names of the registered sections.
+  static std::vector<std::string> SectionNames();
 
  private:
   static std::map<std::string, TuningSection, std::less<>>& Sections();

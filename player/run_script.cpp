@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/excerpt.h"
+#include "engine/app/read_file.h"
+
 namespace {
 
 using nlohmann::json;
@@ -110,7 +113,7 @@ bool ParseLine(const json& obj, ScriptEvent& ev, std::string& why) {
         found = true;
       }
     if (!found) {
-      why = "unknown touch phase \"" + phase + "\" (began, moved, stationary, ended, cancelled)";
+      why = "unknown touch phase \"" + eng::Excerpt(phase) + "\" (began, moved, stationary, ended, cancelled)";
       return false;
     }
     return Position(obj, ev, why);
@@ -121,7 +124,7 @@ bool ParseLine(const json& obj, ScriptEvent& ev, std::string& why) {
     std::transform(ev.key.begin(), ev.key.end(), ev.key.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto& names = ScriptKeyNames();
     if (std::find(names.begin(), names.end(), ev.key) == names.end()) {
-      why = "unknown key \"" + ev.key + "\"";
+      why = "unknown key \"" + eng::Excerpt(ev.key) + "\"";
       return false;
     }
     return true;
@@ -135,7 +138,7 @@ bool ParseLine(const json& obj, ScriptEvent& ev, std::string& why) {
     }
     return true;
   }
-  why = "unknown type \"" + type + "\" (mouse_down, mouse_up, mouse_move, touch, key_down, key_up, click)";
+  why = "unknown type \"" + eng::Excerpt(type) + "\" (mouse_down, mouse_up, mouse_move, touch, key_down, key_up, click)";
   return false;
 }
 
@@ -176,18 +179,12 @@ bool ParseScript(const std::string& text, const std::string& source, std::vector
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = path + ": cannot read the input file";
+  std::string text, why;
+  if (!eng::ReadWholeFile(path, text, why)) {
+    error = path + ": cannot read the input file (" + why + ")";
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) {
-    error = path + ": cannot read the input file";
-    return false;
-  }
-  return ParseScript(ss.str(), path, out, error);
+  return ParseScript(text, path, out, error);
 }
 
 namespace {
@@ -280,7 +277,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       double d;
       if (!next(v)) return false;
       if (!ToDouble(v, d) || d <= 0 || d > 1e7) {
-        error = "--seconds needs a positive number of seconds, not \"" + v + "\"";
+        error = "--seconds needs a positive number of seconds, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.seconds = d;
@@ -288,7 +285,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       int64_t n;
       if (!next(v)) return false;
       if (!ToInt(v, n) || n <= 0) {
-        error = "--frames needs a positive whole number, not \"" + v + "\"";
+        error = "--frames needs a positive whole number, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.frames = n;
@@ -296,7 +293,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       double d;
       if (!next(v)) return false;
       if (!ToDouble(v, d) || d < 1 || d > 1000) {
-        error = "--fps needs a frame rate from 1 to 1000, not \"" + v + "\"";
+        error = "--fps needs a frame rate from 1 to 1000, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.fps = d;
@@ -304,7 +301,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       uint64_t n;
       if (!next(v)) return false;
       if (!ToUInt(v, n)) {
-        error = "--seed needs a whole number of 0 or more, not \"" + v + "\"";
+        error = "--seed needs a whole number of 0 or more, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.seed = n;
@@ -318,7 +315,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
     } else if (a == "--platform") {
       if (!next(v)) return false;
       if (v != "desktop" && v != "android" && v != "ios") {
-        error = "--platform must be desktop, android or ios, not \"" + v + "\"";
+        error = "--platform must be desktop, android or ios, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.platform = v;
@@ -328,7 +325,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       int64_t w = 0, h = 0;
       if (x == std::string::npos || !ToInt(v.substr(0, x), w) || !ToInt(v.substr(x + 1), h) || w < 16 ||
           h < 16 || w > 16384 || h > 16384) {
-        error = "--screen needs WIDTHxHEIGHT in pixels (16 to 16384), not \"" + v + "\"";
+        error = "--screen needs WIDTHxHEIGHT in pixels (16 to 16384), not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.screenW = int(w);
@@ -341,7 +338,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       int64_t n;
       if (!next(v)) return false;
       if (!ToInt(v, n) || n < 1 || n > 1000000) {
-        error = "--trace-every needs a whole number of 1 or more, not \"" + v + "\"";
+        error = "--trace-every needs a whole number of 1 or more, not \"" + eng::Excerpt(v) + "\"";
         return false;
       }
       o.traceEvery = int(n);
@@ -350,7 +347,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
     } else if (a == "--tuning") {
       if (!path(o.tuningFile)) return false;
     } else {
-      error = "unknown option \"" + a + "\" (see --help)";
+      error = "unknown option \"" + eng::Excerpt(a) + "\" (see --help)";
       return false;
     }
   }

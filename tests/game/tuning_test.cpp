@@ -57,11 +57,11 @@ TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
       {"frequency below 0", R"({ "game": { "goldFrequency": -0.1 } })",
        "bad.json: game.goldFrequency = -0.1: must be within [0, 1]"},
       {"ramp time of 0", R"({ "player": { "timeToReachMaxSpeed": 0 } })",
-       "bad.json: player.timeToReachMaxSpeed = 0: must be greater than 0"},
+       "bad.json: player.timeToReachMaxSpeed = 0: must be within (0, 36000]"},
       {"negative ramp time", R"({ "player": { "timeToReachMaxSpeed": -3 } })",
-       "bad.json: player.timeToReachMaxSpeed = -3: must be greater than 0"},
+       "bad.json: player.timeToReachMaxSpeed = -3: must be within (0, 36000]"},
       {"nitro coefficient of 0", R"({ "player": { "nitroCoefficient": 0 } })",
-       "bad.json: player.nitroCoefficient = 0: must be greater than 0"},
+       "bad.json: player.nitroCoefficient = 0: must be within [0.1, 10]"},
       {"frame rate of 0", R"({ "game": { "targetFrameRate": 0 } })",
        "bad.json: game.targetFrameRate = 0: must not be 0"},
       {"text for a number", R"({ "game": { "turnTime": "fast" } })", "bad.json: game.turnTime must be a number"},
@@ -85,6 +85,76 @@ TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
     std::string error;
     EXPECT_FALSE(Tuning::LoadText(c.text, "bad.json", error));
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  }
+}
+
+// Numbers the parser cannot hold, and numbers that pass as doubles but not as the
+// floats the game uses: each is the same one-line error as any value outside its rule.
+TEST_F(TuningTest, NumbersBeyondAFloatAreRefusedWithTheirRange) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({ "game": { "turnTime": 1e400 } })", "bad.json: game.turnTime = 1e400: must be within (0, 5]"},
+      {R"({ "game": { "turnTime": -1e400 } })", "bad.json: game.turnTime = -1e400: must be within (0, 5]"},
+      {R"({ "game": { "gravity": [0, 1e999, 0] } })",
+       "bad.json: game.gravity = 1e999: every component must be within [-1000, 1000]"},
+      {R"({ "services": { "initialCoins": 1e400 } })",
+       "bad.json: services.initialCoins = 1e400: must be within [0, 1000000000]"},
+      {R"({ "game": { "nosuchkey": 1e400 } })", "bad.json: game.nosuchkey: unknown key"},
+      {R"({ "nosuchsection": { "a": 1e400 } })", "bad.json: nosuchsection: unknown section"},
+      {R"({ "game": 1e400 })", "bad.json: game: must be an object of keys"},
+      {R"({ "game": { "season": 1e400 } })", "bad.json: game.season must be a string"},
+      {R"({ "player": { "minSpeed": 1e39 } })", "bad.json: player.minSpeed = 1e+39: must be within [0, 200]"},
+      {R"({ "player": { "maxSpeed": 1e39 } })", "bad.json: player.maxSpeed = 1e+39: must be within [0, 200]"},
+      {R"({ "player": { "nitroCoefficient": 1e39 } })",
+       "bad.json: player.nitroCoefficient = 1e+39: must be within [0.1, 10]"},
+      {R"({ "player": { "nitroCoefficient": 1e-300 } })",
+       "bad.json: player.nitroCoefficient = 1e-300: must be within [0.1, 10]"},
+      // 1e-300 is above 0 as a double and exactly 0 as a float.
+      {R"({ "player": { "timeToReachMaxSpeed": 1e-300 } })",
+       "bad.json: player.timeToReachMaxSpeed = 1e-300: must be within (0, 36000]"},
+      {R"({ "player": { "mass": 1e-300 } })", "bad.json: player.mass = 1e-300: must be within [0.01, 1000]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "turnTime": 0.25 } })", "good.json", error)) << error;
+    EXPECT_FALSE(Tuning::LoadText(c.text, "bad.json", error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_FLOAT_EQ(Tuning::Section("game").Float("turnTime"), 0.25f);  // the values in use stay
+  }
+}
+
+// A key without a range on both sides lets a value through that wrecks play (a speed
+// of 1e38 makes the score NaN); every number the game reads must carry one.
+TEST_F(TuningTest, EveryNumberKeyHasARangeThatPlays) {
+  for (const std::string& name : Tuning::SectionNames())
+    for (const TuningKey* key : Tuning::Section(name).Keys()) {
+      using Kind = TuningKey::Kind;
+      if (key->GetKind() == Kind::Number || key->GetKind() == Kind::Integer || key->GetKind() == Kind::Vec3) {
+        EXPECT_TRUE(key->Bounded()) << name << "." << key->Name() << " needs a lowest and a highest value";
+      }
+    }
+}
+
+// User text in a message is a short excerpt, however long the text in the file.
+TEST_F(TuningTest, MessagesQuoteOnlyAnExcerptOfTheFile) {
+  const std::string huge(1 << 22, 'k');
+  const std::string texts[] = {
+      "{ \"" + huge + "\": {} }",
+      "{ \"game\": { \"" + huge + "\": 1 } }",
+      "{ \"game\": { \"season\": \"" + huge + "\" } }",
+      "{ \"game\": { \"season\": \"" + huge,         // unterminated string
+      "{ \"game\": { \"turnTime\": 1" + huge + " } }",  // a number running into junk
+      "{ \"game\": { \"turnTime\": 1" + std::string(1 << 22, '0') + "e400 } }",
+  };
+  for (const std::string& text : texts) {
+    std::string error;
+    EXPECT_FALSE(Tuning::LoadText(text, "big.json", error));
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+    EXPECT_EQ(error.rfind("big.json", 0), 0u) << error.substr(0, 300);
   }
 }
 

@@ -180,6 +180,10 @@ TEST(Program, SameSeedAndInputGiveTheSameRun) {
 
 TEST(Program, RefusesBadInputWithExitCodeTwo) {
   const std::string bad = Write("bad.jsonl", std::string(kMoves) + "{\"t\": 4, \"type\": \"teleport\"}\n");
+  const std::string overflow = Write("overflow.json", "{ \"game\": { \"turnTime\": 1e400 } }\n");
+  const std::string tooFast = Write("fast.json", "{ \"player\": { \"maxSpeed\": 1e39 } }\n");
+  const std::string longType =
+      Write("long.jsonl", "{\"t\": 1, \"type\": \"" + std::string(5 << 20, 'x') + "\"}\n");
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -190,12 +194,16 @@ TEST(Program, RefusesBadInputWithExitCodeTwo) {
       {{"--headless", "--fps", "zero"}, "--fps"},
       {{"--headless", "--screenshot", "x.png", "--frames", "3"}, "--screenshot needs a window"},
       {{"--headless", "--tuning", "/no/such/tuning.json"}, "/no/such/tuning.json"},
+      {{"--headless", "--tuning", overflow}, "overflow.json: game.turnTime = 1e400: must be within (0, 5]"},
+      {{"--headless", "--tuning", tooFast}, "fast.json: player.maxSpeed = 1e+39: must be within [0, 200]"},
+      {{"--headless", "--frames", "10", "--input", longType}, "long.jsonl:1: unknown type \"xxxx"},
   };
   for (const Case& c : cases) {
     const Result r = RunProgram(c.args);
     EXPECT_EQ(r.code, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_LT(r.err.size(), 1000u) << "a message quotes the whole of a long value";
   }
 }
 

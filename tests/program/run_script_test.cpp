@@ -82,6 +82,30 @@ TEST(InputFile, RejectsBadLinesNamingThem) {
   }
 }
 
+// A message quotes user text as a short escaped excerpt: a 5 MB type name or a
+// control byte never reaches stderr whole.
+TEST(InputFile, MessagesQuoteAShortEscapedExcerpt) {
+  const std::string huge(5 << 20, 'x');
+  struct Case {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"{\"t\": 0, \"type\": \"" + huge + "\"}", "unknown type \"xxxxxxxx"},
+      {"{\"t\": 0, \"type\": \"key_down\", \"key\": \"" + huge + "\"}", "unknown key \"xxxx"},
+      {"{\"t\": 0, \"type\": \"touch\", \"id\": 0, \"phase\": \"" + huge + "\", \"x\": 1, \"y\": 1}",
+       "unknown touch phase \"xxxx"},
+      {"{\"t\": 0, \"type\": \"a\\u001b[2Jb\"}", "unknown type \"a\\x1B[2Jb\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(ParseScript(c.line + "\n", "moves.jsonl", ev, err));
+    EXPECT_NE(err.find(c.says), std::string::npos) << err.substr(0, 200);
+    EXPECT_LT(err.size(), 250u) << err.substr(0, 250);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+  }
+}
+
 TEST(InputFile, UnreadableFileIsAnErrorNamingIt) {
   std::vector<ScriptEvent> ev;
   std::string err;
