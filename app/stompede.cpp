@@ -68,6 +68,17 @@ void FillScript(const std::vector<ScriptEvent>& events, eng::ScriptedInput& scri
       case T::KeyDown: script.Add(e.t, eng::InputEvent::KeyDown(KeyFor(e.key))); break;
       case T::KeyUp: script.Add(e.t, eng::InputEvent::KeyUp(KeyFor(e.key))); break;
       case T::Click: script.Add(e.t, eng::InputEvent::Click(e.target)); break;
+      case T::PadDown:
+        script.Add(e.t, eng::InputEvent::PadButtonDown(e.pad, eng::PadButtonFromName(e.padControl)));
+        break;
+      case T::PadUp:
+        script.Add(e.t, eng::InputEvent::PadButtonUp(e.pad, eng::PadButtonFromName(e.padControl)));
+        break;
+      case T::PadAxis:
+        script.Add(e.t, eng::InputEvent::PadAxisMotion(e.pad, eng::PadAxisFromName(e.padControl), float(e.value)));
+        break;
+      case T::PadAdded: script.Add(e.t, eng::InputEvent::PadAdded(e.pad)); break;
+      case T::PadRemoved: script.Add(e.t, eng::InputEvent::PadRemoved(e.pad)); break;
       case T::Touch:
         switch (e.phase) {
           case P::Began: script.Add(e.t, eng::InputEvent::TouchDown(e.id, p)); break;
@@ -368,6 +379,9 @@ int main(int argc, char** argv) {
     if (window && !window->PollEvents()) break;
     world.Frame(window ? realClock.Tick() : virtualClock.Tick());
     ++frames;
+    // Pads come after the first frame, off the way to the first picture; the ones
+    // plugged in already announce themselves at the next poll.
+    if (window && frames == 1) eng::Input::StartGamepads();
     if (window && !window->PresentedThisFrame()) window->Present();
     // Pace play to the target frame rate; a screenshot run goes as fast as it can.
     if (window && opt.screenshotFile.empty()) window->WaitForNextFrame();
@@ -410,6 +424,7 @@ int main(int argc, char** argv) {
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken);
   world.SceneLoaded.Unsubscribe(sceneToken);
   if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
+  eng::Input::StopGamepads();
   eng::Application::NotifyQuit();
   return exitCode;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/app/excerpt.h"
 #include "engine/app/read_file.h"
+#include "engine/input/input.h"
 
 namespace {
 
@@ -138,7 +139,47 @@ bool ParseLine(const json& obj, ScriptEvent& ev, std::string& why) {
     }
     return true;
   }
-  why = "unknown type \"" + eng::Excerpt(type) + "\" (mouse_down, mouse_up, mouse_move, touch, key_down, key_up, click)";
+  if (type.rfind("pad_", 0) == 0) {
+    if (obj.contains("pad")) {
+      double pad;
+      if (!Number(obj, "pad", pad, why)) return false;
+      if (pad < 0 || pad > 1000 || pad != std::floor(pad)) {
+        why = "\"pad\" must be a whole number from 0 to 1000";
+        return false;
+      }
+      ev.pad = int(pad);
+    }
+    if (type == "pad_added" || type == "pad_removed") {
+      ev.type = type == "pad_added" ? T::PadAdded : T::PadRemoved;
+      return true;
+    }
+    if (type == "pad_down" || type == "pad_up") {
+      ev.type = type == "pad_down" ? T::PadDown : T::PadUp;
+      if (!Text(obj, "button", ev.padControl, why)) return false;
+      if (eng::PadButtonFromName(ev.padControl) == eng::PadButton::Count) {
+        why = "unknown pad button \"" + eng::Excerpt(ev.padControl) + "\"";
+        return false;
+      }
+      return true;
+    }
+    if (type == "pad_axis") {
+      ev.type = T::PadAxis;
+      if (!Text(obj, "axis", ev.padControl, why)) return false;
+      if (eng::PadAxisFromName(ev.padControl) == eng::PadAxis::Count) {
+        why = "unknown pad axis \"" + eng::Excerpt(ev.padControl) + "\"";
+        return false;
+      }
+      if (!Number(obj, "value", ev.value, why)) return false;
+      if (ev.value < -1 || ev.value > 1) {
+        why = "\"value\" must be from -1 to 1";
+        return false;
+      }
+      return true;
+    }
+  }
+  why = "unknown type \"" + eng::Excerpt(type) +
+        "\" (mouse_down, mouse_up, mouse_move, touch, key_down, key_up, click, pad_down, pad_up, pad_axis, "
+        "pad_added, pad_removed)";
   return false;
 }
 

@@ -7,6 +7,9 @@
 //   {"t": 0.7, "type": "touch", "id": 0, "phase": "moved", "x": 700, "y": 300}
 //   {"t": 1.0, "type": "key_down", "key": "left"}
 //   {"t": 2.0, "type": "click", "target": "PlayButton"}
+//   {"t": 2.5, "type": "pad_down", "button": "south"}       (also pad_up; "pad": n, default 0)
+//   {"t": 3.0, "type": "pad_axis", "axis": "left_x", "value": -1}
+//   {"t": 4.0, "type": "pad_removed"}                        (also pad_added)
 // `t` counts real seconds from start; pixels have their origin at the bottom-left.
 #include <cstdint>
 #include <optional>
@@ -14,7 +17,8 @@
 #include <vector>
 
 struct ScriptEvent {
-  enum class Type { MouseDown, MouseUp, MouseMove, Touch, KeyDown, KeyUp, Click };
+  enum class Type { MouseDown, MouseUp, MouseMove, Touch, KeyDown, KeyUp, Click,
+                    PadDown, PadUp, PadAxis, PadAdded, PadRemoved };
   enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
   double t = 0;
   Type type = Type::MouseDown;
@@ -24,6 +28,9 @@ struct ScriptEvent {
   Phase phase = Phase::Began;
   std::string key;     // key events: a name from ScriptKeyNames()
   std::string target;  // click: the button object's name
+  int pad = 0;              // gamepad events: which pad
+  std::string padControl;   // pad_down / pad_up: the button's name; pad_axis: the axis's
+  double value = 0;         // pad_axis: -1 to 1
   int line = 0;        // where it came from, for messages
 };
 

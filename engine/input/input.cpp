@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "engine/app/log.h"
 
 namespace eng {
 
@@ -22,6 +25,29 @@ constexpr const char* kKeyNames[] = {
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == size_t(Key::Count));
 
 bool ValidKey(Key k) { return k > Key::None && k < Key::Count; }
+
+constexpr const char* kPadButtonNames[] = {"south",         "east",           "west",       "north",
+                                           "back",          "guide",          "start",      "left_stick",
+                                           "right_stick",   "left_shoulder",  "right_shoulder",
+                                           "dpad_up",       "dpad_down",      "dpad_left",  "dpad_right"};
+static_assert(sizeof(kPadButtonNames) / sizeof(kPadButtonNames[0]) == size_t(PadButton::Count));
+constexpr const char* kPadAxisNames[] = {"left_x", "left_y", "right_x", "right_y", "left_trigger", "right_trigger"};
+static_assert(sizeof(kPadAxisNames) / sizeof(kPadAxisNames[0]) == size_t(PadAxis::Count));
+
+// The stick counts as pushed past this much, and as back at rest below the second.
+constexpr float kStickPush = 0.5f, kStickRest = 0.3f;
+
+int8_t StickDirection(int8_t was, float v) {
+  const float a = v < 0 ? -v : v;
+  const int8_t sign = v < 0 ? -1 : 1;
+  if (a >= kStickPush) return sign;
+  if (a <= kStickRest || sign != was) return 0;
+  return was;
+}
+
+// The pads opened through SDL, by instance id.
+std::vector<std::pair<int, SDL_GameController*>> gControllers;
+bool gGamepadsStarted = false;
 
 Key FromSdlKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + int(k - SDLK_a));
@@ -90,6 +116,21 @@ Key KeyFromName(const std::string& name) {
 
 const char* KeyName(Key k) { return size_t(k) < size_t(Key::Count) ? kKeyNames[size_t(k)] : "None"; }
 
+PadButton PadButtonFromName(const std::string& name) {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    if (name == kPadButtonNames[i]) return PadButton(i);
+  return PadButton::Count;
+}
+
+PadAxis PadAxisFromName(const std::string& name) {
+  for (size_t i = 0; i < size_t(PadAxis::Count); ++i)
+    if (name == kPadAxisNames[i]) return PadAxis(i);
+  return PadAxis::Count;
+}
+
+const char* PadButtonName(PadButton b) { return b < PadButton::Count ? kPadButtonNames[size_t(b)] : "?"; }
+const char* PadAxisName(PadAxis a) { return a < PadAxis::Count ? kPadAxisNames[size_t(a)] : "?"; }
+
 const char* TouchPhaseName(TouchPhase p) {
   switch (p) {
     case TouchPhase::Began: return "Began";
@@ -118,6 +159,28 @@ void Input::SetScreenSize(int width, int height) {
 }
 
 void Input::Feed(const InputEvent& e) { s.queue.push_back(e); }
+
+bool Input::GetPadButton(PadButton b) {
+  if (b >= PadButton::Count) return false;
+  for (const Pad& p : s.pads)
+    if (p.buttons >> int(b) & 1) return true;
+  return false;
+}
+
+bool Input::StartGamepads() {
+  if (gGamepadsStarted) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    LogWarning("input: no gamepads: %s", SDL_GetError());
+    return false;
+  }
+  gGamepadsStarted = true;
+  return true;
+}
+
+void Input::StopGamepads() {
+  for (auto& [id, gc] : gControllers) SDL_GameControllerClose(gc);
+  gControllers.clear();
+}
 
 void Input::FeedSdlEvent(const SDL_Event& e) {
   float scale = 1.0f;
@@ -168,6 +231,51 @@ void Input::FeedSdlEvent(const SDL_Event& e) {
       else Feed(InputEvent::TouchUp(id, p));
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED: {
+      // `which` is the device index here; every later event names the instance id.
+      SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
+      if (!gc) {
+        LogWarning("input: cannot open gamepad %d: %s", int(e.cdevice.which), SDL_GetError());
+        break;
+      }
+      const int id = int(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)));
+      const bool known = std::any_of(gControllers.begin(), gControllers.end(),
+                                     [&](const auto& c) { return c.first == id; });
+      if (known) {  // SDL announced it twice; one open is enough
+        SDL_GameControllerClose(gc);
+        break;
+      }
+      gControllers.emplace_back(id, gc);
+      const char* name = SDL_GameControllerName(gc);
+      LogInfo("input: gamepad connected: %s", name ? name : "unnamed");
+      Feed(InputEvent::PadAdded(id));
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      const int id = int(e.cdevice.which);
+      for (size_t i = 0; i < gControllers.size(); ++i)
+        if (gControllers[i].first == id) {
+          SDL_GameControllerClose(gControllers[i].second);
+          gControllers.erase(gControllers.begin() + std::ptrdiff_t(i));
+          LogInfo("input: gamepad disconnected");
+          break;
+        }
+      Feed(InputEvent::PadRemoved(id));
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (e.cbutton.button >= uint8_t(PadButton::Count)) break;
+      Feed(e.type == SDL_CONTROLLERBUTTONDOWN
+               ? InputEvent::PadButtonDown(int(e.cbutton.which), PadButton(e.cbutton.button))
+               : InputEvent::PadButtonUp(int(e.cbutton.which), PadButton(e.cbutton.button)));
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis >= uint8_t(PadAxis::Count)) break;
+      const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      Feed(InputEvent::PadAxisMotion(int(e.caxis.which), PadAxis(e.caxis.axis), v));
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refresh(e.window.windowID);
@@ -175,7 +283,14 @@ void Input::FeedSdlEvent(const SDL_Event& e) {
         // Releases that happen elsewhere never reach us: let go of everything now,
         // so no key or button stays stuck down.
         for (size_t k = 1; k < size_t(Key::Count); ++k)
-          if (s.keyHeld[k]) Feed(InputEvent::KeyUp(Key(k)));
+          if (s.keyHeld[k] & kKeyboard) Feed(InputEvent::KeyUp(Key(k)));
+        // Pads report nothing to a window without focus either.
+        for (const Pad& p : s.pads) {
+          for (int b = 0; b < int(PadButton::Count); ++b)
+            if (p.buttons >> b & 1) Feed(InputEvent::PadButtonUp(p.id, PadButton(b)));
+          if (p.stickX) Feed(InputEvent::PadAxisMotion(p.id, PadAxis::LeftX, 0.0f));
+          if (p.stickY) Feed(InputEvent::PadAxisMotion(p.id, PadAxis::LeftY, 0.0f));
+        }
         for (int b = 0; b < kMouseButtons; ++b)
           if (s.mouseHeld >> b & 1) Feed(InputEvent::MouseUp(s.mouse, b));
         for (const Touch& t : s.touches)
@@ -242,16 +357,40 @@ void Input::Apply(const InputEvent& e) {
       s.wheel += e.wheel;
       break;
     case T::KeyDown:
-      if (!ValidKey(e.key) || s.keyHeld[size_t(e.key)]) break;
-      s.keyHeld[size_t(e.key)] = 1;
-      s.keyDown[size_t(e.key)] = 1;
-      s.anyKeyDown = true;
+      if (!ValidKey(e.key) || (s.keyHeld[size_t(e.key)] & kKeyboard)) break;
+      Press(e.key, kKeyboard);
       break;
     case T::KeyUp:
-      if (!ValidKey(e.key) || !s.keyHeld[size_t(e.key)]) break;
-      s.keyHeld[size_t(e.key)] = 0;
-      s.keyUp[size_t(e.key)] = 1;
+      if (!ValidKey(e.key)) break;
+      Release(e.key, kKeyboard);
       break;
+    case T::PadAdded:
+      FindPad(e.pad, true);
+      break;
+    case T::PadRemoved: {
+      std::erase_if(s.pads, [&](const Pad& p) { return p.id == e.pad; });
+      SyncPadKeys();
+      break;
+    }
+    case T::PadButtonDown:
+    case T::PadButtonUp: {
+      if (e.padButton >= PadButton::Count) break;
+      Pad* p = FindPad(e.pad, e.type == T::PadButtonDown);
+      if (!p) break;
+      const uint32_t bit = 1u << int(e.padButton);
+      if (e.type == T::PadButtonDown) p->buttons |= bit;
+      else p->buttons &= ~bit;
+      SyncPadKeys();
+      break;
+    }
+    case T::PadAxisMotion: {
+      if (e.padAxis != PadAxis::LeftX && e.padAxis != PadAxis::LeftY) break;
+      Pad* p = FindPad(e.pad, true);
+      int8_t& dir = e.padAxis == PadAxis::LeftX ? p->stickX : p->stickY;
+      dir = StickDirection(dir, e.value);
+      SyncPadKeys();
+      break;
+    }
     case T::TouchDown: {
       Touch* t = findTouch(e.fingerId);
       if (t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Cancelled) {
@@ -309,7 +448,60 @@ void Input::Apply(const InputEvent& e) {
   }
 }
 
+void Input::Press(Key k, uint8_t by) {
+  uint8_t& held = s.keyHeld[size_t(k)];
+  if (!held) {
+    s.keyDown[size_t(k)] = 1;
+    s.anyKeyDown = true;
+  }
+  held |= by;
+}
+
+void Input::Release(Key k, uint8_t by) {
+  uint8_t& held = s.keyHeld[size_t(k)];
+  if (!(held & by)) return;
+  held &= uint8_t(~by);
+  if (!held) s.keyUp[size_t(k)] = 1;
+}
+
+Input::Pad* Input::FindPad(int id, bool add) {
+  for (Pad& p : s.pads)
+    if (p.id == id) return &p;
+  if (!add) return nullptr;
+  s.pads.push_back(Pad{id});
+  return &s.pads.back();
+}
+
+void Input::SyncPadKeys() {
+  auto held = [](PadButton b) {
+    for (const Pad& p : s.pads)
+      if (p.buttons >> int(b) & 1) return true;
+    return false;
+  };
+  auto stick = [](bool x, int8_t dir) {
+    for (const Pad& p : s.pads)
+      if ((x ? p.stickX : p.stickY) == dir) return true;
+    return false;
+  };
+  const std::pair<Key, bool> wanted[] = {
+      {Key::Left, held(PadButton::DpadLeft) || stick(true, -1)},
+      {Key::Right, held(PadButton::DpadRight) || stick(true, +1)},
+      {Key::Up, held(PadButton::DpadUp) || stick(false, -1)},
+      {Key::Down, held(PadButton::DpadDown) || stick(false, +1)},
+      {Key::Return, held(PadButton::South)},
+      {Key::Space, held(PadButton::South)},
+      {Key::Escape, held(PadButton::East)},
+      {Key::P, held(PadButton::Start)},
+  };
+  for (auto [k, on] : wanted) {
+    const bool now = s.keyHeld[size_t(k)] & kPad;
+    if (on && !now) Press(k, kPad);
+    else if (!on && now) Release(k, kPad);
+  }
+}
+
 void Input::Reset() {
+  s.pads.clear();
   s.queue.clear();
   s.carry.clear();
   s.applying.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// Per-frame input state: mouse, touches and keys.
+// Per-frame input state: mouse, touches, keys and gamepads.
 //
 // Events (live SDL ones through FeedSdlEvent, scripted ones through Feed) queue up
 // between frames; BeginFrame applies them all at once, so every hook of a frame sees
@@ -7,6 +7,14 @@
 // An InputSystem calls BeginFrame at the start of each World::Frame.
 //
 // Positions are in pixels with the origin at the bottom-left of the window.
+//
+// Gamepads (SDL's game controller layer) act through the keys the game already
+// reads, so every screen works with a pad and no code of its own:
+//   left stick or d-pad left/right -> Left / Right     stick or d-pad up/down -> Up / Down
+//   South -> Return and Space (the screen's main button, a jump)
+//   East -> Escape (back)     Start -> P (pause)
+// A key held by both the keyboard and a pad goes up when the last of them lets go.
+// Unplugging a pad releases whatever it held.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +47,21 @@ const char* KeyName(Key k);
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 const char* TouchPhaseName(TouchPhase p);
 
+// Buttons and axes of a gamepad, in the layout of SDL's game controller (South is
+// the bottom face button, East the right one).
+enum class PadButton : uint8_t {
+  South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  Count
+};
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+// Names as input files write them: "south", "dpad_left", "left_x", "right_trigger" ...
+// Count when unknown.
+PadButton PadButtonFromName(const std::string& name);
+PadAxis PadAxisFromName(const std::string& name);
+const char* PadButtonName(PadButton b);
+const char* PadAxisName(PadAxis a);
+
 struct Touch {
   int64_t fingerId = 0;
   vec2 position{0.0f};       // pixels, bottom-left origin
@@ -55,6 +78,7 @@ struct InputEvent {
     KeyDown, KeyUp,
     TouchDown, TouchMove, TouchUp, TouchCancel,
     Click,  // press the UI button on the named object (scripted runs)
+    PadAdded, PadRemoved, PadButtonDown, PadButtonUp, PadAxisMotion,
   };
   Type type = Type::MouseMove;
   int button = 0;        // mouse button index (0 left, 1 right, 2 middle)
@@ -63,6 +87,10 @@ struct InputEvent {
   vec2 position{0.0f};   // pixels, bottom-left origin (mouse and touch)
   vec2 wheel{0.0f};      // scroll amount (x, y); y > 0 away from the user
   std::string target;    // Click: name of the object
+  int pad = 0;           // gamepad events: which pad (SDL's instance id live)
+  PadButton padButton = PadButton::South;
+  PadAxis padAxis = PadAxis::LeftX;
+  float value = 0.0f;    // axis position: sticks -1..1 (y > 0 is down), triggers 0..1
 
   static InputEvent MouseDown(vec2 p, int button = 0) { return Make(Type::MouseDown, p, button); }
   static InputEvent MouseUp(vec2 p, int button = 0) { return Make(Type::MouseUp, p, button); }
@@ -79,6 +107,24 @@ struct InputEvent {
   static InputEvent TouchMove(int64_t id, vec2 p) { return MakeTouch(Type::TouchMove, id, p); }
   static InputEvent TouchUp(int64_t id, vec2 p) { return MakeTouch(Type::TouchUp, id, p); }
   static InputEvent TouchCancel(int64_t id) { return MakeTouch(Type::TouchCancel, id, vec2(0.0f)); }
+  static InputEvent PadAdded(int pad) { return MakePad(Type::PadAdded, pad); }
+  static InputEvent PadRemoved(int pad) { return MakePad(Type::PadRemoved, pad); }
+  static InputEvent PadButtonDown(int pad, PadButton b) {
+    InputEvent e = MakePad(Type::PadButtonDown, pad);
+    e.padButton = b;
+    return e;
+  }
+  static InputEvent PadButtonUp(int pad, PadButton b) {
+    InputEvent e = MakePad(Type::PadButtonUp, pad);
+    e.padButton = b;
+    return e;
+  }
+  static InputEvent PadAxisMotion(int pad, PadAxis a, float value) {
+    InputEvent e = MakePad(Type::PadAxisMotion, pad);
+    e.padAxis = a;
+    e.value = value;
+    return e;
+  }
   static InputEvent Click(std::string objectName) {
     InputEvent e;
     e.type = Type::Click;
@@ -98,6 +144,12 @@ struct InputEvent {
     InputEvent e;
     e.type = t;
     e.key = k;
+    return e;
+  }
+  static InputEvent MakePad(Type t, int pad) {
+    InputEvent e;
+    e.type = t;
+    e.pad = pad;
     return e;
   }
   static InputEvent MakeTouch(Type t, int64_t id, vec2 p) {
@@ -135,6 +187,15 @@ class Input {
   static bool GetKeyUp(Key k);
   static bool AnyKeyDown() { return s.anyKeyDown; }
 
+  // --- gamepads ---
+  // Starts SDL's game controller layer (once; after the window opened): pads plugged
+  // in now and later arrive as events. False, logged, when SDL cannot.
+  static bool StartGamepads();
+  // Closes every pad opened; the layer stops with SDL.
+  static void StopGamepads();
+  static int PadCount() { return int(s.pads.size()); }
+  static bool GetPadButton(PadButton b);  // held on any pad
+
   // --- feeding ---
   // The window's size in pixels: SDL's top-left, normalised touch coordinates are
   // turned into bottom-left pixels with it. The SDL path keeps it up to date itself
@@ -152,20 +213,36 @@ class Input {
   // module presses the button on it.
   static Event<const std::string&>& ClickRequested() { return s.clickRequested; }
 
+  // What one pad holds: its buttons, and where its left stick points (-1, 0, +1 on
+  // each axis, with some slack so a stick resting near the edge does not chatter).
+  struct Pad {
+    int id = 0;
+    uint32_t buttons = 0;
+    int8_t stickX = 0, stickY = 0;
+  };
+
   struct State {
     std::vector<InputEvent> queue, carry, applying;
+    std::vector<Pad> pads;
     std::vector<Touch> touches;
     std::vector<int64_t> beganThisFrame;
     vec2 mouse{0.0f}, wheel{0.0f};
     glm::ivec2 screen{540, 960};
     uint8_t mouseHeld = 0, mouseDown = 0, mouseUp = 0;
+    // keyHeld: who holds the key, kKeyboard and/or kPad bits.
     uint8_t keyHeld[size_t(Key::Count)] = {}, keyDown[size_t(Key::Count)] = {}, keyUp[size_t(Key::Count)] = {};
     bool anyKeyDown = false;
     Event<const std::string&> clickRequested;
   };
 
  private:
+  static constexpr uint8_t kKeyboard = 1, kPad = 2;
   static void Apply(const InputEvent& e);
+  static void Press(Key k, uint8_t by);
+  static void Release(Key k, uint8_t by);
+  // Brings the keys the pads hold in line with the pads' state.
+  static void SyncPadKeys();
+  static Pad* FindPad(int id, bool add);
   static State s;
 };
 

@@ -190,3 +190,164 @@ TEST(InputKeys, NamesRoundTrip) {
   EXPECT_EQ(KeyFromName("w"), Key::W);
   EXPECT_EQ(KeyFromName("NoSuchKey"), Key::None);
 }
+
+// --- gamepads --------------------------------------------------------------------
+
+namespace {
+
+// Keys down, held and up this frame, as "Left+ Return= P-": + down, = held, - up.
+std::string KeyStates() {
+  std::string out;
+  for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down, Key::Return, Key::Space, Key::Escape, Key::P}) {
+    const char* mark = Input::GetKeyDown(k) ? "+" : Input::GetKeyUp(k) ? "-" : Input::GetKey(k) ? "=" : nullptr;
+    if (!mark) continue;
+    if (!out.empty()) out += ' ';
+    out += KeyName(k);
+    out += mark;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(InputFixture, PadButtonsAndStickActAsTheGameKeys) {
+  struct Case {
+    InputEvent press, release;
+    const char* down;  // what the press gives in its frame
+  };
+  const Case cases[] = {
+      {InputEvent::PadButtonDown(0, PadButton::DpadLeft), InputEvent::PadButtonUp(0, PadButton::DpadLeft), "Left+"},
+      {InputEvent::PadButtonDown(0, PadButton::DpadRight), InputEvent::PadButtonUp(0, PadButton::DpadRight),
+       "Right+"},
+      {InputEvent::PadButtonDown(0, PadButton::DpadUp), InputEvent::PadButtonUp(0, PadButton::DpadUp), "Up+"},
+      {InputEvent::PadButtonDown(0, PadButton::DpadDown), InputEvent::PadButtonUp(0, PadButton::DpadDown), "Down+"},
+      {InputEvent::PadButtonDown(0, PadButton::South), InputEvent::PadButtonUp(0, PadButton::South),
+       "Return+ Space+"},
+      {InputEvent::PadButtonDown(0, PadButton::East), InputEvent::PadButtonUp(0, PadButton::East), "Escape+"},
+      {InputEvent::PadButtonDown(0, PadButton::Start), InputEvent::PadButtonUp(0, PadButton::Start), "P+"},
+      {InputEvent::PadAxisMotion(0, PadAxis::LeftX, -0.9f), InputEvent::PadAxisMotion(0, PadAxis::LeftX, 0), "Left+"},
+      {InputEvent::PadAxisMotion(0, PadAxis::LeftX, 1.0f), InputEvent::PadAxisMotion(0, PadAxis::LeftX, 0), "Right+"},
+      {InputEvent::PadAxisMotion(0, PadAxis::LeftY, -1.0f), InputEvent::PadAxisMotion(0, PadAxis::LeftY, 0), "Up+"},
+      {InputEvent::PadAxisMotion(0, PadAxis::LeftY, 0.7f), InputEvent::PadAxisMotion(0, PadAxis::LeftY, 0), "Down+"},
+      // Buttons and axes with no game meaning give no keys.
+      {InputEvent::PadButtonDown(0, PadButton::North), InputEvent::PadButtonUp(0, PadButton::North), ""},
+      {InputEvent::PadAxisMotion(0, PadAxis::RightX, -1.0f), InputEvent::PadAxisMotion(0, PadAxis::RightX, 0), ""},
+  };
+  for (const Case& c : cases) {
+    std::string held = c.down, up = c.down;
+    for (char& ch : held) ch = ch == '+' ? '=' : ch;
+    for (char& ch : up) ch = ch == '+' ? '-' : ch;
+    Input::Feed(c.press);
+    Step();
+    EXPECT_EQ(KeyStates(), c.down);
+    Step();
+    EXPECT_EQ(KeyStates(), held) << c.down;
+    Input::Feed(c.release);
+    Step();
+    EXPECT_EQ(KeyStates(), up) << c.down;
+    Step();
+    EXPECT_EQ(KeyStates(), "") << c.down;
+  }
+}
+
+TEST_F(InputFixture, StickNeedsAFirmPushAndAClearReturn) {
+  // value fed -> Left key held after it
+  const std::pair<float, bool> steps[] = {{-0.4f, false}, {-0.6f, true}, {-0.4f, true}, {-0.35f, true},
+                                          {-0.2f, false}, {-0.45f, false}, {-0.5f, true}, {0.45f, false}};
+  for (auto [v, held] : steps) {
+    Input::Feed(InputEvent::PadAxisMotion(0, PadAxis::LeftX, v));
+    Step();
+    EXPECT_EQ(Input::GetKey(Key::Left), held) << v;
+  }
+  EXPECT_FALSE(Input::GetKey(Key::Right));  // swinging past the middle to a soft push is not a push
+}
+
+TEST_F(InputFixture, KeyboardAndPadShareAKeyUntilBothLetGo) {
+  Input::Feed(InputEvent::KeyDown(Key::Left));
+  Step();
+  Input::Feed(InputEvent::PadButtonDown(0, PadButton::DpadLeft));
+  Step();
+  EXPECT_EQ(KeyStates(), "Left=");  // no second press while the key is down
+  Input::Feed(InputEvent::KeyUp(Key::Left));
+  Step();
+  EXPECT_EQ(KeyStates(), "Left=");
+  Input::Feed(InputEvent::PadButtonUp(0, PadButton::DpadLeft));
+  Step();
+  EXPECT_EQ(KeyStates(), "Left-");
+}
+
+TEST_F(InputFixture, UnpluggingAPadReleasesWhatItHeldAndLeavesTheOtherPad) {
+  Input::Feed(InputEvent::PadAdded(3));
+  Input::Feed(InputEvent::PadAdded(8));
+  Input::Feed(InputEvent::PadButtonDown(3, PadButton::South));
+  Input::Feed(InputEvent::PadAxisMotion(3, PadAxis::LeftX, 1.0f));
+  Input::Feed(InputEvent::PadButtonDown(8, PadButton::Start));
+  Step();
+  EXPECT_EQ(Input::PadCount(), 2);
+  EXPECT_EQ(KeyStates(), "Right+ Return+ Space+ P+");
+  Input::Feed(InputEvent::PadRemoved(3));
+  Step();
+  EXPECT_EQ(Input::PadCount(), 1);
+  EXPECT_EQ(KeyStates(), "Right- Return- Space- P=");
+  EXPECT_FALSE(Input::GetPadButton(PadButton::South));
+  EXPECT_TRUE(Input::GetPadButton(PadButton::Start));
+  // A release from the pad that left changes nothing; plugged back in, it starts afresh.
+  Input::Feed(InputEvent::PadButtonUp(3, PadButton::South));
+  Input::Feed(InputEvent::PadAdded(3));
+  Step();
+  EXPECT_EQ(KeyStates(), "P=");
+  Input::Feed(InputEvent::PadButtonDown(3, PadButton::East));
+  Step();
+  EXPECT_EQ(KeyStates(), "Escape+ P=");
+}
+
+TEST(InputSdl, GameControllerEventsBecomePadEvents) {
+  World world;
+  world.GetSystem<InputSystem>();
+  SDL_Event b{};
+  b.type = SDL_CONTROLLERBUTTONDOWN;
+  b.cbutton.which = 5;
+  b.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  Input::FeedSdlEvent(b);
+  SDL_Event a{};
+  a.type = SDL_CONTROLLERAXISMOTION;
+  a.caxis.which = 5;
+  a.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+  a.caxis.value = -32768;
+  Input::FeedSdlEvent(a);
+  world.Frame(0.016);
+  EXPECT_TRUE(Input::GetPadButton(PadButton::South));
+  EXPECT_EQ(KeyStates(), "Left+ Return+ Space+");
+
+  // Focus lost: the pad's hold goes too, as the keyboard's does.
+  SDL_Event w{};
+  w.type = SDL_WINDOWEVENT;
+  w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Input::FeedSdlEvent(w);
+  world.Frame(0.016);
+  EXPECT_EQ(KeyStates(), "Left- Return- Space-");
+
+  SDL_Event d{};
+  d.type = SDL_CONTROLLERBUTTONDOWN;
+  d.cbutton.which = 5;
+  d.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  Input::FeedSdlEvent(d);
+  world.Frame(0.016);
+  EXPECT_EQ(KeyStates(), "Right+");
+  SDL_Event r{};
+  r.type = SDL_CONTROLLERDEVICEREMOVED;
+  r.cdevice.which = 5;
+  Input::FeedSdlEvent(r);
+  world.Frame(0.016);
+  EXPECT_EQ(KeyStates(), "Right-");
+  EXPECT_EQ(Input::PadCount(), 0);
+}
+
+TEST(InputPads, NamesRoundTrip) {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    EXPECT_EQ(PadButtonFromName(PadButtonName(PadButton(i))), PadButton(i)) << i;
+  for (size_t i = 0; i < size_t(PadAxis::Count); ++i)
+    EXPECT_EQ(PadAxisFromName(PadAxisName(PadAxis(i))), PadAxis(i)) << i;
+  EXPECT_EQ(PadButtonFromName("A"), PadButton::Count);
+  EXPECT_EQ(PadAxisFromName(""), PadAxis::Count);
+}

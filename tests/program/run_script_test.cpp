@@ -18,11 +18,14 @@ TEST(InputFile, ParsesEveryEventKind) {
       "{\"t\": 1, \"type\": \"touch\", \"id\": 2, \"phase\": \"stationary\", \"x\": 1, \"y\": 2}\n"
       "{\"t\": 1.5, \"type\": \"key_down\", \"key\": \"Left\"}\n"
       "{\"t\": 1.6, \"type\": \"key_up\", \"key\": \"space\"}\n"
-      "{\"t\": 2, \"type\": \"click\", \"target\": \"PlayButton\", \"note\": \"extra keys are ignored\"}\n";
+      "{\"t\": 2, \"type\": \"click\", \"target\": \"PlayButton\", \"note\": \"extra keys are ignored\"}\n"
+      "{\"t\": 3, \"type\": \"pad_down\", \"button\": \"south\", \"pad\": 2}\n"
+      "{\"t\": 3.1, \"type\": \"pad_axis\", \"axis\": \"left_x\", \"value\": -0.75}\n"
+      "{\"t\": 3.2, \"type\": \"pad_removed\"}\n";
   std::vector<ScriptEvent> ev;
   std::string err;
   ASSERT_TRUE(ParseScript(text, "in.jsonl", ev, err)) << err;
-  ASSERT_EQ(ev.size(), 7u);
+  ASSERT_EQ(ev.size(), 10u);
   using T = ScriptEvent::Type;
   EXPECT_EQ(ev[0].type, T::MouseDown);
   EXPECT_FLOAT_EQ(ev[1].x, 700.5f);
@@ -34,6 +37,14 @@ TEST(InputFile, ParsesEveryEventKind) {
   EXPECT_EQ(ev[5].type, T::KeyUp);
   EXPECT_EQ(ev[6].target, "PlayButton");
   EXPECT_EQ(ev[6].line, 8);
+  EXPECT_EQ(ev[7].type, T::PadDown);
+  EXPECT_EQ(ev[7].padControl, "south");
+  EXPECT_EQ(ev[7].pad, 2);
+  EXPECT_EQ(ev[8].type, T::PadAxis);
+  EXPECT_EQ(ev[8].padControl, "left_x");
+  EXPECT_DOUBLE_EQ(ev[8].value, -0.75);
+  EXPECT_EQ(ev[8].pad, 0);
+  EXPECT_EQ(ev[9].type, T::PadRemoved);
 }
 
 TEST(InputFile, OrdersByTimeKeepingTies) {
@@ -72,6 +83,12 @@ TEST(InputFile, RejectsBadLinesNamingThem) {
       {"{\"t\": 0, \"type\": \"key_down\", \"key\": \"hyperspace\"}", "unknown key"},
       {"{\"t\": 0, \"type\": \"key_down\", \"key\": 5}", "\"key\" must be a string"},
       {"{\"t\": 0, \"type\": \"click\", \"target\": \"\"}", "\"target\""},
+      {"{\"t\": 0, \"type\": \"pad_down\", \"button\": \"A\"}", "unknown pad button \"A\""},
+      {"{\"t\": 0, \"type\": \"pad_up\"}", "missing \"button\""},
+      {"{\"t\": 0, \"type\": \"pad_axis\", \"axis\": \"wheel\", \"value\": 0}", "unknown pad axis"},
+      {"{\"t\": 0, \"type\": \"pad_axis\", \"axis\": \"left_x\", \"value\": 2}", "\"value\""},
+      {"{\"t\": 0, \"type\": \"pad_added\", \"pad\": -1}", "\"pad\""},
+      {"{\"t\": 0, \"type\": \"pad_press\"}", "unknown type \"pad_press\""},
   };
   for (const Case& c : cases) {
     std::vector<ScriptEvent> ev;
