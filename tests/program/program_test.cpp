@@ -145,6 +145,43 @@ TEST(Program, HeadlessRunPlaysTheInputAndTracesIt) {
   EXPECT_GT(lines.back()["player"]["z"].get<double>(), 20);  // it runs
 }
 
+TEST(Program, GamepadAlonePlays) {
+  // South starts; the d-pad goes right, the stick left, then the d-pad left with
+  // the pad pulled out while held; plugged back in, South jumps.
+  const std::string input = Write("pad.jsonl",
+                                  "{\"t\": 0.1, \"type\": \"pad_added\", \"pad\": 4}\n"
+                                  "{\"t\": 0.20, \"type\": \"pad_down\", \"button\": \"south\", \"pad\": 4}\n"
+                                  "{\"t\": 0.25, \"type\": \"pad_up\", \"button\": \"south\", \"pad\": 4}\n"
+                                  "{\"t\": 1.00, \"type\": \"pad_down\", \"button\": \"dpad_right\", \"pad\": 4}\n"
+                                  "{\"t\": 1.05, \"type\": \"pad_up\", \"button\": \"dpad_right\", \"pad\": 4}\n"
+                                  "{\"t\": 2.00, \"type\": \"pad_axis\", \"axis\": \"left_x\", \"value\": -1, \"pad\": 4}\n"
+                                  "{\"t\": 2.10, \"type\": \"pad_axis\", \"axis\": \"left_x\", \"value\": 0, \"pad\": 4}\n"
+                                  "{\"t\": 2.50, \"type\": \"pad_down\", \"button\": \"dpad_left\", \"pad\": 4}\n"
+                                  "{\"t\": 2.60, \"type\": \"pad_removed\", \"pad\": 4}\n"
+                                  "{\"t\": 3.50, \"type\": \"pad_added\", \"pad\": 4}\n"
+                                  "{\"t\": 3.60, \"type\": \"pad_down\", \"button\": \"south\", \"pad\": 4}\n"
+                                  "{\"t\": 3.65, \"type\": \"pad_up\", \"button\": \"south\", \"pad\": 4}\n");
+  const std::string trace = Scratch() + "pad_trace.jsonl";
+  const Result r = RunProgram({"--headless", "--seconds", "4", "--seed", "5", "--input", input, "--trace", trace,
+                               "--data-dir", DataDir() + "pad"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> lines = Lines(trace);
+  auto xAt = [&](double t) {
+    for (const json& l : lines)
+      if (l["t"].get<double>() >= t) return l["player"]["x"].get<double>();
+    return 999.0;
+  };
+  EXPECT_EQ(lines.back()["state"], "Playing");
+  EXPECT_DOUBLE_EQ(xAt(1.8), -4);
+  EXPECT_DOUBLE_EQ(xAt(2.4), 0);
+  EXPECT_DOUBLE_EQ(xAt(3.4), 4);
+  int jumps = 0;
+  for (const json& l : lines)
+    for (const json& e : l["events"])
+      if (l["t"].get<double>() > 3.5 && e["type"] == "sound" && e["name"] == "jump") ++jumps;
+  EXPECT_EQ(jumps, 1);
+}
+
 TEST(Program, SparseTraceKeepsTheEventsOfSkippedFrames) {
   const std::string input = Write("moves_sparse.jsonl", kMoves);
   std::vector<json> events[2];
