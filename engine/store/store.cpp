@@ -1,6 +1,8 @@
 #include "engine/store/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,10 @@ namespace {
 // corrupt (torn or edited), never half-read.
 constexpr const char* kHeader = "stompede-settings 1";
 constexpr const char* kFileName = "settings.txt";
+// Held (flock) by the one copy of the game that writes the folder's settings.
+constexpr const char* kLockName = "settings.lock";
+// Far beyond any file the game writes: a bigger one is not ours (or a link to a device).
+constexpr size_t kMaxFileBytes = size_t(8) << 20;
 
 using Value = std::variant<int, float, std::string>;
 
@@ -49,6 +55,11 @@ struct State {
   bool wakeNow = false;
   double delay = 1.0;
   bool failing = false;         // report a failure streak once
+  // Values are used but never written: the file could not be read or kept aside, or
+  // another copy of the game holds the folder.
+  bool readOnly = false;
+  int lockFd = -1;
+  bool locked = false;          // the lock is ours (or the folder cannot be locked at all)
   std::atomic<int> failPoint{0};
   EventToken quitHook = 0, focusHook = 0;
 };
@@ -226,7 +237,8 @@ bool WriteAll(int fd, const std::string& data) {
 // Writes `data` to `path` atomically; `err` says what failed.
 bool AtomicWrite(State& s, const std::string& data, std::string& err) {
   const auto fp = Store::FailPoint(s.failPoint.load());
-  const std::string tmp = s.path + ".tmp";
+  // A name of this writer's own: two writers never share a temporary file.
+  const std::string tmp = s.path + "." + std::to_string(::getpid()) + ".tmp";
   if (fp == Store::FailPoint::CreateTemp) {
     err = "cannot create " + tmp + ": injected failure";
     return false;
@@ -265,7 +277,54 @@ bool AtomicWrite(State& s, const std::string& data, std::string& err) {
   return true;
 }
 
-// Snapshot under the data lock, write outside it. Returns false on a failed write.
+enum class LockResult { Held, Busy, Unavailable };
+
+// Takes the folder's advisory lock without waiting. Unavailable: the lock file cannot
+// be made (an unwritable folder); it is tried again before each write.
+LockResult TakeLock(State& s, const std::string& dir) {
+  if (s.locked) return LockResult::Held;
+  const std::string lock = dir + "/" + kLockName;
+  int fd = s.lockFd;
+  if (fd < 0) fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return LockResult::Unavailable;
+  s.lockFd = fd;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    s.locked = true;
+    return LockResult::Held;
+  }
+  if (errno == EWOULDBLOCK) return LockResult::Busy;
+  s.locked = true;  // a file system without locks: write as before
+  return LockResult::Held;
+}
+
+void ReleaseLock(State& s) {
+  if (s.lockFd >= 0) ::close(s.lockFd);  // closing drops the lock
+  s.lockFd = -1;
+  s.locked = false;
+}
+
+void AnotherCopy(const std::string& path) {
+  LogWarning("another copy of the game is using %s; this one plays on without saving", path.c_str());
+}
+
+// Temporary files left by writers that never finished (a crash, a kill). Only the
+// holder of the lock clears them: another copy's may still be in use.
+void RemoveStaleTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = std::string(kFileName) + ".";
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > prefix.size() + 3 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - 4, 4, ".tmp") == 0)
+      ::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+// Snapshot under the data lock, write outside it. Returns false on a failed write
+// (or when this run does not save).
 bool WriteNow(State& s) {
   std::lock_guard<std::mutex> w(s.writeMu);
   std::string data;
@@ -273,12 +332,27 @@ bool WriteNow(State& s) {
   {
     std::lock_guard<std::mutex> l(s.mu);
     if (!s.open) return true;
-    if (s.written == s.version) return true;
+    if (s.written == s.version) return !s.readOnly;
+    if (s.readOnly) {
+      s.written = s.version;  // nothing to retry: the writer sleeps until the next change
+      return false;
+    }
     version = s.version;
     data = Serialize(s.values);
   }
+  // A copy that started while the folder could not be locked takes the lock now, or
+  // stops saving if another copy got there first.
+  if (TakeLock(s, s.dir) == LockResult::Busy) {
+    AnotherCopy(s.path);
+    std::lock_guard<std::mutex> l(s.mu);
+    s.readOnly = true;
+    s.written = s.version;
+    return false;
+  }
   std::string err;
-  if (!AtomicWrite(s, data, err)) {
+  if (data.size() > kMaxFileBytes)
+    err = "the values take " + std::to_string(data.size()) + " bytes, more than a settings file may hold";
+  if (!err.empty() || !AtomicWrite(s, data, err)) {
     if (!s.failing) LogError("settings not saved (kept in memory, will retry): %s", err.c_str());
     s.failing = true;
     return false;
@@ -326,6 +400,85 @@ bool MakeDirs(const std::string& dir) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+enum class ReadResult { Missing, Loaded, CannotRead, Corrupt };
+
+// Reads the settings file: only a regular file (a FIFO or a device never blocks or
+// floods the start), and only up to a size the game could have written.
+ReadResult ReadSettings(State& s, const std::string& path, std::string& text, std::string& why) {
+  text.clear();
+  if (Store::FailPoint(s.failPoint.load()) == Store::FailPoint::ReadSettings) {
+    why = "Permission denied (injected failure)";
+    return ReadResult::CannotRead;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    why = strerror(errno);
+    return ReadResult::CannotRead;
+  }
+  struct stat st {};
+  ReadResult result = ReadResult::Loaded;
+  if (::fstat(fd, &st) != 0) {
+    why = strerror(errno);
+    result = ReadResult::CannotRead;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    result = ReadResult::Corrupt;
+  } else if (size_t(st.st_size) > kMaxFileBytes) {
+    why = "larger than any settings file (" + std::to_string(st.st_size) + " bytes)";
+    result = ReadResult::Corrupt;
+  } else {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = strerror(errno);
+        result = ReadResult::CannotRead;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, size_t(n));
+      if (text.size() > kMaxFileBytes) {  // it grew while being read
+        why = "larger than any settings file";
+        result = ReadResult::Corrupt;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (result != ReadResult::Loaded) text.clear();
+  return result;
+}
+
+// Moves a bad file out of the way under a name no earlier bad file holds
+// (settings.txt.corrupt, then settings.txt.corrupt.1, ...). False when it stays where
+// it is, with the reason.
+bool KeepAside(State& s, const std::string& path, std::string& aside, std::string& err) {
+  if (Store::FailPoint(s.failPoint.load()) == Store::FailPoint::KeepAside) {
+    err = "injected failure";
+    return false;
+  }
+  for (int n = 0; n < 1000; ++n) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, n > 0 ? ".corrupt.%d" : ".corrupt", n);
+    aside = path + suffix;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without no-replace renames: look first (one writer holds the lock).
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) == 0) continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+    }
+    if (errno != EEXIST) {
+      err = strerror(errno);
+      return false;
+    }
+  }
+  err = "too many kept files";
+  return false;
+}
+
 template <class T>
 T GetAs(const std::string& key, T def) {
   State& s = S();
@@ -367,28 +520,46 @@ bool Store::Open(const std::string& dirIn) {
     LogError("cannot use settings folder %s: %s; settings will not be saved", dir.c_str(), strerror(errno));
     return false;
   }
-  std::map<std::string, Value> loaded;
   const std::string path = dir + "/" + kFileName;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool readError = ferror(f);
-    fclose(f);
-    std::string why;
-    if (readError) why = "read error";
-    if (readError || !Parse(text, loaded, why)) {
-      const std::string aside = path + ".corrupt";
-      LogError("settings file %s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),
-               why.c_str(), aside.c_str());
-      ::rename(path.c_str(), aside.c_str());
+  const LockResult lock = TakeLock(s, dir);
+  bool readOnly = lock == LockResult::Busy;
+  std::map<std::string, Value> loaded;
+  std::string text, why;
+  switch (ReadSettings(s, path, text, why)) {
+    case ReadResult::Missing: break;
+    case ReadResult::CannotRead:
+      // The file may hold the player's progress: never write over it.
+      LogError("cannot read settings file %s: %s; starting from defaults, and this run saves nothing so that the "
+               "file is not written over",
+               path.c_str(), why.c_str());
+      readOnly = true;
+      break;
+    case ReadResult::Loaded:
+      if (Parse(text, loaded, why)) break;
       loaded.clear();
+      [[fallthrough]];
+    case ReadResult::Corrupt: {
+      if (lock == LockResult::Busy) {
+        LogError("settings file %s is unreadable (%s) and in use by another copy of the game; starting from "
+                 "defaults without saving",
+                 path.c_str(), why.c_str());
+        break;
+      }
+      std::string aside, err;
+      if (KeepAside(s, path, aside, err)) {
+        LogError("settings file %s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),
+                 why.c_str(), aside.c_str());
+      } else {
+        LogError("settings file %s is unreadable (%s) and could not be kept aside (%s); starting from defaults, "
+                 "and this run saves nothing so that the file is not written over",
+                 path.c_str(), why.c_str(), err.c_str());
+        readOnly = true;
+      }
+      break;
     }
-  } else if (errno != ENOENT) {
-    LogError("cannot read settings file %s: %s; starting from defaults", path.c_str(), strerror(errno));
   }
-  ::unlink((path + ".tmp").c_str());  // left by a write that never finished
+  if (lock == LockResult::Busy) AnotherCopy(path);
+  if (lock == LockResult::Held && s.lockFd >= 0) RemoveStaleTemps(dir);
   {
     std::lock_guard<std::mutex> l(s.mu);
     s.dir = dir;
@@ -399,6 +570,7 @@ bool Store::Open(const std::string& dirIn) {
     s.stop = false;
     s.wakeNow = false;
     s.failing = false;
+    s.readOnly = readOnly;
   }
   s.writer = std::thread(WriterLoop);
   // A program that returns from main without Close still writes its last changes
@@ -429,6 +601,7 @@ void Store::Close() {
   }
   if (s.writer.joinable()) s.writer.join();
   WriteNow(s);
+  ReleaseLock(s);
   Application::RemoveHook(s.quitHook);
   Application::RemoveHook(s.focusHook);
   std::lock_guard<std::mutex> l(s.mu);
@@ -437,6 +610,7 @@ void Store::Close() {
   s.path.clear();
   s.dir.clear();
   s.version = s.written = 0;
+  s.readOnly = false;
 }
 
 bool Store::IsOpen() {
@@ -471,6 +645,11 @@ void Store::DeleteAll() {
 }
 
 bool Store::Flush() { return WriteNow(S()); }
+
+bool Store::IsSaving() {
+  std::lock_guard<std::mutex> l(S().mu);
+  return S().open && !S().readOnly;
+}
 
 std::string Store::FilePath() {
   std::lock_guard<std::mutex> l(S().mu);

@@ -4,9 +4,13 @@
 // Set* never waits on the disk: a background thread writes changed values within a
 // second, and the store also writes on Flush, when the window loses focus and on
 // quit. Writes are atomic (temporary file, fsync, rename, fsync of the folder), so a
-// crash leaves the old file or the new one, never a torn one. A corrupt file is
-// reported once, kept aside as "<file>.corrupt", and play starts from defaults.
-// Without Open the store lives in memory only.
+// crash leaves the old file or the new one, never a torn one. A corrupt file (or one
+// that is not a regular file, or far too large) is reported once, kept aside as
+// "<file>.corrupt" (".corrupt.1", ... when that name is taken), and play starts from
+// defaults. A file that cannot be read, or cannot be kept aside, is never written
+// over: play goes on from defaults and this run saves nothing. One copy of the game
+// at a time writes a folder (an advisory lock on "settings.lock"); a second copy reads
+// the values and plays on without saving. Without Open the store lives in memory only.
 #include <string>
 
 namespace eng {
@@ -31,11 +35,15 @@ class Store {
   // Writes now, on the caller's thread; false when the write failed (values are kept
   // in memory and written at the next flush).
   static bool Flush();
+  // Open and writing to disk (false in memory, or when this run saves nothing).
+  static bool IsSaving();
   static std::string FilePath();
   static std::string DefaultDirectory();
 
   // Tests: make the next writes fail at a point, as a full disk or a crash would.
-  enum class FailPoint { None, CreateTemp, WriteTemp, BeforeRename };
+  // ReadSettings: the file cannot be read (as without permission); KeepAside: a bad
+  // file cannot be moved aside.
+  enum class FailPoint { None, CreateTemp, WriteTemp, BeforeRename, ReadSettings, KeepAside };
   static void SetFailPoint(FailPoint p);
   // Tests: how long the writer waits after a change before writing (default 1 s).
   static void SetWriteDelay(double seconds);

@@ -1,6 +1,8 @@
 #include "engine/store/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +36,16 @@ void WriteFile(const std::string& p, const std::string& text) {
   f << text;
 }
 
+// Temporary files of unfinished writes in `dir`.
+std::vector<std::string> TempFiles(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("settings.txt.", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0) out.push_back(n);
+  }
+  return out;
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,6 +60,7 @@ class StoreTest : public ::testing::Test {
     Store::SetWriteDelay(1.0);
     Store::Close();
     eng::SetLogSink({});
+    chmod(dir_.c_str(), 0755);
     fs::remove_all(dir_);
   }
   std::string File() const { return dir_ + "/settings.txt"; }
@@ -141,13 +155,19 @@ TEST_F(StoreTest, CorruptFilesAreSetAsideOnce) {
       std::string(good).replace(good.find("99"), 2, "98"),       // edited: checksum fails
       "",
   };
+  // Each bad file is kept under a name of its own: a later one never replaces an earlier.
+  std::vector<std::string> kept;
   for (const std::string& text : cases) {
     errors_.clear();
     WriteFile(File(), text);
     ASSERT_TRUE(Store::Open(dir_));
     EXPECT_EQ(Store::GetInt("BestScore", -1), -1);
-    EXPECT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(ReadFile(File() + ".corrupt"), text);
+    const std::string aside = File() + ".corrupt" + (kept.empty() ? "" : "." + std::to_string(kept.size()));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("kept as " + aside), std::string::npos) << errors_[0];
+    kept.push_back(text);
+    for (size_t i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(ReadFile(File() + ".corrupt" + (i ? "." + std::to_string(i) : "")), kept[i]) << i;
     EXPECT_FALSE(fs::exists(File()));
     // Play goes on and saves normally.
     Store::SetInt("BestScore", 5);
@@ -197,7 +217,7 @@ TEST_F(StoreTest, CrashBeforeRenameLeavesTheOldFile) {
   Store::SetFailPoint(Store::FailPoint::BeforeRename);
   Store::SetInt("BestScore", 2);
   EXPECT_FALSE(Store::Flush());
-  EXPECT_TRUE(fs::exists(File() + ".tmp"));  // what a crash at that point leaves
+  EXPECT_EQ(TempFiles(dir_).size(), 1u);  // what a crash at that point leaves
   EXPECT_EQ(ReadFile(File()), before);
   // Simulate the kill: reopen without the in-memory values being written.
   Store::SetFailPoint(Store::FailPoint::CreateTemp);
@@ -207,7 +227,176 @@ TEST_F(StoreTest, CrashBeforeRenameLeavesTheOldFile) {
   ASSERT_TRUE(Store::Open(dir_));
   EXPECT_EQ(Store::GetInt("BestScore"), 1);
   EXPECT_TRUE(errors_.empty());
-  EXPECT_FALSE(fs::exists(File() + ".tmp"));
+  EXPECT_TRUE(TempFiles(dir_).empty());
+}
+
+// A file the game cannot read may hold the player's progress: the run plays from
+// defaults and never writes over it, whatever it saves.
+TEST_F(StoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  ASSERT_TRUE(Store::Open(dir_));
+  Store::SetInt("BestScore", 4200);
+  Store::SetInt("Coins", 310);
+  ASSERT_TRUE(Store::Flush());
+  Store::Close();
+  const std::string before = ReadFile(File());
+  const bool root = geteuid() == 0;
+  if (root) Store::SetFailPoint(Store::FailPoint::ReadSettings);
+  else chmod(File().c_str(), 0);
+  errors_.clear();
+  ASSERT_TRUE(Store::Open(dir_));
+  Store::SetFailPoint(Store::FailPoint::None);
+  EXPECT_EQ(Store::GetInt("BestScore", -1), -1);
+  EXPECT_FALSE(Store::IsSaving());
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("Permission denied"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("saves nothing"), std::string::npos) << errors_[0];
+  Store::SetInt("BestScore", 7);
+  Store::SetInt("Coins", 1);
+  EXPECT_FALSE(Store::Flush());
+  eng::Application::NotifyQuit();
+  Store::Close();
+  EXPECT_EQ(errors_.size(), 1u);  // said once
+  chmod(File().c_str(), 0644);
+  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_FALSE(fs::exists(File() + ".corrupt"));
+}
+
+// When a bad file cannot be moved aside, the message never says it was kept, and the
+// file is not written over.
+TEST_F(StoreTest, ABadFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  const std::string bad = "stompede-settings 1\ni BestScore 9000\n";  // torn: no end line
+  WriteFile(File(), bad);
+  const bool root = geteuid() == 0;
+  if (root) Store::SetFailPoint(Store::FailPoint::KeepAside);
+  else chmod(dir_.c_str(), 0555);
+  ASSERT_TRUE(Store::Open(dir_));
+  Store::SetFailPoint(Store::FailPoint::None);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].find("kept as " + File()), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("could not be kept aside"), std::string::npos) << errors_[0];
+  EXPECT_FALSE(Store::IsSaving());
+  chmod(dir_.c_str(), 0755);  // even once the folder is writable again
+  Store::SetInt("BestScore", 3);
+  EXPECT_FALSE(Store::Flush());
+  Store::Close();
+  EXPECT_EQ(ReadFile(File()), bad);
+  EXPECT_FALSE(fs::exists(File() + ".corrupt"));
+}
+
+// A folder already named like the kept file is left alone: the bad file takes the next name.
+TEST_F(StoreTest, AFolderInTheWayOfTheKeptNameIsLeftAlone) {
+  fs::create_directory(File() + ".corrupt");
+  WriteFile(File() + ".corrupt/inside", "x");
+  WriteFile(File(), "not settings");
+  ASSERT_TRUE(Store::Open(dir_));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("kept as " + File() + ".corrupt.1"), std::string::npos) << errors_[0];
+  EXPECT_EQ(ReadFile(File() + ".corrupt.1"), "not settings");
+  EXPECT_EQ(ReadFile(File() + ".corrupt/inside"), "x");
+  EXPECT_TRUE(Store::IsSaving());
+}
+
+// What stands in place of the settings file may be no file the game wrote: a FIFO, a
+// link to a device, a folder, a huge file. Start-up neither blocks nor reads it all: it
+// is kept aside like a corrupt file and play goes on, saving.
+TEST_F(StoreTest, NonRegularOrHugeFilesAreKeptAsideWithoutBlocking) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+      {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+      {"sparse 64 MB file",
+       [](const std::string& p) {
+         const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0644);
+         (void)!ftruncate(fd, off_t(64) << 20);
+         ::close(fd);
+       },
+       "larger than any settings file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(File());
+    // In a child with an alarm, so that a start-up that blocks fails instead of hanging.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(10);
+      std::vector<std::string> errs;
+      eng::SetLogSink([&](eng::LogLevel l, const std::string& m) {
+        if (l >= eng::LogLevel::Error) errs.push_back(m);
+      });
+      if (!Store::Open(dir_)) _exit(3);
+      if (errs.size() != 1 || errs[0].find(c.why) == std::string::npos || errs[0].find("kept as") == std::string::npos)
+        _exit(4);
+      Store::SetInt("BestScore", 12);
+      if (!Store::Flush()) _exit(5);
+      Store::Close();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "start-up blocked or crashed (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not open, 4: wrong message, 5: no save";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(File() + ".corrupt")));
+    ASSERT_TRUE(Store::Open(dir_));
+    EXPECT_EQ(Store::GetInt("BestScore"), 12);
+    Store::Close();
+  }
+}
+
+// A second copy of the game on the same folder reads the values but never writes:
+// its older best score cannot replace the first copy's newer one.
+TEST_F(StoreTest, ASecondCopyPlaysWithoutSaving) {
+  ASSERT_TRUE(Store::Open(dir_));
+  Store::SetInt("BestScore", 500);
+  ASSERT_TRUE(Store::Flush());
+  Store::Close();
+  // The other copy: holds the folder's lock, as a running game does.
+  const int other = ::open((dir_ + "/settings.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  std::vector<std::string> warnings;
+  eng::SetLogSink([&](eng::LogLevel l, const std::string& m) {
+    if (l >= eng::LogLevel::Warning) warnings.push_back(m);
+  });
+  ASSERT_TRUE(Store::Open(dir_));
+  EXPECT_EQ(Store::GetInt("BestScore"), 500);  // the player still sees the progress
+  EXPECT_FALSE(Store::IsSaving());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("another copy"), std::string::npos) << warnings[0];
+  Store::SetInt("BestScore", 600);
+  EXPECT_FALSE(Store::Flush());
+  Store::Close();
+  EXPECT_NE(ReadFile(File()).find("i BestScore 500"), std::string::npos);
+  EXPECT_EQ(warnings.size(), 1u);
+  ::close(other);
+  // Once the other copy is gone, the next start saves again.
+  ASSERT_TRUE(Store::Open(dir_));
+  EXPECT_TRUE(Store::IsSaving());
+  Store::SetInt("BestScore", 700);
+  EXPECT_TRUE(Store::Flush());
+}
+
+// A copy that started while the folder could not be locked (read-only) takes the lock
+// before its first write, and stops saving if another copy holds it by then.
+TEST_F(StoreTest, TheLockIsTakenBeforeTheFirstWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  chmod(dir_.c_str(), 0555);
+  ASSERT_TRUE(Store::Open(dir_));
+  chmod(dir_.c_str(), 0755);
+  const int other = ::open((dir_ + "/settings.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  Store::SetInt("BestScore", 1);
+  EXPECT_FALSE(Store::Flush());
+  EXPECT_FALSE(Store::IsSaving());
+  EXPECT_FALSE(fs::exists(File()));
+  ::close(other);
 }
 
 TEST_F(StoreTest, DefaultFolderFollowsXdgDataHome) {
