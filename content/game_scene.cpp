@@ -7,6 +7,8 @@
 #include "content/road_content.h"
 #include "content/screens_content.h"
 #include "content/services_content.h"
+#include "content/gold_patterns.h"
+#include "content/traffic_content.h"
 #include "content/tuning_schema.h"
 #include "engine/app/log.h"
 #include "engine/core/world.h"
@@ -82,7 +84,7 @@ bool PrepareGameContent(const std::string& tuningPath, std::string& error) {
   const std::string path = tuningPath.empty() ? DefaultTuningPath() : tuningPath;
   if (!Tuning::Load(path, error)) return false;
   gTuningStamp = Stamp(path);
-  return true;
+  return LoadGoldPatterns(DefaultGoldPatternsPath(), error);
 }
 
 void RegisterGameScene(eng::World& world) { world.RegisterScene(kGameScene, BuildGameScene); }
@@ -101,6 +103,7 @@ void BuildGameScene(eng::World& world) {
   ApplySky(world, seasonName);
   const SeasonAsset& season = BuildSeason(world, seasonName);
   RoadContent road = BuildRoadContent(world);
+  TrafficContent traffic = BuildTrafficContent(world);
 
   eng::GameObject* root = world.CreateObject("GameManager");
   auto* gm = root->AddComponent<GameManager>();
@@ -111,6 +114,12 @@ void BuildGameScene(eng::World& world) {
   gm->leftLampPrefab = road.leftLampPrefab;
   gm->rightLampPrefab = road.rightLampPrefab;
   gm->ZooGatePrefab = road.zooGatePrefab;
+  gm->carArray = traffic.cars;
+  gm->busArray = traffic.buses;
+  gm->tankerArray = traffic.tankers;
+  gm->goldPatternPrefabs = traffic.goldPatterns;
+  gm->nitroPrefab = traffic.nitro;
+  gm->ExploderPrefab = traffic.exploder;
   gm->treeAndRockManager = world.CreateObject("TreeAndRockManager");
   gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
   gm->activeCarManager = world.CreateObject("ActiveCarManager");

@@ -5,6 +5,7 @@
 
 #include "content/asset_cache.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -104,9 +105,12 @@ MeshPtr DashedLine(float width) {
 
 void FillSegment(eng::World& w, GameObject* seg) {
   AssetCache& cache = AssetCache::Get();
-  Child(w, seg, "Road", vec3(0, -0.1f, 0),
-        cache.Mesh("road.slab", [] { return eng::MakeBox(vec3(20, 0.2f, kRoadSegmentLength), kAsphalt); }),
-        Shared("road.asphalt"));
+  GameObject* slab =
+      Child(w, seg, "Road", vec3(0, -0.1f, 0),
+            cache.Mesh("road.slab", [] { return eng::MakeBox(vec3(20, 0.2f, kRoadSegmentLength), kAsphalt); }),
+            Shared("road.asphalt"));
+  // What vehicles stand on: a slab a unit deep whose top is the road's surface.
+  slab->AddComponent<eng::BoxCollider>(vec3(20, 1, kRoadSegmentLength), vec3(0, -0.4f, 0));
 
   MeshPtr dashes = cache.Mesh("road.dashes", [] { return DashedLine(0.3f); });
   MeshPtr centre = cache.Mesh("road.centre", [] {

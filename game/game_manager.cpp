@@ -487,7 +487,5 @@ void GameManager::CreateLamp(GameObject* thePath) {
 
 void GameManager::DressRecycledPath(GameObject* thePath) {
   CreateTreeAndRock(ListTreeAndRockPosition(thePath), thePath);
-  // The lane anchors' dressing (a car, a bus, a tanker, a gold pattern, a nitro and an
-  // exploder, in that order) comes here once vehicles and patterns have their
-  // controllers; until then a recycled segment carries its roadside only.
+  DressTraffic(thePath);
 }

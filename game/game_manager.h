@@ -146,6 +146,9 @@ class GameManager : public eng::Component {
   int ListPathIndex() const { return listPathIndex; }
   const std::vector<eng::Ref<eng::GameObject>>& ListPath() const { return listPath; }
   eng::GameObject* ZooGate() const { return ZooGateInstance.Get(); }
+  eng::vec3 PreviousCarPos() const { return previousCarPos; }
+  eng::vec3 LastGoldPos() const { return lastGoldPos; }
+  int LastLane() const { return lastLane_; }
 
   GameManager() = default;
   GameManager(const GameManager&) = default;
@@ -194,6 +197,19 @@ class GameManager : public eng::Component {
   void CreateLamp(eng::GameObject* thePath);
   void DressRecycledPath(eng::GameObject* thePath);
 
+  // Traffic, gold and pick-ups on a recycled segment (road_dressing.cpp).
+  void DressTraffic(eng::GameObject* thePath);
+  const std::vector<eng::vec3>& ListCarPosition(eng::GameObject* thePath);
+  bool PickCarLane(const std::vector<eng::vec3>& sites, eng::vec3& p);
+  void PlaceVehicle(eng::GameObject* vehicle, eng::vec3 p, float turnFactor, bool mayPark);
+  void PlaceGold(eng::GameObject* thePath, const std::vector<eng::vec3>& sites);
+  void PlacePickUp(eng::GameObject* thePath, const std::vector<eng::vec3>& sites, eng::GameObject* prefab, float height,
+                   float probeOffset);
+  eng::GameObject* GetRandomCar();
+  eng::GameObject* GetRandomBus();
+  eng::GameObject* GetRandomTanker();
+  eng::GameObject* GetRandomGoldPattern(int last_index);
+
   static eng::Ref<GameManager> instance_;
   static bool isRestart;
   static int gameCount_;
@@ -207,4 +223,5 @@ class GameManager : public eng::Component {
   } countScore_;
   int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
   std::vector<eng::GameObject*> pooling_;  // reused by ListObjectPooling
+  std::vector<eng::vec3> carPositions_;    // reused by ListCarPosition
 };

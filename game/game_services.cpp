@@ -7,6 +7,7 @@
 #include "player/player_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
+#include "traffic/car_controller.h"
 
 namespace GameServices {
 
@@ -56,8 +57,12 @@ void HideRestartButton() {}
 // Nobody signs in to game services in this build, so nothing is submitted.
 void SubmitScoreIfSignedIn() {}
 
-// Vehicles carry no driving controller in this build; deactivation is all they need.
-void ResetRetiredVehicle(eng::GameObject& vehicle) { (void)vehicle; }
+void ResetRetiredVehicle(eng::GameObject& vehicle) {
+  if (auto* car = vehicle.GetComponent<CarController>()) {
+    car->stopMoving = false;
+    car->ResetCar();
+  }
+}
 
 void RestoreConstraints(PlayerController& player) {
   if (auto* body = player.gameObject()->GetComponent<eng::RigidBody>()) body->SetConstraints(player.oldConstraints());

@@ -10,6 +10,9 @@ class Time {
  public:
   static double GameTime() { return s.inPhysicsStep ? s.physicsTime : s.gameTime; }
   static float DeltaTime() { return s.inPhysicsStep ? s.physicsStep : s.deltaTime; }
+  // The frame's game-time step, also inside a physics step (where DeltaTime() is the
+  // step length): what a per-frame routine that resumes in the physics phase adds.
+  static float FrameDeltaTime() { return s.deltaTime; }
   static double RealTime() { return s.realTime; }
   static float RealDeltaTime() { return s.realDeltaTime; }
   static float PhysicsStep() { return s.physicsStep; }

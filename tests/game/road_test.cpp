@@ -353,7 +353,11 @@ TEST_F(RoadTest, ATestPatternStandsOnceFarAheadFacingBackAndIsLeftAlone) {
   Frame(6 * 60);
   ASSERT_TRUE(pattern);
   EXPECT_NEAR(eng::Distance(pattern->transform().Position(), vec3(0, 1, 150)), 0.0f, 1e-4f);
-  EXPECT_EQ(world.FindGameObjectsWithTag("GoldPattern").size(), 1u);
+  // The road's own patterns come and go from the pool; the test pattern is never one of them.
+  EXPECT_TRUE(pattern->ActiveSelf());
+  EXPECT_EQ(pattern->transform().Parent(), nullptr);
+  for (eng::Transform* pooled : holder("GoldPatternPool")->transform().Children())
+    EXPECT_NE(pooled->gameObject(), pattern.Get());
 }
 
 // A scene short of a piece starts anyway: what can run runs, the rest is reported.

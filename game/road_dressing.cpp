@@ -1,0 +1,171 @@
+// What a recycled segment carries on the road: a car, a bus, a tanker, a gold pattern,
+// a nitro pick-up and an exploder, each by its own chance and rule, in that order.
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/math/random.h"
+#include "engine/physics/physics_world.h"
+#include "game/game_manager.h"
+#include "gold/coin_pattern_builder.h"
+#include "traffic/car_controller.h"
+
+using eng::GameObject;
+using eng::Transform;
+using eng::vec3;
+
+namespace {
+
+constexpr float kOuterLane = 8.0f;
+constexpr float kGoldNearest = 80.0f;   // never closer to the last pattern than this
+constexpr float kGoldFarthest = 100.0f; // always one beyond this
+constexpr float kGoldHeight = 1.5f;
+constexpr float kNitroHeight = 0.7f;
+constexpr float kExploderHeight = 1.3f;
+constexpr float kProbeLength = 0.03f;
+constexpr float kCarTurnFactor = 3.0f;
+constexpr float kBigTurnFactor = 5.0f;
+
+bool Chance(float f) { return eng::Random::Value() <= f; }
+
+GameObject* RandomOf(const std::vector<eng::Ref<GameObject>>& list) {
+  if (list.empty()) return nullptr;
+  return list[size_t(eng::Random::Range(0, int(list.size())))].Get();
+}
+
+// The short upward probe at a pick-up site; the collider's object, or null.
+GameObject* Probe(vec3 at) {
+  eng::RaycastHit hit;
+  if (!eng::PhysicsWorld::Current().Raycast(at, eng::kUp, kProbeLength, hit)) return nullptr;
+  return hit.gameObject();
+}
+
+}  // namespace
+
+const std::vector<vec3>& GameManager::ListCarPosition(GameObject* thePath) {
+  carPositions_.clear();
+  for (Transform* c : thePath->transform().Children())
+    if (c->gameObject()->CompareTag("Path")) carPositions_.push_back(c->Position() + vec3(0, 1, 0));
+  return carPositions_;
+}
+
+// Picks a site in another lane than the last vehicle's. A segment whose sites all lie
+// in one lane offers no such choice and gets no vehicle (the re-pick would never end).
+bool GameManager::PickCarLane(const std::vector<vec3>& sites, vec3& p) {
+  bool twoLanes = false;
+  for (const vec3& s : sites) twoLanes |= s.x != sites[0].x;
+  if (!twoLanes) return false;
+  size_t k = size_t(eng::Random::Range(0, int(sites.size())));
+  while (sites[k].x == previousCarPos.x) k = size_t(eng::Random::Range(0, int(sites.size())));
+  p = sites[k];
+  previousCarPos = p;
+  return true;
+}
+
+void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bool mayPark) {
+  vehicle->transform().SetPosition(p);
+  auto* car = vehicle->GetComponent<CarController>();
+  if (car) {
+    // Only the outer lanes have parked cars, standing across the lane nose inward.
+    if (mayPark && (p.x == kOuterLane || p.x == -kOuterLane) && Chance(StoppingCarFrequency)) {
+      car->speed = 0;
+      car->ResetCar(eng::AngleAxis(p.x > 0 ? -90.0f : 90.0f, eng::kUp));
+    } else {
+      car->speed = CarSpeed;
+      car->ResetCar();
+    }
+    car->turnTime = turnTime * turnFactor;
+  }
+  if (GameObject* holder = activeCarManager.Get()) vehicle->transform().SetParent(&holder->transform(), true);
+}
+
+void GameManager::DressTraffic(GameObject* thePath) {
+  const std::vector<vec3>& sites = ListCarPosition(thePath);
+  if (sites.empty()) return;
+  vec3 p;
+  if (Chance(carFrequency) && PickCarLane(sites, p))
+    if (GameObject* car = GetRandomCar()) PlaceVehicle(car, p, kCarTurnFactor, true);
+  if (Chance(BusFrequency) && PickCarLane(sites, p))
+    if (GameObject* bus = GetRandomBus()) PlaceVehicle(bus, p, kBigTurnFactor, false);
+  if (Chance(TankerFrequency) && PickCarLane(sites, p))
+    if (GameObject* tanker = GetRandomTanker()) PlaceVehicle(tanker, p, kBigTurnFactor, false);
+  PlaceGold(thePath, sites);
+  if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), kNitroHeight, 0);
+  if (Chance(ExploderFrequency)) {
+    const float h = Chance(airElementFrequency) ? airThresholdFly : 0.0f;
+    // The probe rises by twice the height; the exploder itself by the height once.
+    PlacePickUp(thePath, sites, ExploderPrefab.Get(), h + kExploderHeight, 2 * h);
+  }
+}
+
+void GameManager::PlaceGold(GameObject* thePath, const std::vector<vec3>& sites) {
+  const vec3 p = sites[size_t(eng::Random::Range(0, int(sites.size())))];
+  const bool drawn = Chance(goldFrequency);
+  const float d = eng::Distance(lastGoldPos, p);
+  if (!(d > kGoldNearest && (drawn || d > kGoldFarthest))) return;
+  lastGoldPos = p;
+  GameObject* pattern = GetRandomGoldPattern(lastLane_);
+  if (!pattern) return;
+  if (auto* b = pattern->GetComponent<CoinPatternBuilder>(); b && !b->CoinPlaces.empty())
+    lastLane_ = b->CoinPlaces.back().place;
+  pattern->transform().SetRotation(eng::AngleAxis(180.0f, eng::kUp));
+  pattern->transform().SetParent(&thePath->transform(), true);
+  pattern->transform().SetLocalPosition(vec3(0, kGoldHeight, 0));
+}
+
+void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& sites, GameObject* prefab, float height,
+                              float probeOffset) {
+  const vec3 rise(0, probeOffset, 0);
+  auto pick = [&] { return sites[size_t(eng::Random::Range(0, int(sites.size())))] + rise; };
+  vec3 q = pick();
+  int i = 0;
+  for (;;) {
+    GameObject* there = Probe(q);
+    if (!there || i >= whileCount || !(there->CompareTag("Nitro") || there->CompareTag("Exploder"))) break;
+    ++i;
+    q = pick();
+  }
+  // A pick-up takes the place of a coin under it; the coin comes back with its pattern.
+  if (GameObject* there = Probe(q); there && there->CompareTag("Gold")) there->SetActive(false);
+  if (i < whileCount && prefab) GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
+}
+
+GameObject* GameManager::GetRandomCar() {
+  GameObject* holder = unactiveCarManager.Get();
+  GameObject* car = nullptr;
+  if (holder && holder->transform().ChildCount() > 0)
+    car = holder->transform().GetChild(eng::Random::Range(0, holder->transform().ChildCount()))->gameObject();
+  else
+    car = GetWorld().Instantiate(RandomOf(carArray));
+  if (!car) return nullptr;
+  car->transform().SetParent(nullptr, true);
+  car->SetActive(true);
+  return car;
+}
+
+GameObject* GameManager::GetRandomBus() {
+  GameObject* bus = GetWorld().Instantiate(RandomOf(busArray));
+  if (bus) bus->SetActive(true);
+  return bus;
+}
+
+GameObject* GameManager::GetRandomTanker() {
+  GameObject* tanker = GetWorld().Instantiate(RandomOf(tankerArray));
+  if (tanker) tanker->SetActive(true);
+  return tanker;
+}
+
+GameObject* GameManager::GetRandomGoldPattern(int last_index) {
+  GameObject* pool = goldPatternPool.Get();
+  if (!pool || pool->transform().ChildCount() == 0) return nullptr;
+  GameObject* chosen = nullptr;
+  for (Transform* c : pool->transform().Children()) {
+    auto* b = c->gameObject()->GetComponent<CoinPatternBuilder>();
+    if (b && !b->CoinPlaces.empty() && std::abs(last_index - b->CoinPlaces.front().place) <= 1) {
+      chosen = c->gameObject();
+      break;
+    }
+  }
+  if (!chosen) chosen = pool->transform().GetChild(0)->gameObject();
+  chosen->SetActive(true);
+  return chosen;
+}

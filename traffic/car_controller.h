@@ -1,0 +1,90 @@
+#pragma once
+// One vehicle of the traffic: a car, a bus or a tanker, told apart by its tag alone.
+// It drives along +Z at `speed`, looks ahead every physics step and slides one lane
+// aside when something is in front (car_lane_change.cpp), and reacts to being hit by
+// another vehicle, squeezed or hurtled by the player (car_collisions.cpp).
+//
+// The placement gives it `speed` and `turnTime` and a reset (plain: driving; with a
+// rotation: parked); the road recycling resets it and puts it back in the inactive
+// holder once it has fallen behind.
+#include "engine/core/component.h"
+#include "engine/event/event.h"
+#include "engine/math/math.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/routine/routine.h"
+
+namespace eng {
+struct Contact;
+class Collider;
+}  // namespace eng
+
+class CarController : public eng::Component {
+ public:
+  // Scales the plain reset gives by tag; the templates are modelled for them.
+  static constexpr eng::vec3 kCarScale{100, 100, 80};
+  static constexpr eng::vec3 kBigScale{140, 200, 220};  // "Bus" and "Tanker"
+  // Gold a hurtled vehicle earns, by tag; 0 for anything else.
+  static int GoldFor(const eng::GameObject& vehicle);
+
+  // --- fields, in declaration order ---
+  eng::Ref<eng::RigidBody> rigid;
+  float speed = 0;
+  float turnTime = 0.45f;
+  bool stopMoving = false;
+  bool stopTurn = false;
+  bool isReverseCar = false;  // template flag; every vehicle drives along +Z
+
+ private:
+  eng::vec3 movingDirection{0, 0, 1};
+  bool isTurning = false;
+
+ public:
+  float rayDistance = 6;
+  bool IsDead = false;
+
+ private:
+  bool Stopper = false;
+
+ public:
+  CarController() = default;
+  CarController(const CarController&) = default;
+
+  // --- operations ---
+  void ResetCar();
+  void ResetCar(eng::quat carRotation);
+  void CheckAndTurn();
+  eng::Routine Turn(float x);
+  eng::Routine Rotate(float angle);
+  void Squeeze();
+  void Hurtle();
+  void DestroyThisGameobject();
+  eng::Routine AddForce(eng::vec3 dirCollision);
+
+  // Read-outs for the trace, the autoplay and tests.
+  bool IsTurning() const { return isTurning; }
+  bool IsParked() const { return Stopper; }
+  eng::vec3 MovingDirection() const { return movingDirection; }
+
+  // What happens to vehicles, for the trace. A lane change gives +1 toward +X, -1
+  // toward -X; a hurtle gives the gold it earned.
+  static eng::Event<const CarController&, int> LaneChangeStarted;
+  static eng::Event<const CarController&> VehicleContact;
+  static eng::Event<const CarController&> Squeezed;
+  static eng::Event<const CarController&, int> Hurtled;
+
+  // --- engine hooks ---
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnPhysicsStep() override;
+  void OnContactEnter(const eng::Contact& contact) override;
+
+ private:
+  friend struct CarControllerTestAccess;
+  void SetSolidWithGravity();
+  void RestoreMotion();
+  // Constraints the template was made with; Hurtle releases them, a reset brings them back.
+  eng::Constraints templateConstraints_ = eng::Constraints::None;
+  bool haveTemplateConstraints_ = false;
+};
