@@ -287,9 +287,10 @@ int main(int argc, char** argv) {
 
   std::vector<ScriptEvent> scriptEvents;
   if (!opt.inputFile.empty() && !LoadScript(opt.inputFile, scriptEvents, error)) return Fail(error);
-  std::ofstream trace;
+  // Close-on-exec ("e"), as every file the game opens: an opened address never holds it.
+  std::unique_ptr<FILE, int (*)(FILE*)> trace(nullptr, &std::fclose);
   if (!opt.traceFile.empty()) {
-    trace.open(opt.traceFile, std::ios::trunc);
+    trace.reset(std::fopen(opt.traceFile.c_str(), "we"));
     if (!trace) return Fail(opt.traceFile + ": cannot write the trace file");
   }
 
@@ -363,7 +364,7 @@ int main(int argc, char** argv) {
       ap->screenH = screenH;
     }
   });
-  rec.collecting = trace.is_open();
+  rec.collecting = trace != nullptr;
   world.LoadSceneNow(kGameScene);
 
   int64_t maxFrames = -1;
@@ -386,8 +387,9 @@ int main(int argc, char** argv) {
     // Pace play to the target frame rate; a screenshot run goes as fast as it can.
     if (window && opt.screenshotFile.empty()) window->WaitForNextFrame();
     // With --trace-every K, a line carries the events of all the frames since the last line.
-    if (trace.is_open() && (frames - 1) % opt.traceEvery == 0) {
-      trace << TraceLine(world, rec).dump() << '\n';
+    if (trace && (frames - 1) % opt.traceEvery == 0) {
+      const std::string line = TraceLine(world, rec).dump() + '\n';
+      std::fwrite(line.data(), 1, line.size(), trace.get());
       rec.events = json::array();
     }
     if (eng::Application::QuitRequested()) break;

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,16 @@ bool Application::IsOpenableAddress(std::string_view a) {
   if (a.empty() || a.front() == '-') return false;
   for (unsigned char c : a)
     if (c < 0x20 || c == 0x7F) return false;
-  return true;
+  // Only web pages and mail: the opener would also run file:, program and custom
+  // handlers, which no address of the game needs.
+  const size_t colon = a.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(a.substr(0, colon));
+  for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string_view rest = a.substr(colon + 1);
+  if (scheme == "http" || scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//";
+  if (scheme == "mailto") return !rest.empty();
+  return false;
 }
 
 bool Application::Spawn(const std::string& program, const std::vector<std::string>& args, bool wait,
@@ -58,8 +68,14 @@ bool Application::Spawn(const std::string& program, const std::vector<std::strin
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The child inherits no open file of the game (settings lock, trace, assets), even
+  // one a library opened without close-on-exec: everything past stderr is closed.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     LogWarning("could not start %s (error %d)", program.c_str(), rc);
     return false;
@@ -80,7 +96,8 @@ bool Application::Spawn(const std::string& program, const std::vector<std::strin
 
 bool Application::OpenURL(const std::string& address) {
   if (!IsOpenableAddress(address)) {
-    LogWarning("refused to open an address that is empty, starts with '-' or holds control characters");
+    LogWarning("refused to open an address that is not an http, https or mailto address, starts with '-' or "
+               "holds control characters");
     return false;
   }
   if (gOpener) return gOpener(address);

@@ -26,13 +26,14 @@ class Application {
 
   // Opens an address with the desktop opener (xdg-open). No shell is involved: the
   // address is one argument of the opener, so no character of it can run a command.
-  // Refuses an empty address, one starting with '-' (it would read as an option) and
-  // one holding control characters.
+  // Accepts only http://, https:// and mailto: addresses; refuses one starting with
+  // '-' (it would read as an option) and one holding control characters.
   static bool OpenURL(const std::string& address);
   static bool IsOpenableAddress(std::string_view address);
   // Replaces the opener (tests); an empty function restores the real one.
   static void SetUrlOpener(std::function<bool(const std::string&)> opener);
   // Spawns `program` with `args` (argv[1..]) without a shell; true when it started.
+  // The program inherits stdin, stdout and stderr and no other open file.
   static bool Spawn(const std::string& program, const std::vector<std::string>& args, bool wait = false,
                     int* exitCode = nullptr);
 

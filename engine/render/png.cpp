@@ -29,7 +29,16 @@ bool SavePng(const std::string& path, const std::vector<uint8_t>& pixels, int wi
     return false;
   }
   const std::string tmp = path + ".tmp";
-  if (!stbi_write_png(tmp.c_str(), width, height, channels, pixels.data(), width * channels)) {
+  // Opened here, close-on-exec ("e"), rather than by the encoder.
+  FILE* out = std::fopen(tmp.c_str(), "wbe");
+  const auto put = [](void* f, void* data, int size) { std::fwrite(data, 1, size_t(size), static_cast<FILE*>(f)); };
+  bool ok = false;
+  if (out) {
+    ok = stbi_write_png_to_func(put, out, width, height, channels, pixels.data(), width * channels) != 0;
+    ok = !std::ferror(out) && ok;
+    ok = std::fclose(out) == 0 && ok;
+  }
+  if (!ok) {
     LogError("png '%s': cannot write the file", path.c_str());
     std::remove(tmp.c_str());
     return false;
@@ -46,9 +55,11 @@ bool SavePng(const std::string& path, const std::vector<uint8_t>& pixels, int wi
 
 std::vector<uint8_t> LoadPng(const std::string& path, int* width, int* height) {
   int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  FILE* in = std::fopen(path.c_str(), "rbe");
+  unsigned char* data = in ? stbi_load_from_file(in, &w, &h, &n, 4) : nullptr;
+  if (in) std::fclose(in);
   if (!data) {
-    LogError("png '%s': cannot read: %s", path.c_str(), stbi_failure_reason());
+    LogError("png '%s': cannot read: %s", path.c_str(), in ? stbi_failure_reason() : "cannot open the file");
     if (width) *width = 0;
     if (height) *height = 0;
     return {};

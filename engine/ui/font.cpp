@@ -65,7 +65,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   if (auto f = cache[path].lock()) return f;
   if (failed[path]) return nullptr;
   std::vector<uint8_t> data;
-  if (FILE* fp = std::fopen(path.c_str(), "rb")) {
+  if (FILE* fp = std::fopen(path.c_str(), "rbe")) {
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.insert(data.end(), buf, buf + n);

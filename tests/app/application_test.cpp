@@ -1,5 +1,6 @@
 #include "engine/app/application.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,8 +46,18 @@ TEST(Application, AddressesReachTheOpenerWhole) {
     bool opens;
   } cases[] = {
       {"https://example.org/game?id=1&x=2", true},
-      {"market://details?id=game; touch /tmp/x", true},
+      {"HTTP://example.org/", true},
+      {"mailto:team@example.org?subject=hi", true},
       {"https://a.b/$(reboot)`id`|cat", true},
+      // Only web and mail addresses: the opener would run anything else.
+      {"market://details?id=game; touch /tmp/x", false},
+      {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},
+      {"javascript:alert(1)", false},
+      {"ssh://host", false},
+      {"https:", false},
+      {"mailto:", false},
+      {"example.org", false},
       {"", false},
       {"--help", false},
       {"https://a.b/\nrm -rf /", false},
@@ -74,6 +85,21 @@ TEST(Application, SpawnPassesShellCharactersAsOneArgument) {
   EXPECT_EQ(code, 1);  // `test A = x` is false: A arrived as one argument
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_FALSE(Application::Spawn("/no/such/program", {}, true, &code));
+}
+
+// A program the game starts (the address opener) inherits none of the game's files:
+// not one opened without close-on-exec either.
+TEST(Application, SpawnedProgramsInheritNoOpenFile) {
+  const int fd = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC on purpose
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 200), 200);
+  ::close(fd);
+  int code = -1;
+  ASSERT_TRUE(Application::Spawn("sh", {"-c", "test ! -e /proc/self/fd/200"}, true, &code));
+  EXPECT_EQ(code, 0) << "the child holds the game's file descriptor 200";
+  ASSERT_TRUE(Application::Spawn("sh", {"-c", "test -e /proc/self/fd/2"}, true, &code));
+  EXPECT_EQ(code, 0) << "stderr must stay";
+  ::close(200);
 }
 
 TEST(Application, HooksRunAndCanBeRemoved) {

@@ -383,6 +383,22 @@ TEST_F(StoreTest, ASecondCopyPlaysWithoutSaving) {
   EXPECT_TRUE(Store::Flush());
 }
 
+// The lock stays open for the whole run: a program the game starts must not inherit
+// it (it would hold the folder after the game quits).
+TEST_F(StoreTest, TheHeldLockIsCloseOnExec) {
+  ASSERT_TRUE(Store::Open(dir_));
+  int found = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(e.path(), ec);
+    if (ec || target.filename() != "settings.lock") continue;
+    ++found;
+    const int fd = std::stoi(e.path().filename().string());
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  }
+  EXPECT_EQ(found, 1);
+}
+
 // A copy that started while the folder could not be locked (read-only) takes the lock
 // before its first write, and stops saving if another copy holds it by then.
 TEST_F(StoreTest, TheLockIsTakenBeforeTheFirstWrite) {
