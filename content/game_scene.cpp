@@ -74,6 +74,9 @@ void ApplySky(eng::World& world, const std::string& season) {
     s.skyTop = {0.35f, 0.62f, 0.95f, 1};
     s.skyBottom = {0.82f, 0.9f, 0.98f, 1};
   }
+  // Pale at the horizon, deep overhead, over the few degrees of sky the road leaves.
+  s.skyBottomElevation = -4;
+  s.skyTopElevation = 14;
   s.fogColor = s.skyBottom;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/render/mesh_builder.h"
@@ -340,6 +341,17 @@ PlayerScene BuildPlayerScene(World& world) {
   body->SetUseGravity(false);  // on at the first change to Playing
   // X belongs to the lane changes and the height to the road: the body only runs.
   body->SetConstraints(Constraints::FreezePositionX | Constraints::FreezePositionY | Constraints::FreezeRotation);
+
+  // The shadow stands apart from the player's tree (whose child order the game
+  // relies on) and follows the model's body, so it tightens and pales in a jump.
+  auto* shadow = world.CreateObject("PlayerShadow")->AddComponent<BlobShadow>();
+  shadow->follow = player;
+  shadow->followName = "Body";
+  shadow->restHeight = 1.4f;
+  shadow->radius = 2.0f;
+  shadow->aspect = 1.4f;
+  shadow->opacity = 0.6f;
+  shadow->fadeHeight = 8.0f;
 
   auto* pc = player->AddComponent<PlayerController>();
   out.controller = pc;

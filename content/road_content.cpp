@@ -1,5 +1,6 @@
 #include "content/road_content.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -56,6 +57,19 @@ MeshPtr Merge(std::initializer_list<Part> parts) {
   return m;
 }
 
+// Segments stand with a slight tilt, so two neighbours meet with a step of a few
+// hundredths of a unit and the end wall of the nearer piece shows in it as a dark
+// line across the road. Shaded like the top, that wall reads as more road.
+MeshPtr ShadeEndsLikeTop(MeshPtr m) {
+  for (vec3& n : m->normals)
+    if (std::abs(n.z) > 0.5f) n = eng::kUp;
+  m->Apply();
+  return m;
+}
+
+// The land strips overlap their neighbours a little, so the step leaves no gap.
+constexpr float kLandOverlap = 0.2f;
+
 eng::MaterialPtr Shared(const std::string& key) { return AssetCache::Get().Material(key); }
 
 GameObject* Child(eng::World& w, GameObject* parent, const char* name, vec3 at, MeshPtr mesh,
@@ -107,7 +121,8 @@ void FillSegment(eng::World& w, GameObject* seg) {
   AssetCache& cache = AssetCache::Get();
   GameObject* slab =
       Child(w, seg, "Road", vec3(0, -0.1f, 0),
-            cache.Mesh("road.slab", [] { return eng::MakeBox(vec3(20, 0.2f, kRoadSegmentLength), kAsphalt); }),
+            cache.Mesh("road.slab",
+                       [] { return ShadeEndsLikeTop(eng::MakeBox(vec3(20, 0.2f, kRoadSegmentLength), kAsphalt)); }),
             Shared("road.asphalt"));
   // What vehicles stand on: a slab a unit deep whose top is the road's surface.
   slab->AddComponent<eng::BoxCollider>(vec3(20, 1, kRoadSegmentLength), vec3(0, -0.4f, 0));
@@ -116,7 +131,9 @@ void FillSegment(eng::World& w, GameObject* seg) {
   MeshPtr centre = cache.Mesh("road.centre", [] {
     return Merge({{DashedLine(0.3f), {-2, 0, 0}}, {DashedLine(0.3f), {2, 0, 0}}});
   });
-  MeshPtr edge = cache.Mesh("road.edge", [] { return eng::MakeBox(vec3(0.4f, 0.04f, kRoadSegmentLength), kMarking); });
+  MeshPtr edge = cache.Mesh("road.edge", [] {
+    return ShadeEndsLikeTop(eng::MakeBox(vec3(0.4f, 0.04f, kRoadSegmentLength), kMarking));
+  });
   Child(w, seg, "Center", vec3(0, 0.02f, 0), centre, Shared("road.centre"));
   Child(w, seg, "MidLeft", vec3(-6, 0.02f, 0), dashes, Shared("road.midLine"));
   Child(w, seg, "MidRight", vec3(6, 0.02f, 0), dashes, Shared("road.midLine"));
@@ -126,17 +143,17 @@ void FillSegment(eng::World& w, GameObject* seg) {
   // The strips run from under the barriers 50 units out; the strip's own position is
   // the innermost of its three tree sites.
   MeshPtr leftLand = cache.Mesh("road.leftLand", [] {
-    return Merge({{eng::MakePlane(50, kRoadSegmentLength, 1, 1, vec4(1)), {-19, 0, 0}}});
+    return Merge({{eng::MakePlane(50, kRoadSegmentLength + kLandOverlap, 1, 1, vec4(1)), {-19, 0, 0}}});
   });
   MeshPtr rightLand = cache.Mesh("road.rightLand", [] {
-    return Merge({{eng::MakePlane(50, kRoadSegmentLength, 1, 1, vec4(1)), {19, 0, 0}}});
+    return Merge({{eng::MakePlane(50, kRoadSegmentLength + kLandOverlap, 1, 1, vec4(1)), {19, 0, 0}}});
   });
   Child(w, seg, "LeftLand", vec3(-16, -0.05f, 0), leftLand, Shared("road.land"), "LeftLand");
   Child(w, seg, "RightLand", vec3(16, -0.05f, 0), rightLand, Shared("road.land"), "RightLand");
 
   MeshPtr barrier = cache.Mesh("road.barrier", [] {
-    return Merge({{eng::MakeBox(vec3(0.5f, 0.5f, kRoadSegmentLength), kBarrierWhite), {0, 0.25f, 0}},
-                  {eng::MakeBox(vec3(0.55f, 0.2f, kRoadSegmentLength), kBarrierRed), {0, 0.6f, 0}}});
+    return ShadeEndsLikeTop(Merge({{eng::MakeBox(vec3(0.5f, 0.5f, kRoadSegmentLength), kBarrierWhite), {0, 0.25f, 0}},
+                                   {eng::MakeBox(vec3(0.55f, 0.2f, kRoadSegmentLength), kBarrierRed), {0, 0.6f, 0}}}));
   });
   Child(w, seg, "LeftBarrier", vec3(-10.5f, 0, 0), barrier, Shared("road.leftBarrier"), "LeftBarrier");
   Child(w, seg, "RightBarrier", vec3(10.5f, 0, 0), barrier, Shared("road.rightBarrier"), "RightBarrier");

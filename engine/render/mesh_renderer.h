@@ -16,7 +16,12 @@ class MeshRenderer : public Component {
   MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh_(std::move(mesh)) {
     if (material) materials_.push_back(std::move(material));
   }
-  MeshRenderer(const MeshRenderer& o) : Component(o), mesh_(o.mesh_), materials_(o.materials_) {}
+  MeshRenderer(const MeshRenderer& o) : Component(o), tint(o.tint), mesh_(o.mesh_), materials_(o.materials_) {}
+
+  // Multiplies this renderer's colours (alpha included) without a material of its
+  // own, so it still batches with every renderer of the same mesh and material. The
+  // material alone decides whether the draw is blended.
+  vec4 tint{1.0f};
 
   const MeshPtr& GetMesh() const { return mesh_; }
   void SetMesh(MeshPtr m) { mesh_ = std::move(m); }

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/app/application.h"
@@ -94,12 +95,21 @@ void main() {
 }
 )";
 
+// The gradient follows the height of the view ray above the horizon, not the row on
+// the screen: a camera that pitches or rolls keeps the horizon colours where they are.
 const char* kSkyFs = R"(#version 330 core
 in vec2 vUv;
 uniform vec4 uTop;
 uniform vec4 uBottom;
+uniform mat4 uInvViewProj;  // clip space to world directions (the view's rotation only)
+uniform vec2 uElevation;    // sines of the elevations of the bottom and the top colour
 out vec4 frag;
-void main() { frag = mix(uBottom, uTop, clamp(vUv.y, 0.0, 1.0)); }
+void main() {
+  vec4 p = uInvViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+  float s = normalize(p.xyz / p.w).y;
+  float t = clamp((s - uElevation.x) / max(uElevation.y - uElevation.x, 1e-4), 0.0, 1.0);
+  frag = mix(uBottom, uTop, t);
+}
 )";
 
 const char* kBlurFs = R"(#version 330 core
@@ -127,7 +137,7 @@ struct RenderSystem::Gl {
     GLint view, proj, camPos, bendDir, bend, color, tex, hasTex, lit, toLight, lightColor, ambient, fog, fogColor,
         fogRange;
   } u{};
-  GLint skyTop = -1, skyBottom = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
+  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
   // Motion blur: the scene picture and two trails that swap each frame.
   RenderTexturePtr blurScene, blurTrail[2];
   int trail = 0;
@@ -154,6 +164,8 @@ struct RenderSystem::Gl {
          U("uFog"),   U("uFogColor"), U("uFogRange")};
     skyTop = glGetUniformLocation(sky, "uTop");
     skyBottom = glGetUniformLocation(sky, "uBottom");
+    skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
+    skyElevation = glGetUniformLocation(sky, "uElevation");
     blurCur = glGetUniformLocation(blur, "uCurrent");
     blurHist = glGetUniformLocation(blur, "uHistory");
     blurAmount = glGetUniformLocation(blur, "uAmount");
@@ -390,7 +402,7 @@ void RenderSystem::Collect(Camera& cam, const mat4& cull) {
     for (int s = 0; s < mesh->SubMeshCount(); ++s) {
       Material* m = r->MaterialForSubMesh(s);
       if (!m || mesh->GetSubMesh(s).indexCount == 0) continue;
-      items_.push_back(Item{m->Transparent() ? 1u : 0u, dist, mesh, m, s, model, vec4(1.0f)});
+      items_.push_back(Item{m->Transparent() ? 1u : 0u, dist, mesh, m, s, model, r->tint});
     }
   }
   // Particles: one billboard per particle, batched per emitter.
@@ -603,6 +615,10 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool 
     glUseProgram(g.sky);
     glUniform4fv(g.skyTop, 1, &settings_.skyTop[0]);
     glUniform4fv(g.skyBottom, 1, &settings_.skyBottom[0]);
+    const mat4 invViewProj = glm::inverse(proj * mat4(glm::mat3(view)));
+    glUniformMatrix4fv(g.skyInvViewProj, 1, GL_FALSE, &invViewProj[0][0]);
+    const vec2 elevation(std::sin(settings_.skyBottomElevation * kDeg2Rad), std::sin(settings_.skyTopElevation * kDeg2Rad));
+    glUniform2fv(g.skyElevation, 1, &elevation[0]);
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glUseProgram(g.mesh);

@@ -20,9 +20,12 @@
 namespace eng {
 
 struct RenderSettings {
-  // Sky gradient behind cameras that clear to the sky: bottom of the view to top.
+  // Sky gradient behind cameras that clear to the sky, by the elevation of the view
+  // direction: skyBottom at and below skyBottomElevation degrees above the horizon,
+  // skyTop at and above skyTopElevation, so pitching the camera never moves it.
   vec4 skyTop{0.35f, 0.62f, 0.95f, 1.0f};
   vec4 skyBottom{0.82f, 0.9f, 0.98f, 1.0f};
+  float skyBottomElevation = -30.0f, skyTopElevation = 30.0f;
   // Linear fog on distance from the camera.
   bool fog = true;
   vec4 fogColor{0.82f, 0.9f, 0.98f, 1.0f};

@@ -134,6 +134,18 @@ TEST_F(GlRender, LightFogSkyAndBend) {
   Shoot();
   ExpectRgb(At(W / 2, 0), Rgb(255, 0, 0), 4, "sky bottom");
   ExpectRgb(At(W / 2, H - 1), Rgb(0, 0, 255), 4, "sky top");
+  // The colours belong to directions, not rows: pitched or rolled, the camera finds
+  // the horizon's colour (half way from -30 to +30 degrees) on the horizon.
+  const vec3 far = cam->transform().Position() + vec3(25, 0, 100);  // beside the fogged box
+  ExpectRgb(At(cam->WorldToScreenPoint(far)), Rgb(128, 0, 128), 4, "level horizon");
+  for (vec3 angles : {vec3(20, 0, 0), vec3(-20, 0, 0), vec3(10, 0, 25)}) {
+    cam->transform().SetRotation(Euler(angles));
+    Shoot();
+    const vec3 at = cam->WorldToScreenPoint(far);
+    ASSERT_TRUE(at.x > 1 && at.x < W - 2 && at.y > 1 && at.y < H - 2);
+    ExpectRgb(At(at), Rgb(128, 0, 128), 6, "horizon of a turned camera");
+  }
+  cam->transform().SetRotation(kIdentityQuat);
 
   // Bend: the box 10 ahead drops by 0.02 * 10^2 = 2 units; its old place shows sky.
   cam->clearFlags = ClearFlags::SolidColor;
