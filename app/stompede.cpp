@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/app/excerpt.h"
+#include "engine/app/read_file.h"
 #include "engine/app/log.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
@@ -33,10 +35,13 @@
 #include "player/camera_controller.h"
 #include "player/player_controller.h"
 #include "player/run_script.h"
+#include "player/session_file.h"
+#include "services/korvo/date_time.h"
 #include "services/korvo/coin_manager.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "content/game_scene.h"
+#include "content/tuning_schema.h"
 
 using nlohmann::json;
 
@@ -116,6 +121,9 @@ class AutoPlayer : public eng::Component {
  public:
   bool touch = false;
   int screenW = 1080, screenH = 1920;
+  // Its own dice, so the game's random stream is the same whether it plays or a
+  // recording of it is replayed.
+  uint64_t dice = 1;
 
   void OnFrame() override {
     if (step_ > 0) {
@@ -138,7 +146,7 @@ class AutoPlayer : public eng::Component {
     if (move < 0) Begin(+1, 0);
     else if (move > 0) Begin(-1, 0);
     else Begin(0, +1);
-    nextAt_ = now + eng::Random::Range(0.6f, 1.6f);
+    nextAt_ = now + 0.6 + Roll(1001) / 1000.0;
   }
 
  private:
@@ -154,14 +162,22 @@ class AutoPlayer : public eng::Component {
       return false;
     };
     const bool danger = blocked(lane);
-    if (!danger && eng::Random::Range(0, 3) == 0) return 0;
+    if (!danger && Roll(3) == 0) return 0;
     int options[2], n = 0;
     for (int d : {-1, +1}) {
       const int to = lane + 4 * d;
       if (to >= -8 && to <= 8 && !blocked(to)) options[n++] = d;
     }
     if (n == 0) return 0;
-    return options[n == 1 ? 0 : eng::Random::Range(0, 2)];
+    return options[n == 1 ? 0 : Roll(2)];
+  }
+
+  // 0 .. n-1 (splitmix64).
+  int Roll(int n) {
+    uint64_t z = (dice += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return int((z ^ (z >> 31)) % uint64_t(n));
   }
 
   // A gesture over four frames: press, move, (hold), release.
@@ -285,6 +301,22 @@ int main(int argc, char** argv) {
     return Fail("--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)");
   if (!opt.screenshotFile.empty() && !opt.frames) return Fail("--screenshot needs --frames N (the frame to save)");
 
+  // A replay takes everything the outside gave the run from its recording.
+  Session replay;
+  const bool replaying = !opt.replayFile.empty();
+  if (replaying) {
+    std::string warning;
+    if (!LoadSession(opt.replayFile, replay, error, &warning)) return Fail(error);
+    if (!warning.empty()) eng::LogWarning("%s", warning.c_str());
+    if (replay.start.version != kVersion)
+      eng::LogWarning("replay: recorded by %s, played by %s; it may go another way",
+                      eng::Excerpt(replay.start.version).c_str(), kVersion);
+    opt.headless = true;
+    opt.platform = replay.start.platform;
+    opt.screenW = replay.start.screenW;
+    opt.screenH = replay.start.screenH;
+  }
+
   std::vector<ScriptEvent> scriptEvents;
   if (!opt.inputFile.empty() && !LoadScript(opt.inputFile, scriptEvents, error)) return Fail(error);
   // Close-on-exec ("e"), as every file the game opens: an opened address never holds it.
@@ -297,12 +329,27 @@ int main(int argc, char** argv) {
   eng::Platform platform = eng::Platform::Desktop;
   eng::Application::ParsePlatform(opt.platform, platform);
   eng::Application::SetPlatform(platform);
-  const uint64_t seed = opt.seed ? *opt.seed : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
+  const uint64_t seed = replaying ? replay.start.seed
+                       : opt.seed ? *opt.seed
+                                  : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
   eng::Random::Seed(seed);
   eng::Time::Reset();
 
-  if (!PrepareGameContent(opt.tuningFile, error)) return Fail(error);
-  if (!eng::Store::Open(opt.dataDir)) eng::LogWarning("settings stay in memory for this run");
+  // Declared before the store's guard, so the folder goes after the store closed.
+  ReplayFolder replayFolder;
+  if (replaying && !replayFolder.Create(replay.start, error)) return Fail(error);
+  const std::string tuningPath = replaying               ? replayFolder.TuningPath()
+                                 : opt.tuningFile.empty() ? DefaultTuningPath()
+                                                          : opt.tuningFile;
+  if (!PrepareGameContent(tuningPath, error)) return Fail(error);
+  if (!eng::Store::Open(replaying ? replayFolder.Dir() : opt.dataDir))
+    eng::LogWarning("settings stay in memory for this run");
+  // A recorded or replayed run reads the wall clock as its start plus the loop's
+  // real time, so that both read the same moments.
+  const bool recording = !opt.recordFile.empty();
+  const int64_t startUtc = replaying ? replay.start.utcTicks : Korvo::UtcNow().ticks;
+  if (recording || replaying)
+    Korvo::SetUtcNowSource([startUtc] { return startUtc + int64_t(std::llround(eng::Time::RealTime() * 1e7)); });
   // Every way out writes the settings and stops the store's writer.
   struct StoreGuard {
     ~StoreGuard() { eng::Store::Close(); }
@@ -324,6 +371,21 @@ int main(int argc, char** argv) {
   }
   eng::Application::SetScreenSize(screenW, screenH);
   eng::Input::SetScreenSize(screenW, screenH);
+
+  SessionRecorder recorder;
+  if (recording) {
+    SessionStart start;
+    start.version = kVersion;
+    start.seed = seed;
+    start.platform = opt.platform;
+    start.screenW = screenW;
+    start.screenH = screenH;
+    start.utcTicks = startUtc;
+    if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) return Fail(tuningPath + ": " + error);
+    std::string settings, why;
+    if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
+    if (!recorder.Open(opt.recordFile, start, error)) return Fail(error);
+  }
 
   eng::World world;
   RegisterGameScene(world);
@@ -359,6 +421,7 @@ int main(int argc, char** argv) {
     helpers->AddComponent<StartOnFirstInput>();
     if (opt.autoplay) {
       auto* ap = helpers->AddComponent<AutoPlayer>();
+      ap->dice = seed + uint64_t(rec.restarts);
       ap->touch = platform != eng::Platform::Desktop;
       ap->screenW = screenW;
       ap->screenH = screenH;
@@ -368,7 +431,8 @@ int main(int argc, char** argv) {
   world.LoadSceneNow(kGameScene);
 
   int64_t maxFrames = -1;
-  if (opt.frames) maxFrames = *opt.frames;
+  if (replaying) maxFrames = int64_t(replay.frames.size());
+  else if (opt.frames) maxFrames = *opt.frames;
   else if (opt.seconds) maxFrames = int64_t(std::ceil(*opt.seconds * opt.fps - 1e-9));
   else if (opt.headless) maxFrames = int64_t(std::ceil(60 * opt.fps));
 
@@ -378,8 +442,23 @@ int main(int argc, char** argv) {
   int64_t frames = 0;
   while (maxFrames < 0 || frames < maxFrames) {
     if (window && !window->PollEvents()) break;
-    world.Frame(window ? realClock.Tick() : virtualClock.Tick());
+    double dt = 0;
+    if (replaying) {
+      const SessionFrame& f = replay.frames[size_t(frames)];
+      if (f.screenW) {
+        eng::Application::SetScreenSize(f.screenW, f.screenH);
+        eng::Input::SetScreenSize(f.screenW, f.screenH);
+      }
+      for (const eng::InputEvent& e : f.events) eng::Input::Feed(e);
+      dt = f.dt;
+    } else {
+      dt = window ? realClock.Tick() : virtualClock.Tick();
+    }
+    world.Frame(dt);
     ++frames;
+    if (recording)
+      recorder.Frame(dt, eng::Input::FrameEvents(), eng::Application::ScreenWidth(),
+                     eng::Application::ScreenHeight());
     // Pads come after the first frame, off the way to the first picture; the ones
     // plugged in already announce themselves at the next poll.
     if (window && frames == 1) eng::Input::StartGamepads();
@@ -406,6 +485,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!recorder.Close(error)) {
+    std::fprintf(stderr, "stompede: %s\n", error.c_str());
+    exitCode = 1;
+  }
+
   if (opt.headless) {
     GameManager* gm = GameManager::Instance();
     Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
@@ -427,6 +511,7 @@ int main(int argc, char** argv) {
   world.SceneLoaded.Unsubscribe(sceneToken);
   if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
   eng::Input::StopGamepads();
+  if (recording || replaying) Korvo::SetUtcNowSource(nullptr);
   eng::Application::NotifyQuit();
   return exitCode;
 }

@@ -387,6 +387,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       if (!path(o.screenshotFile)) return false;
     } else if (a == "--tuning") {
       if (!path(o.tuningFile)) return false;
+    } else if (a == "--record") {
+      if (!path(o.recordFile)) return false;
+    } else if (a == "--replay") {
+      if (!path(o.replayFile)) return false;
     } else {
       error = "unknown option \"" + eng::Excerpt(a) + "\" (see --help)";
       return false;
@@ -395,6 +399,21 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
   if (o.seconds && o.frames) {
     error = "give --seconds or --frames, not both";
     return false;
+  }
+  if (!o.replayFile.empty()) {
+    // The recording holds the run's seed, input, clock, screen, tuning and settings.
+    const std::pair<bool, const char*> clashes[] = {
+        {!o.recordFile.empty(), "--record"}, {!o.inputFile.empty(), "--input"}, {o.autoplay, "--autoplay"},
+        {o.seed.has_value(), "--seed"},      {o.seconds.has_value(), "--seconds"},
+        {o.frames.has_value(), "--frames"},  {!o.screenshotFile.empty(), "--screenshot"},
+        {o.screenW != 0, "--screen"},        {!o.tuningFile.empty(), "--tuning"},
+        {!o.dataDir.empty(), "--data-dir"},  {o.platform != "desktop", "--platform"},
+        {o.fps != 60, "--fps"}};
+    for (auto [given, name] : clashes)
+      if (given) {
+        error = std::string(name) + " does not go with --replay: the recording says how the run goes";
+        return false;
+      }
   }
   return true;
 }
@@ -416,5 +435,7 @@ const char* RunOptionsHelp() {
          "  --trace-every K       trace every K-th frame only\n"
          "  --screenshot FILE     save a PNG of the game view after --frames N, then quit\n"
          "  --autoplay            a simple built-in player swipes and jumps\n"
+         "  --record FILE         write the session (seed, time steps, input) to play it again\n"
+         "  --replay FILE         play a recorded session again, headless, frame for frame\n"
          "  --help, --version\n";
 }

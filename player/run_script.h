@@ -60,6 +60,8 @@ struct RunOptions {
   std::string screenshotFile;
   std::string tuningFile;
   bool autoplay = false;
+  std::string recordFile;  // write the session to play it again
+  std::string replayFile;  // play a recorded session again, headless
   bool help = false;
   bool version = false;
 };

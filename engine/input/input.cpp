@@ -320,9 +320,10 @@ void Input::BeginFrame() {
   s.wheel = vec2(0.0f);
 
   // Events held back from the previous frame come first, then the new ones.
-  s.applying.swap(s.carry);
-  s.applying.insert(s.applying.end(), s.queue.begin(), s.queue.end());
+  s.fresh.swap(s.queue);
   s.queue.clear();
+  s.applying.swap(s.carry);
+  s.applying.insert(s.applying.end(), s.fresh.begin(), s.fresh.end());
   for (size_t i = 0; i < s.applying.size(); ++i) Apply(s.applying[i]);
   s.applying.clear();
 }
@@ -503,6 +504,7 @@ void Input::SyncPadKeys() {
 void Input::Reset() {
   s.pads.clear();
   s.queue.clear();
+  s.fresh.clear();
   s.carry.clear();
   s.applying.clear();
   s.touches.clear();

@@ -206,6 +206,10 @@ class Input {
   static void Feed(const InputEvent& e);
   // Applies the events queued since the last call; once per frame.
   static void BeginFrame();
+  // The events that arrived for this frame, in the order they came (not the ones
+  // held back from the frame before): what a session recorder writes down. Fed again
+  // before the same frame, they give the same input state.
+  static const std::vector<InputEvent>& FrameEvents() { return s.fresh; }
   // Forgets every held button, key and touch (focus lost, tests).
   static void Reset();
 
@@ -222,7 +226,7 @@ class Input {
   };
 
   struct State {
-    std::vector<InputEvent> queue, carry, applying;
+    std::vector<InputEvent> queue, carry, applying, fresh;
     std::vector<Pad> pads;
     std::vector<Touch> touches;
     std::vector<int64_t> beganThisFrame;

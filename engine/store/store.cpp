@@ -32,7 +32,7 @@ namespace {
 // so any bytes survive and a line never breaks. A file without a valid end line is
 // corrupt (torn or edited), never half-read.
 constexpr const char* kHeader = "stompede-settings 1";
-constexpr const char* kFileName = "settings.txt";
+constexpr const char* kFileName = Store::kFileName;
 // Held (flock) by the one copy of the game that writes the folder's settings.
 constexpr const char* kLockName = "settings.lock";
 // Far beyond any file the game writes: a bigger one is not ours (or a link to a device).

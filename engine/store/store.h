@@ -17,6 +17,8 @@ namespace eng {
 
 class Store {
  public:
+  // The file's name in the folder.
+  static constexpr const char* kFileName = "settings.txt";
   // Empty dir = $XDG_DATA_HOME/stompede (default ~/.local/share/stompede).
   static bool Open(const std::string& dir = "");
   static void Close();

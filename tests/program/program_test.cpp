@@ -215,6 +215,68 @@ TEST(Program, SameSeedAndInputGiveTheSameRun) {
   EXPECT_EQ(sa.str(), sb.str());
 }
 
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST(Program, ReplayOfARecordedSessionGivesTheSameTrace) {
+  // Early events, so that they land within a fast windowed run too.
+  const std::string input = Write("rec_in.jsonl",
+                                  "{\"t\": 0.02, \"type\": \"pad_down\", \"button\": \"south\"}\n"
+                                  "{\"t\": 0.03, \"type\": \"pad_up\", \"button\": \"south\"}\n"
+                                  "{\"t\": 0.06, \"type\": \"key_down\", \"key\": \"left\"}\n"
+                                  "{\"t\": 0.07, \"type\": \"key_up\", \"key\": \"left\"}\n"
+                                  "{\"t\": 0.09, \"type\": \"touch\", \"id\": 1, \"phase\": \"began\", "
+                                  "\"x\": 500, \"y\": 600}\n"
+                                  "{\"t\": 0.09, \"type\": \"touch\", \"id\": 1, \"phase\": \"ended\", "
+                                  "\"x\": 500, \"y\": 600}\n");
+  // A run before leaves stored settings behind: the recording starts from them.
+  const std::string data = DataDir() + "/rec";
+  ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "5", "--seed", "2", "--data-dir", data}).code, 0);
+  const std::string stored = Slurp(data + "/settings.txt");
+  ASSERT_FALSE(stored.empty());
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"headless", {"--headless", "--autoplay", "--frames", "1500"}},
+      // A window on the wall clock: every frame's step differs.
+      {"window", {"--autoplay", "--frames", "200", "--screenshot", Scratch() + "rec.png"}},
+  };
+  for (const Case& c : cases) {
+    const std::string session = Scratch() + c.name + "_session.jsonl", live = Scratch() + c.name + "_live.jsonl",
+                      again = Scratch() + c.name + "_again.jsonl";
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--input", input.c_str(), "--record", session.c_str(), "--trace", live.c_str(),
+                                 "--data-dir", data.c_str(), "--seed", "9"})
+      args.push_back(a);
+    const Result recorded = RunProgram(args);
+    ASSERT_EQ(recorded.code, 0) << c.name << ": " << recorded.err;
+    const std::string before = Slurp(data + "/settings.txt");
+    const Result replayed = RunProgram({"--replay", session, "--trace", again});
+    ASSERT_EQ(replayed.code, 0) << c.name << ": " << replayed.err;
+
+    const std::string a = Slurp(live), b = Slurp(again);
+    EXPECT_FALSE(a.empty()) << c.name;
+    EXPECT_TRUE(a == b) << c.name << ": the replay's trace differs from the session's";
+    if (c.args[0] == std::string("--headless")) {
+      EXPECT_EQ(recorded.out, replayed.out) << c.name;
+    }
+    const std::vector<json> lines = Lines(session);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["seed"], 9);
+    EXPECT_TRUE(lines[0]["settings"].is_string()) << c.name;
+    int withInput = 0;
+    for (const json& l : lines) withInput += l.contains("in");
+    EXPECT_GE(withInput, 4) << c.name;  // the scripted events, and the built-in player's
+    EXPECT_EQ(Slurp(data + "/settings.txt"), before) << c.name << ": a replay wrote the player's settings";
+  }
+}
+
 TEST(Program, RefusesBadInputWithExitCodeTwo) {
   const std::string bad = Write("bad.jsonl", std::string(kMoves) + "{\"t\": 4, \"type\": \"teleport\"}\n");
   const std::string overflow = Write("overflow.json", "{ \"game\": { \"turnTime\": 1e400 } }\n");

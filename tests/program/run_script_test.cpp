@@ -147,7 +147,8 @@ TEST(RunOptions, AcceptsEveryOption) {
   std::string err;
   ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--fps=30", "--seed", "42", "--data-dir", "/tmp/d",
                      "--platform", "android", "--screen", "1080x1920", "--input", "in.jsonl", "--trace", "t.jsonl",
-                     "--trace-every", "5", "--screenshot", "s.png", "--autoplay", "--tuning", "tu.json"},
+                     "--trace-every", "5", "--screenshot", "s.png", "--autoplay", "--tuning", "tu.json", "--record",
+                     "r.jsonl"},
                     o, err))
       << err;
   EXPECT_TRUE(o.headless);
@@ -164,7 +165,11 @@ TEST(RunOptions, AcceptsEveryOption) {
   EXPECT_EQ(o.screenshotFile, "s.png");
   EXPECT_EQ(o.tuningFile, "tu.json");
   EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.recordFile, "r.jsonl");
   EXPECT_FALSE(o.seconds);
+  RunOptions r;
+  ASSERT_TRUE(Parse({"--replay", "r.jsonl", "--trace", "t.jsonl", "--headless"}, r, err)) << err;
+  EXPECT_EQ(r.replayFile, "r.jsonl");
 }
 
 TEST(RunOptions, RejectsBadOptionsNamingThem) {
@@ -187,6 +192,13 @@ TEST(RunOptions, RejectsBadOptionsNamingThem) {
       {{"--input", ""}, "--input needs a file name"},
       {{"--headless=yes"}, "takes no value"},
       {{"--seconds", "2", "--frames", "3"}, "not both"},
+      {{"--record", ""}, "--record needs a file name"},
+      // A replay is the recorded run: nothing that would change it goes with it.
+      {{"--replay", "r.jsonl", "--seed", "4"}, "--seed does not go with --replay"},
+      {{"--replay", "r.jsonl", "--input", "i.jsonl"}, "--input does not go with --replay"},
+      {{"--replay", "r.jsonl", "--autoplay"}, "--autoplay does not go with --replay"},
+      {{"--replay", "r.jsonl", "--record", "s.jsonl"}, "--record does not go with --replay"},
+      {{"--data-dir", "/tmp/x", "--replay", "r.jsonl"}, "--data-dir does not go with --replay"},
   };
   for (const Case& c : cases) {
     RunOptions o;
