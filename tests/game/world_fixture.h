@@ -21,6 +21,8 @@ struct GameManagerProbe {
     gm.initialGoldPatternCount = goldPatterns;
   }
   static int LampCounter(const GameManager& gm) { return int(gm.lampCounter); }
+  static void DressTraffic(GameManager& gm, eng::GameObject* path) { gm.DressTraffic(path); }
+  static eng::GameObject* GetRandomGoldPattern(GameManager& gm, int last) { return gm.GetRandomGoldPattern(last); }
 };
 
 struct SceneSettings {
