@@ -5,6 +5,7 @@
 
 #include "content/player_content.h"
 #include "content/road_content.h"
+#include "content/scenery_content.h"
 #include "content/screens_content.h"
 #include "content/services_content.h"
 #include "content/gold_patterns.h"
@@ -133,5 +134,6 @@ void BuildGameScene(eng::World& world) {
 
   PlayerScene player = BuildPlayerScene(world);
   gm->playerController = player.controller;
+  BuildClouds(world, player.camera);
   BuildScreens(world, player.controller);
 }
