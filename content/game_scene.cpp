@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "content/crowd_content.h"
 #include "content/player_content.h"
 #include "content/road_content.h"
 #include "content/scenery_content.h"
@@ -124,6 +125,7 @@ void BuildGameScene(eng::World& world) {
   gm->goldPatternPrefabs = traffic.goldPatterns;
   gm->nitroPrefab = traffic.nitro;
   gm->ExploderPrefab = traffic.exploder;
+  gm->CharPrefabs = BuildCrowdContent(world);
   gm->treeAndRockManager = world.CreateObject("TreeAndRockManager");
   gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
   gm->activeCarManager = world.CreateObject("ActiveCarManager");

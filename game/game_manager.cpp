@@ -266,63 +266,6 @@ void GameManager::ShowPlayer() {
   if (PlayerController* p = playerController.Get()) p->gameObject()->SetActive(true);
 }
 
-// --- followers -----------------------------------------------------------------------
-
-namespace {
-constexpr int kFormationSize = 14;
-struct FormationRow {
-  float back;  // distance behind the formation's front row
-  int count;
-  float xs[5];
-};
-constexpr FormationRow kFormation[3] = {
-    {20, 5, {-8, -4, 0, 4, 8}},
-    {10, 4, {-6, -2, 2, 6, 0}},
-    {0, 5, {-8, -4, 0, 4, 8}},
-};
-}  // namespace
-
-void GameManager::InitialSpawnChars() { SpawnFormation(initialDistanceFromChar, false); }
-
-void GameManager::NitroSpawnChars() {
-  // The reserve becomes exactly one formation: extra withdrawn followers go, missing
-  // ones are made (inactive until placed).
-  while (int(PeopleForNitro.size()) > kFormationSize) {
-    if (GameObject* extra = PeopleForNitro[kFormationSize].Get()) GetWorld().Destroy(extra);
-    PeopleForNitro.erase(PeopleForNitro.begin() + kFormationSize);
-  }
-  while (int(PeopleForNitro.size()) < kFormationSize) {
-    GameObject* made = GetWorld().Instantiate(RandomTemplate(CharPrefabs));
-    if (!made) break;  // no follower templates: nothing to make
-    made->SetActive(false);
-    PeopleForNitro.emplace_back(made);
-  }
-  SpawnFormation(spawnDistanceGamePlay, true);
-  PeopleForNitro.clear();
-}
-
-void GameManager::SpawnFormation(float distance, bool fromReserve) {
-  PlayerController* p = playerController.Get();
-  if (!p) return;
-  size_t next = 0;
-  for (const FormationRow& row : kFormation) {
-    const float z = p->transform().Position().z - distance - row.back;
-    for (int i = 0; i < row.count; ++i) {
-      GameObject* follower = nullptr;
-      if (fromReserve && next < PeopleForNitro.size()) {
-        follower = PeopleForNitro[next++].Get();
-        if (!follower) follower = GetWorld().Instantiate(RandomTemplate(CharPrefabs));
-      } else {
-        follower = GetWorld().Instantiate(RandomTemplate(CharPrefabs));
-      }
-      if (!follower) continue;
-      follower->SetActive(true);
-      // The chase itself starts with the follower's own controller.
-      follower->transform().SetLocalPosition(vec3(row.xs[i], 0, z));
-    }
-  }
-}
-
 // --- road ----------------------------------------------------------------------------
 
 void GameManager::FillPool(const std::vector<Ref<GameObject>>& templates, int count, GameObject* pool) {

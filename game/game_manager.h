@@ -177,7 +177,7 @@ class GameManager : public eng::Component {
   void ApplySeasonLook(eng::GameObject* path, bool sharedMaterials);
   void PlaceTestPattern();
   void InitialSpawnChars();
-  void SpawnFormation(float distance, bool fromReserve);
+  void PlaceFollower(eng::GameObject* follower, eng::vec3 at);
 
   // Road.
   void CRStartGame();

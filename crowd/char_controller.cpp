@@ -1,0 +1,234 @@
+#include "crowd/char_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/app/log.h"
+#include "engine/core/world.h"
+#include "engine/math/random.h"
+#include "engine/physics/physics.h"
+#include "engine/time/time.h"
+#include "game/game_manager.h"
+#include "player/player_controller.h"
+
+using namespace eng;
+
+namespace {
+
+bool IsVehicle(const GameObject& go) { return go.CompareTag("Car") || go.CompareTag("Bus") || go.CompareTag("Tanker"); }
+
+bool Playing(const GameManager* gm) { return gm && gm->GameState() == GameState::Playing; }
+
+}  // namespace
+
+CharController::CharController(const CharController& o)
+    : Component(o),
+      charMode(o.charMode),
+      localPos(o.localPos),
+      targetPos(o.targetPos),
+      SpeedBoost(o.SpeedBoost),
+      RaycastCheckDistance(o.RaycastCheckDistance),
+      charX(o.charX),
+      Test(o.Test) {}
+
+Animator* CharController::Anim() const { return anim_.Get(); }
+
+void CharController::OnCreate() {
+  playerController = GetWorld().FindObjectOfType<PlayerController>();
+  if (PlayerController* p = playerController.Get()) playerBody_ = p->gameObject()->GetComponent<RigidBody>();
+  rigid = gameObject()->GetComponent<RigidBody>();
+  anim_ = gameObject()->GetComponent<Animator>();
+}
+
+// --- placement -----------------------------------------------------------------------
+
+GameObject* CharController::ModeSetter(vec3 localTransform, float speedBoost, float charCheckDistance) {
+  const vec3 place = localTransform;  // a copy: the caller's vector stays its own
+  transform().SetLocalPosition(place);
+  localPos = place;
+  charX = place.x;
+  SpeedBoost = speedBoost;
+  RaycastCheckDistance = charCheckDistance;
+  IsDead = false;
+  NitroFuncExecuted = false;
+  StartRoutine(RestartChar());
+  return gameObject();
+}
+
+void CharController::ModeSetter(CharMode mode) { charMode = mode; }
+
+Routine CharController::RestartChar() {
+  if (Animator* a = Anim()) {
+    a->SetBool("Dance", false);
+    a->SetBool("Catch", false);
+    a->SetTrigger("Restart");
+  }
+  co_await WaitSeconds{kRestartHold};
+  if (Animator* a = Anim()) a->ResetTrigger("Restart");
+}
+
+void CharController::ResetChar() {
+  vec3 place(0.0f);
+  switch (charMode) {
+    case CharMode::Following: place = localPos; break;
+    case CharMode::Coming:
+      DoLocalZ.Stop();
+      place = targetPos;
+      break;
+  }
+  transform().SetLocalPosition(place - vec3(0, 0, kApproachOffset));
+  DoLocalZ = Tween::MoveLocalZ(transform(), place.z, kApproachTime).SetEase(Ease::Linear);
+}
+
+// --- the chase -----------------------------------------------------------------------
+
+void CharController::OnFrame() {
+  if (transform().Position().y < kFallOutDepth) GetWorld().Destroy(gameObject());
+}
+
+void CharController::OnPhysicsStep() {
+  PlayerController* player = playerController.Get();
+  if (!player) return;
+  if (player->HasNitro) {
+    if (NitroFuncExecuted) return;  // frozen until it steps off the road
+    StartRoutine(NitroFunc());
+  }
+  if (!Catcher && player->IsCatched)
+    if (Animator* a = Anim()) a->SetBool("Dance", true);
+  GameManager* gm = GameManager::Instance();
+  if (!Playing(gm) || IsDead) return;
+
+  const vec3 pos = transform().Position();
+  const vec3 forward = transform().Forward();
+  RaycastHit hit;
+  if (PhysicsWorld::Current().SphereCast(kLookAheadRadius, pos + vec3(0, kLookAheadHeight, 0), forward,
+                                         RaycastCheckDistance, hit) &&
+      hit.gameObject()->CompareTag("Char")) {
+    // Someone is right in front: hold the gap behind them instead of running.
+    if (Test) {
+      RigidBody* ahead = hit.body();
+      LogInfo("Char front of char %g", ahead ? double(ahead->Velocity().z) : 0.0);
+    }
+    transform().SetPosition(vec3(pos.x, 0, hit.transform().Position().z - RaycastCheckDistance));
+    return;
+  }
+
+  RigidBody* body = playerBody_.Get();
+  const float playerVz = body ? body->Velocity().z : 0.0f;
+  const float d = std::abs(player->transform().Position().z - pos.z);
+  const float step = Time::PhysicsStep();
+  if (d > gm->initialDistanceFromChar) {
+    // Far behind: sprint.
+    transform().Translate(forward * ((playerVz + SpeedBoost) * step));
+    WasDistant = true;
+    if (Test && rigid) LogInfo("%g", double(rigid->Velocity().z));
+  } else if (d > kCatchDistance) {
+    // Near: keep the player's speed of the moment this follower came near.
+    if (WasDistant) {
+      WasDistant = false;
+      velocityZ = playerVz * step;
+      if (Test) LogInfo("Char Was distant");
+    }
+    transform().Translate(forward * velocityZ);
+  } else {
+    if (Test) LogInfo("Char close");
+    Catcher = true;
+    CatchCharAttempt();
+  }
+}
+
+void CharController::CatchCharAttempt() {
+  PlayerController* player = playerController.Get();
+  if (!player) return;
+  player->IsCatched = true;
+  if (RigidBody* body = playerBody_.Get()) body->SetVelocity(vec3(0.0f));
+  player->Die(false);
+  if (Animator* a = Anim()) a->SetBool("Catch", true);
+  player->SetOldPos();
+  player->transform().SetPosition(player->oldPos());
+  Tween::MoveTo(transform(), player->transform().Position() + kCaughtPose, kCaughtPoseTime).SetEase(Ease::InOutQuad);
+}
+
+// --- vehicles ------------------------------------------------------------------------
+
+void CharController::OnContactEnter(const Contact& contact) {
+  if (contact.gameObject) HitBy(*contact.gameObject);
+}
+
+void CharController::OnTriggerEnter(Collider& other) { HitBy(*other.gameObject()); }
+
+void CharController::HitBy(GameObject& other) {
+  if (!IsVehicle(other)) return;
+  PlayerController* player = playerController.Get();
+  if (player && player->HasNitro) return;
+  IsDead = true;
+  if (RigidBody* rb = rigid.Get()) {
+    rb->SetConstraints(Constraints::None);
+    rb->SetVelocity(vec3(0.0f));
+  }
+  StartRoutine(FlyChar());
+  Invoke(&CharController::DestroyFollower, kRemovalDelay);
+  StartRoutine(SpawnNew());
+}
+
+Routine CharController::FlyChar() {
+  co_await WaitSeconds{kThrowDelay};
+  // Up, tipped 40 degrees backwards.
+  const float a = kThrowAngle * kDeg2Rad;
+  if (RigidBody* rb = rigid.Get())
+    rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * kThrowSpeed, ForceMode::VelocityChange);
+}
+
+void CharController::DestroyFollower() {
+  PlayerController* player = playerController.Get();
+  if (!player || !player->HasNitro) {
+    GetWorld().Destroy(gameObject());
+    return;
+  }
+  // During a boost the follower goes into the reserve, so that it comes back with the
+  // formation when the boost ends.
+  IsDead = true;
+  if (GameManager* gm = GameManager::Instance()) {
+    // It may have stepped off already, with the rest of the crowd.
+    std::vector<Ref<GameObject>>& reserve = gm->PeopleForNitro;
+    if (std::find(reserve.begin(), reserve.end(), Ref<GameObject>(gameObject())) == reserve.end())
+      reserve.emplace_back(gameObject());
+  }
+  gameObject()->SetActive(false);
+}
+
+Routine CharController::SpawnNew() {
+  co_await WaitSeconds{kReplacementDelay};
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->CharPrefabs.empty()) co_return;
+  GameObject* chosen = gm->CharPrefabs[size_t(Random::Range(0, int(gm->CharPrefabs.size())))].Get();
+  // Wait for a row behind the player with nothing to the right of this follower's x.
+  for (int n = 0;; ++n) {
+    PlayerController* player = playerController.Get();
+    if (!player) co_return;
+    const float z = player->transform().Position().z - gm->spawnDistanceGamePlay - float(n) * gm->spawnCheckDifference;
+    RaycastHit hit;
+    if (!PhysicsWorld::Current().SphereCast(kLookAheadRadius, vec3(charX, kLookAheadHeight, z), kRight, kInfinity, hit))
+      break;
+    co_await NextFrame{};
+  }
+  PlayerController* player = playerController.Get();
+  if (!player || !chosen) co_return;
+  GameObject* made = GetWorld().Instantiate(chosen, gm->gameObject());
+  const float z = player->transform().Position().z - gm->spawnDistanceGamePlay + 0.5f * gm->spawnCheckDifference;
+  if (CharController* c = made->GetComponent<CharController>())
+    c->ModeSetter(vec3(charX, 0, z), SpeedBoost, RaycastCheckDistance);
+  if (player->HasNitro) {
+    gm->PeopleForNitro.emplace_back(made);
+    made->SetActive(false);
+  }
+}
+
+Routine CharController::NitroFunc() {
+  NitroFuncExecuted = true;
+  co_await WaitSeconds{kNitroWithdrawDelay};
+  if (GameManager* gm = GameManager::Instance()) gm->PeopleForNitro.emplace_back(gameObject());
+  gameObject()->SetActive(false);
+}
