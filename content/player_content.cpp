@@ -375,6 +375,8 @@ PlayerScene BuildPlayerScene(World& world) {
   cc->playerTransform = player;
   cc->smoothTime = tc.Float("smoothTime");
   cc->zoomInFov = tc.Float("zoomInFov");
+  // Switched on by the nitro boost.
+  cam->AddComponent<MotionBlur>()->SetEnabled(false);
   auto* bender = cam->AddComponent<BenderCamera>();
   bender->extraCullHeight = tc.Float("extraCullHeight");
   bender->_camera = camera;

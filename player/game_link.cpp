@@ -4,6 +4,8 @@
 #include "engine/core/world.h"
 #include "roster/character.h"
 #include "services/character_manager.h"
+#include "services/korvo/coin_manager.h"
+#include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 
 namespace game_link {
@@ -34,6 +36,30 @@ void PlayJumpSound() {
 
 void PlayTurnSound() {
   if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->PlaySound(sm->Turn, false, true, 1);
+}
+
+void PlayGoldSound() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->PlaySound(sm->hitGold, false, true, 1);
+}
+
+void PlayNitroSound() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->PlaySound(sm->nitro, false, true, 1);
+}
+
+void PlayRocketSound() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->PlaySound(sm->Rocket, false, true, 1);
+}
+
+void PlayNitroReverseSound() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->PlaySound(sm->nitroReverse, false, true, 1);
+}
+
+void AddScore(float amount) {
+  if (Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance) sm->AddScore(amount);
+}
+
+void AddCoins(int amount) {
+  if (Korvo::CoinManager* cm = Korvo::CoinManager::Instance) cm->AddCoins(amount);
 }
 
 }  // namespace game_link

@@ -47,5 +47,16 @@ void DropCharacterRecord(eng::GameObject* model);
 
 void PlayJumpSound();
 void PlayTurnSound();
+void PlayGoldSound();
+void PlayNitroSound();
+void PlayRocketSound();
+void PlayNitroReverseSound();
+
+// Score, wallet and the crowd.
+void AddScore(float amount);
+void AddCoins(int amount);
+inline void NitroSpawnChars() {
+  if (GameManager* gm = GameManager::Instance()) gm->NitroSpawnChars();
+}
 
 }  // namespace game_link

@@ -170,10 +170,6 @@ void PlayerController::SetOldPos() {
   oldPos_ = vec3(float(transformXs[index]), p.y, p.z);
 }
 
-void PlayerController::Die(bool IsTanker) {
-  if (PlayerDied.ListenerCount() > 0) PlayerDied.Raise(IsTanker);
-}
-
 // --- swipes ------------------------------------------------------------------------
 
 void PlayerController::HandleMouseInput() {
@@ -258,24 +254,5 @@ void PlayerController::HandleTouchInput() {
       break;
     case TouchPhase::Cancelled:
       break;
-  }
-}
-
-// --- nitro -------------------------------------------------------------------------
-// The boost's speed side. The HUD bar, the blur, the score bonus and the banking of
-// hurled gold arrive with the nitro pick-up itself.
-
-void PlayerController::NitroHandler() { NitroTime = nitroTimeInit; }
-
-void PlayerController::NitroUpdate() {
-  if (NitroTime > 0) {
-    minSpeed = nitroMin;
-    maxSpeed = nitroMax;
-    NitroTime -= Time::DeltaTime();
-    HasNitro = true;
-  } else {
-    HasNitro = false;
-    minSpeed = nitroMin / nitroCoefficient;
-    maxSpeed = nitroMax / nitroCoefficient;
   }
 }

@@ -7,28 +7,36 @@
 // (child 1), whose colliders rise with it; no physics jump.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/event/event.h"
 #include "engine/math/math.h"
+#include "engine/physics/contact.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
 
 namespace eng {
 class Animator;
 class ParticleEmitter;
+class MotionBlur;
 class Collider;
 struct Contact;
 }  // namespace eng
 
 class CameraController;
+class UIManager;
 enum class GameState : int32_t;  // game/game_manager.h
 
 class PlayerController : public eng::Component {
  public:
   // Raised once per death: true for a tanker crash, false for a catch.
   static eng::Event<bool> PlayerDied;
+  // Raised for every pick-up taken while playing, with its tag: "Gold", "Nitro" or
+  // "Exploder" (for the trace).
+  static eng::Event<const char*> PickedUp;
 
   // --- fields, in declaration order ---
   eng::Ref<CameraController> cameraController;
@@ -91,6 +99,9 @@ class PlayerController : public eng::Component {
   void OnStart() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
+  // Trigger contacts with pick-ups, also those of the model's colliders (handed on
+  // by MeshCollideScript).
+  void OnTriggerEnter(eng::Collider& other) override;
 
   // --- operations ---
   void OnGameStateChanged(GameState newState, GameState oldState);
@@ -124,4 +135,10 @@ class PlayerController : public eng::Component {
   void StartTurnLeft();
   void StartTurnRight();
   void StartJump();
+  // The HUD and the camera's blur, looked up again whenever the scene changed them.
+  UIManager* Hud();
+  eng::MotionBlur* Blur();
+  eng::Ref<UIManager> hud_;
+  eng::Ref<eng::MotionBlur> blur_;
+  eng::TweenHandle animSpeed_;
 };

@@ -104,6 +104,18 @@ TEST_F(Chase, PlacingAgainClearsTheDanceAndTheCatch) {
   EXPECT_EQ(c->SpeedBoost, 2);
 }
 
+TEST_F(Chase, FormationPlacesEveryKeeperThroughItsController) {
+  gm->NitroSpawnChars();
+  std::vector<CharController*> crowd = Followers();
+  ASSERT_EQ(crowd.size(), 14u);
+  for (CharController* c : crowd) {
+    EXPECT_EQ(c->SpeedBoost, gm->SpeedBoost);
+    EXPECT_EQ(c->CheckDistance(), gm->charCheckDifference);
+    EXPECT_EQ(c->CharX(), c->transform().Position().x);
+    EXPECT_EQ(c->LocalPos(), c->transform().Position());
+  }
+}
+
 TEST_F(Chase, ResetCharRestartsTheApproachFromItsMode) {
   struct Case {
     CharMode mode;

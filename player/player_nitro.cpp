@@ -1,0 +1,81 @@
+// The nitro boost: for `nitroTimeInit` seconds both ends of the speed ramp are
+// multiplied by `nitroCoefficient`, the animal runs its cycle at double speed, the
+// camera blurs, the HUD shows the bar and the score grows faster. When it ends the
+// gold won from hurled vehicles is banked and the crowd is placed behind again.
+#include "engine/anim/animator.h"
+#include "engine/core/world.h"
+#include "engine/render/effects.h"
+#include "engine/time/time.h"
+#include "engine/ui/button.h"
+#include "player/game_link.h"
+#include "player/player_controller.h"
+#include "screens/ui_manager.h"
+
+using namespace eng;
+
+namespace {
+constexpr float kBoostAnimSpeed = 2;
+constexpr float kAnimSpeedTweenTime = 0.4f;
+constexpr float kNitroBarRange = 3;  // the bar reads NitroTime / 3, whatever the boost's length
+constexpr float kBoostScorePerFrame = 0.2f;
+}  // namespace
+
+UIManager* PlayerController::Hud() {
+  if (!hud_) hud_ = GetWorld().FindObjectOfType<UIManager>();
+  return hud_.Get();
+}
+
+MotionBlur* PlayerController::Blur() {
+  if (!blur_) blur_ = GetWorld().FindObjectOfType<MotionBlur>(true);
+  return blur_.Get();
+}
+
+void PlayerController::NitroHandler() {
+  if (Animator* a = anim.Get()) {
+    animSpeed_.Stop();  // a boost taken while the last one's slow-down still runs
+    animSpeed_ = Tween::Float(gameObject(), a->Speed(), kBoostAnimSpeed, kAnimSpeedTweenTime, [this](float v) {
+      if (Animator* b = anim.Get()) b->SetSpeed(v);
+    });
+  }
+  // A second nitro renews the boost to its full length; it does not add up.
+  NitroTime = nitroTimeInit;
+}
+
+void PlayerController::NitroUpdate() {
+  UIManager* hud = Hud();
+  Slider* bar = hud ? hud->NitroSlider.Get() : nullptr;
+  MotionBlur* blur = Blur();
+  if (NitroTime > 0) {
+    minSpeed = nitroMin;
+    maxSpeed = nitroMax;
+    NitroTime -= Time::DeltaTime();
+    HasNitro = true;
+    if (bar) bar->SetValue(NitroTime / kNitroBarRange);
+    game_link::AddScore(kBoostScorePerFrame);
+    if (blur && !blur->Enabled()) {
+      blur->SetEnabled(true);
+      if (bar) bar->gameObject()->SetActive(true);
+    }
+    return;
+  }
+  HasNitro = false;
+  minSpeed = nitroMin / nitroCoefficient;
+  maxSpeed = nitroMax / nitroCoefficient;
+  if (blur && blur->Enabled()) blur->SetEnabled(false);
+  if (hud) {
+    // Gold from hurled vehicles reaches the wallet once the boost is over.
+    if (const int gold = hud->total_gold(); gold != 0) game_link::AddCoins(gold);
+    hud->set_total_gold(0);
+  }
+  Animator* a = anim.Get();
+  // The boost has ended and its speed-up has finished: wind down, once. (The slow-down
+  // tween first moves the speed on the next frame's tween pass, after this hook.)
+  if (a && a->Speed() == kBoostAnimSpeed && !animSpeed_.IsRunning()) {
+    game_link::NitroSpawnChars();
+    if (bar) bar->gameObject()->SetActive(false);
+    game_link::PlayNitroReverseSound();
+    animSpeed_ = Tween::Float(gameObject(), a->Speed(), 1, kAnimSpeedTweenTime, [this](float v) {
+      if (Animator* b = anim.Get()) b->SetSpeed(v);
+    });
+  }
+}
