@@ -128,7 +128,8 @@ Routine PlayerController::Turn(int direction) {
       finishTurn = true;
       co_return;
     }
-    t += Time::DeltaTime();
+    // The frame's step on every pass, also the first, which runs inside the physics step.
+    t += Time::FrameDeltaTime();
     vec3 p = transform().Position();
     p.x = startX + (endX - startX) * std::min(t / turnTime, 1.0f);
     transform().SetPosition(p);

@@ -57,9 +57,9 @@ TEST_F(Motion, LaneChangesEndOnALaneOrAreRefusedAtTheEdge) {
   };
   MakePlayer();
   Play();
-  // The first step is taken right after a physics step, so it advances by the step's
-  // length; later ones by the frame's.
-  const float step = 4 * 0.02f / 0.15f;
+  // The first step is taken right after a physics step; it advances by the frame's
+  // step like every later one.
+  const float step = 4 * (1.0f / 60) / 0.15f;
   for (const Case& c : cases) {
     player->transform().SetPosition(eng::vec3(c.startX, 0, 0));
     if (c.direction > 0) PCA::TurnLeft(*pc);
@@ -97,6 +97,26 @@ TEST_F(Motion, LaneChangeTakesTurnTimeAndWritesXEveryFrame) {
   ASSERT_LE(xs.size(), 12u);
   for (size_t i = 1; i < xs.size(); ++i) EXPECT_LE(xs[i], xs[i - 1]);
   EXPECT_FLOAT_EQ(xs.back(), -4);
+}
+
+TEST_F(Motion, EveryPassOfALaneChangeAddsTheFramesStepAlsoTheFirstInsideThePhysicsStep) {
+  for (const double fps : {30.0, 60.0}) {
+    SCOPED_TRACE(fps);
+    MakePlayer();
+    Play();
+    PCA::TurnRight(*pc);
+    const float dt = float(1.0 / fps);
+    const float turnTime = gm->turnTime;
+    std::vector<float> xs;
+    for (int i = 0; i < 30 && xs.size() < 2; ++i) {
+      world.Frame(1.0 / fps);
+      if (X() != 0) xs.push_back(X());
+    }
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], -4 * dt / turnTime, 1e-4f);
+    EXPECT_NEAR(xs[1], -4 * 2 * dt / turnTime, 1e-4f);
+    world.DestroyImmediate(player);
+  }
 }
 
 TEST_F(Motion, CatchStopsALaneChangeWhereItIs) {
