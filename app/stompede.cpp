@@ -40,6 +40,7 @@
 #include "services/korvo/coin_manager.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
+#include "traffic/car_controller.h"
 #include "content/game_scene.h"
 #include "content/tuning_schema.h"
 
@@ -114,9 +115,10 @@ class StartOnFirstInput : public eng::Component {
   }
 };
 
-// A simple built-in player: starts the game, then every so often changes lane or
-// jumps, steering away from a tanker ahead in its lane. It acts through the same
-// input the player would give, so the readers under test run.
+// A simple built-in player: starts the game, then steers: out of a lane with a tanker
+// coming up at once, around the traffic ahead and toward the coins, with a jump now
+// and then. It acts through the same input the player would give, so the readers
+// under test run.
 class AutoPlayer : public eng::Component {
  public:
   bool touch = false;
@@ -130,46 +132,82 @@ class AutoPlayer : public eng::Component {
       Continue();
       return;
     }
-    const double now = eng::Time::RealTime();
-    if (now < nextAt_) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
+    const double now = eng::Time::RealTime();
     if (gm->GameState() == GameState::Prepare) {
+      if (now < nextAt_) return;
       Begin(0, 0);  // a tap starts
       nextAt_ = now + 0.5;
       return;
     }
     PlayerController* pc = gm->playerController.Get();
     if (gm->GameState() != GameState::Playing || !pc || !pc->finishTurn) return;
-    const int move = ChooseMove(pc->transform().Position());
+    const eng::vec3 pos = pc->transform().Position();
+    Look(*gm, pos);
+    const int lane = LaneOf(pos.x);
+    // A tanker ahead in its own lane does not wait for the next decision.
+    if (now < nextAt_ && !(lane >= 0 && lane < 5 && lanes_[lane].tanker)) return;
+    const int move = ChooseMove(lane);
     // Screen right is world -X: a rightward swipe is a move toward -X.
     if (move < 0) Begin(+1, 0);
     else if (move > 0) Begin(-1, 0);
-    else Begin(0, +1);
-    nextAt_ = now + 0.6 + Roll(1001) / 1000.0;
+    else if (move == 0) Begin(0, +1);
+    nextAt_ = now + 0.4 + Roll(601) / 1000.0;
   }
 
  private:
-  // -1: toward -X, +1: toward +X, 0: jump. Mostly lane changes, never into a lane
-  // with a tanker coming up, and away from one in its own lane.
-  int ChooseMove(eng::vec3 pos) {
-    const int lane = eng::RoundToInt(pos.x);
-    auto blocked = [&](int x) {
-      for (eng::GameObject* t : GetWorld().FindGameObjectsWithTag("Tanker")) {
-        const eng::vec3 tp = t->transform().Position();
-        if (std::fabs(tp.x - float(x)) < 2.5f && tp.z > pos.z - 3 && tp.z - pos.z < 45) return true;
+  struct LaneView {
+    bool tanker = false;  // within reach ahead
+    int vehicles = 0;     // cars and buses close ahead
+    int coins = 0;        // coins ahead
+  };
+
+  static int LaneOf(float x) { return eng::RoundToInt((x + 8) / 4); }
+
+  // What lies ahead in each lane, read from the holders without allocating.
+  void Look(GameManager& gm, eng::vec3 pos) {
+    for (LaneView& l : lanes_) l = LaneView{};
+    if (eng::GameObject* active = gm.activeCarManager.Get())
+      for (eng::Transform* v : active->transform().Children()) {
+        const eng::vec3 p = v->Position();
+        const int lane = LaneOf(p.x);
+        const float ahead = p.z - pos.z;
+        if (lane < 0 || lane > 4 || std::fabs(p.x - float(lane * 4 - 8)) > 2.5f || ahead < -4) continue;
+        if (v->gameObject()->CompareTag("Tanker")) lanes_[lane].tanker |= ahead < 50;
+        else if (ahead < 28) ++lanes_[lane].vehicles;
       }
-      return false;
-    };
-    const bool danger = blocked(lane);
-    if (!danger && Roll(3) == 0) return 0;
-    int options[2], n = 0;
-    for (int d : {-1, +1}) {
-      const int to = lane + 4 * d;
-      if (to >= -8 && to <= 8 && !blocked(to)) options[n++] = d;
+    for (const eng::Ref<eng::GameObject>& seg : gm.ListPath()) {
+      if (!seg) continue;
+      for (eng::Transform* c : seg->transform().Children()) {
+        if (!c->gameObject()->CompareTag("GoldPattern") || !c->gameObject()->ActiveSelf()) continue;
+        for (eng::Transform* coin : c->Children()) {
+          if (!coin->gameObject()->ActiveSelf()) continue;
+          const eng::vec3 p = coin->Position();
+          const int lane = LaneOf(p.x);
+          const float ahead = p.z - pos.z;
+          if (lane >= 0 && lane < 5 && ahead > 0 && ahead < 35) ++lanes_[lane].coins;
+        }
+      }
     }
-    if (n == 0) return 0;
-    return options[n == 1 ? 0 : Roll(2)];
+  }
+
+  // -1: toward -X, +1: toward +X, 0: jump, 2: nothing this time.
+  int ChooseMove(int lane) {
+    auto score = [&](int l) {
+      const LaneView& v = lanes_[l];
+      return (v.tanker ? -1000 : 0) - 20 * v.vehicles + v.coins;
+    };
+    if (lane < 0 || lane > 4) return lane < 0 ? +1 : -1;  // back onto the road
+    int best = lane;
+    for (int d : {-1, +1}) {
+      const int to = lane + d;
+      if (to < 0 || to > 4) continue;
+      if (score(to) > score(best) || (score(to) == score(best) && best != lane && Roll(2) == 0)) best = to;
+    }
+    if (best != lane) return best > lane ? +1 : -1;
+    if (lanes_[lane].vehicles > 0 || Roll(4) == 0) return 0;  // hop the car ahead, or for fun
+    return 2;
   }
 
   // 0 .. n-1 (splitmix64).
@@ -203,6 +241,7 @@ class AutoPlayer : public eng::Component {
   }
 
   double nextAt_ = 0.3;
+  LaneView lanes_[5];
   int step_ = 0;
   eng::vec2 from_{0.0f}, to_{0.0f};
 };
@@ -273,7 +312,7 @@ json TraceLine(eng::World& world, Recorder& rec) {
     pooled["goldPatterns"] = CountChildren(gm->goldPatternPool);
     pooled["landElements"] = CountChildren(gm->treeAndRockManager);
   }
-  line["counts"] = {{"active", active}, {"pooled", pooled}};
+  line["counts"] = {{"active", active}, {"pooled", pooled}, {"segments", gm ? gm->ListPath().size() : 0}};
   line["events"] = rec.events;
   return line;
 }
@@ -410,6 +449,17 @@ int main(int argc, char** argv) {
     for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
       if (sm->Slot(i) == &sound) rec.Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
   });
+  // What the traffic does, for the trace.
+  auto contactToken = CarController::VehicleContact.Subscribe(
+      [&](const CarController& c) { rec.Push({{"type", "vehicle_contact"}, {"tag", c.gameObject()->Tag()}}); });
+  auto squeezeToken = CarController::Squeezed.Subscribe(
+      [&](const CarController& c) { rec.Push({{"type", "squeeze"}, {"tag", c.gameObject()->Tag()}}); });
+  auto hurtleToken = CarController::Hurtled.Subscribe([&](const CarController& c, int gold) {
+    rec.Push({{"type", "hurtle"}, {"tag", c.gameObject()->Tag()}, {"gold", gold}});
+  });
+  auto laneToken = CarController::LaneChangeStarted.Subscribe([&](const CarController& c, int dir) {
+    rec.Push({{"type", "lane_change"}, {"tag", c.gameObject()->Tag()}, {"dir", dir}});
+  });
   auto analyticsToken = GameServices::AnalyticsEventLogged().Subscribe(
       [&](const std::string& name) { rec.Push({{"type", "analytics"}, {"name", name}}); });
   bool firstLoad = true;
@@ -508,6 +558,10 @@ int main(int argc, char** argv) {
   PlayerController::PlayerDied.Unsubscribe(deathToken);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken);
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken);
+  CarController::VehicleContact.Unsubscribe(contactToken);
+  CarController::Squeezed.Unsubscribe(squeezeToken);
+  CarController::Hurtled.Unsubscribe(hurtleToken);
+  CarController::LaneChangeStarted.Unsubscribe(laneToken);
   world.SceneLoaded.Unsubscribe(sceneToken);
   if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
   eng::Input::StopGamepads();

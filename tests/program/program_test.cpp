@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,36 @@ TEST(Program, SparseTraceKeepsTheEventsOfSkippedFrames) {
   }
   EXPECT_FALSE(events[0].empty());
   EXPECT_EQ(events[0], events[1]);
+}
+
+TEST(Program, ALongAutoplayRunMeetsRealTraffic) {
+  const std::string trace = Scratch() + "traffic.jsonl";
+  const Result r = RunProgram({"--headless", "--autoplay", "--seconds", "90", "--seed", "4", "--trace", trace,
+                               "--trace-every", "10", "--data-dir", DataDir()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::map<std::string, int> seen;
+  int mostVehicles = 0;
+  const std::vector<json> lines = Lines(trace);
+  ASSERT_FALSE(lines.empty());
+  for (const json& l : lines) {
+    EXPECT_EQ(l["counts"]["segments"], 11);
+    const json& a = l["counts"]["active"];
+    mostVehicles = std::max(mostVehicles, a["Car"].get<int>() + a["Bus"].get<int>() + a["Tanker"].get<int>());
+    for (const json& e : l["events"]) {
+      const std::string type = e["type"];
+      if (type == "lane_change") {
+        EXPECT_TRUE(e["dir"] == 1 || e["dir"] == -1);
+        seen["lane_change/" + e["tag"].get<std::string>()]++;
+      } else if (type == "vehicle_contact") {
+        seen["vehicle_contact"]++;
+      }
+    }
+  }
+  EXPECT_GE(mostVehicles, 6);
+  EXPECT_GT(seen["lane_change/Car"], 0);
+  EXPECT_GT(seen["lane_change/Bus"] + seen["lane_change/Tanker"], 0);
+  EXPECT_GT(seen["vehicle_contact"], 0);  // traffic crashes into itself now and then
+  EXPECT_GT(json::parse(r.out)["coins"].get<int>(), 0);  // it went for the coins
 }
 
 TEST(Program, SameSeedAndInputGiveTheSameRun) {
