@@ -19,7 +19,7 @@ TEST_BUILD := $(BUILD)
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup play demo test test-sanitize bench build clean
+.PHONY: setup play demo test test-sanitize fuzz bench build clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -52,6 +52,19 @@ test: setup
 
 test-sanitize:
 	$(MAKE) test SANITIZE=1
+
+# The long run of the fuzz tests (settings, tuning and input files) and of the crash
+# test (a real game killed at random moments). `make test` runs a short round of each.
+# A new seed every time unless FUZZ_SEED says; a failure names the seed and the round.
+FUZZ_RUNS  ?= 100000
+CRASH_RUNS ?= 60
+FUZZ_SEED  ?= $(shell date +%s)
+fuzz: setup
+	cmake -S . -B $(TEST_BUILD) $(GEN) $(TEST_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	@echo "fuzz seed $(FUZZ_SEED)"
+	cd $(TEST_BUILD) && STOMPEDE_FUZZ_RUNS=$(FUZZ_RUNS) STOMPEDE_CRASH_RUNS=$(CRASH_RUNS) STOMPEDE_FUZZ_SEED=$(FUZZ_SEED) \
+	  ctest --output-on-failure -j $(JOBS) --timeout 3600 -R 'Fuzz|Crash'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done

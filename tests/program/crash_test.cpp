@@ -1,0 +1,232 @@
+// The real `stompede` program killed at random moments (start-up, play, shutdown)
+// while its stored values change, and two copies on one data folder. After each kill
+// the settings load without complaint and hold every value that was on disk more
+// than a second before it; a second copy never writes back an older best score.
+//
+// STOMPEDE_CRASH_RUNS sets the number of kills (default 4; `make fuzz` runs more),
+// STOMPEDE_FUZZ_SEED the seed of their moments.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/log.h"
+#include "engine/store/store.h"
+#include "tests/support/mutator.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Program() { return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string(); }
+
+std::string Slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Starts the program with stdout and stderr in files.
+pid_t Start(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+  std::vector<std::string> all = {Program()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+// The int records of a settings file as it stands ("i <key> <value>" lines); false
+// when the file is missing. A file read while the game writes is always whole: the
+// game renames a finished file into place.
+bool IntRecords(const std::string& path, std::map<std::string, long>& out, bool& complete) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.clear();
+  complete = false;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind("end ", 0) == 0) complete = true;
+    if (line.size() > 2 && line[0] == 'i' && line[1] == ' ') {
+      const size_t sp = line.find(' ', 2);
+      if (sp != std::string::npos) out[line.substr(2, sp - 2)] = std::stol(line.substr(sp + 1));
+    }
+  }
+  return true;
+}
+
+class StoreCheck {
+ public:
+  StoreCheck() {
+    eng::SetLogSink([this](eng::LogLevel l, const std::string& m) {
+      if (l >= eng::LogLevel::Warning) messages.push_back(m);
+    });
+  }
+  ~StoreCheck() {
+    eng::Store::Close();
+    eng::SetLogSink({});
+  }
+  std::vector<std::string> messages;
+};
+
+TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
+  const std::string dir = ::testing::TempDir() + "stompede_crash_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/data");
+  const std::string file = dir + "/data/settings.txt";
+  const long runs = fuzz::EnvNumber("STOMPEDE_CRASH_RUNS", 4);
+  std::mt19937_64 rng(fuzz::Seed());
+  std::map<std::string, long> lastGood;  // what the file held after the previous kill
+  for (long run = 0; run < runs; ++run) {
+    // Mostly killed during play; some runs end by themselves, so that the kill may
+    // fall in the shutdown or miss it.
+    const double killAfter = std::uniform_real_distribution<double>(0.0, 2.5)(rng);
+    const bool ends = rng() % 3 == 0;
+    const std::string seconds = ends ? std::to_string(100 + rng() % 2000) : "10000000";
+    SCOPED_TRACE("run " + std::to_string(run) + ": kill after " + std::to_string(killAfter) + " s, --seconds " +
+                 seconds);
+    const pid_t pid = Start({"--headless", "--autoplay", "--seconds", seconds, "--seed", std::to_string(run),
+                             "--data-dir", dir + "/data"},
+                            dir + "/out.txt", dir + "/err.txt");
+    ASSERT_GT(pid, 0);
+    struct Snapshot {
+      Clock::time_point at;
+      std::map<std::string, long> values;
+    };
+    std::vector<Snapshot> seen;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point kill = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(killAfter));
+    int status = 0;
+    bool exited = false;
+    while (Clock::now() < kill) {
+      Snapshot s{Clock::now(), {}};
+      bool complete = false;
+      if (IntRecords(file, s.values, complete)) {
+        EXPECT_TRUE(complete) << "a torn settings file was in place";
+        seen.push_back(std::move(s));
+      }
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exited = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const Clock::time_point killedAt = Clock::now();
+    if (!exited) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/err.txt");
+    }
+
+    // The file loads as the game would load it: no complaint, nothing set aside.
+    std::map<std::string, long> after;
+    {
+      StoreCheck check;
+      ASSERT_TRUE(eng::Store::Open(dir + "/data"));
+      EXPECT_TRUE(eng::Store::IsSaving());
+      EXPECT_TRUE(check.messages.empty()) << check.messages[0];
+      for (const auto& [key, value] : lastGood) EXPECT_EQ(eng::Store::HasKey(key), true) << key;
+      bool complete = true;
+      if (IntRecords(file, after, complete)) {
+        EXPECT_TRUE(complete);
+      }
+    }
+    EXPECT_FALSE(fs::exists(file + ".corrupt"));
+    // Everything on disk more than a second before the kill is still there; the best
+    // score and the coins only ever grow in these runs.
+    for (const Snapshot& s : seen) {
+      if (killedAt - s.at < std::chrono::seconds(1)) continue;
+      for (const auto& [key, value] : s.values) {
+        ASSERT_TRUE(after.count(key)) << key << " was lost";
+        if (key == "HIGHSCORE" || key == "Coins") {
+          EXPECT_GE(after[key], value) << key << " went back";
+        }
+      }
+    }
+    for (const auto& [key, value] : lastGood) {
+      if (key == "HIGHSCORE") {
+        EXPECT_GE(after[key], value) << "the best score went back";
+      }
+    }
+    lastGood = after;
+    if (HasFailure()) break;
+  }
+  fs::remove_all(dir);
+}
+
+// Two copies on one data folder: the second, started while the first plays, runs a
+// shorter game that ends later. Its lower best score must not replace the first's.
+TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
+  const std::string dir = ::testing::TempDir() + "stompede_copies_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/data");
+  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "400", "--seed", "1", "--data-dir",
+                             dir + "/data"},
+                            dir + "/out1.txt", dir + "/err1.txt");
+  ASSERT_GT(first, 0);
+  // Wait until the first copy holds the folder's lock.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  bool locked = false;
+  std::string holder = std::to_string(first);
+  holder.insert(holder.begin(), ' ');
+  holder.push_back(' ');
+  while (!locked && Clock::now() < deadline) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+      if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos) locked = true;
+    if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(locked) << "the first copy never locked its data folder";
+  // 250 game seconds in 250000 frames: a lower score, and about three times the wall time.
+  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "250", "--fps", "1000", "--seed", "2",
+                              "--data-dir", dir + "/data"},
+                             dir + "/out2.txt", dir + "/err2.txt");
+  ASSERT_GT(second, 0);
+  int s1 = 0, s2 = 0;
+  waitpid(first, &s1, 0);
+  const bool secondStillRunning = waitpid(second, &s2, WNOHANG) == 0;
+  if (secondStillRunning) waitpid(second, &s2, 0);
+  ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0) << Slurp(dir + "/err1.txt");
+  ASSERT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0) << Slurp(dir + "/err2.txt");
+  const auto best1 = nlohmann::json::parse(Slurp(dir + "/out1.txt"))["best"].get<long>();
+  const auto best2 = nlohmann::json::parse(Slurp(dir + "/out2.txt"))["best"].get<long>();
+  // The case that lost data: the copy with the lower score is the last to save.
+  ASSERT_LT(best2, best1) << "the second copy must hold the lower score for this test to mean anything";
+  ASSERT_TRUE(secondStillRunning) << "the second copy must end last for this test to mean anything";
+  EXPECT_NE(Slurp(dir + "/err2.txt").find("another copy of the game"), std::string::npos) << Slurp(dir + "/err2.txt");
+  std::map<std::string, long> values;
+  bool complete = false;
+  ASSERT_TRUE(IntRecords(dir + "/data/settings.txt", values, complete));
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(values["HIGHSCORE"], best1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
