@@ -164,7 +164,7 @@ TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
       if (killedAt - s.at < std::chrono::seconds(1)) continue;
       for (const auto& [key, value] : s.values) {
         ASSERT_TRUE(after.count(key)) << key << " was lost";
-        if (key == "HIGHSCORE" || key == "Coins") {
+        if (key == "HIGHSCORE" || key == "KORVO_COINS") {
           EXPECT_GE(after[key], value) << key << " went back";
         }
       }
@@ -180,13 +180,14 @@ TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
   fs::remove_all(dir);
 }
 
-// Two copies on one data folder: the second, started while the first plays, runs a
-// shorter game that ends later. Its lower best score must not replace the first's.
+// Two copies on one data folder: the second starts while the first plays and ends
+// well after it. Whatever it holds then, it must not replace what the first saved:
+// the folder ends with exactly the first copy's best score and balance.
 TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   const std::string dir = ::testing::TempDir() + "stompede_copies_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir + "/data");
-  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "400", "--seed", "1", "--data-dir",
+  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "60", "--seed", "1", "--data-dir",
                              dir + "/data"},
                             dir + "/out1.txt", dir + "/err1.txt");
   ASSERT_GT(first, 0);
@@ -204,8 +205,8 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
     if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(locked) << "the first copy never locked its data folder";
-  // 250 game seconds in 250000 frames: a lower score, and about three times the wall time.
-  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "250", "--fps", "1000", "--seed", "2",
+  // 100 game seconds in 100000 frames: many times the first copy's wall time.
+  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "100", "--fps", "1000", "--seed", "2",
                               "--data-dir", dir + "/data"},
                              dir + "/out2.txt", dir + "/err2.txt");
   ASSERT_GT(second, 0);
@@ -215,17 +216,18 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   if (secondStillRunning) waitpid(second, &s2, 0);
   ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0) << Slurp(dir + "/err1.txt");
   ASSERT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0) << Slurp(dir + "/err2.txt");
-  const auto best1 = nlohmann::json::parse(Slurp(dir + "/out1.txt"))["best"].get<long>();
-  const auto best2 = nlohmann::json::parse(Slurp(dir + "/out2.txt"))["best"].get<long>();
-  // The case that lost data: the copy with the lower score is the last to save.
-  ASSERT_LT(best2, best1) << "the second copy must hold the lower score for this test to mean anything";
+  const nlohmann::json summary1 = nlohmann::json::parse(Slurp(dir + "/out1.txt"));
+  const nlohmann::json summary2 = nlohmann::json::parse(Slurp(dir + "/out2.txt"));
+  // The case that lost data: the copy holding other values is the last to save.
   ASSERT_TRUE(secondStillRunning) << "the second copy must end last for this test to mean anything";
+  ASSERT_NE(summary1, summary2);
   EXPECT_NE(Slurp(dir + "/err2.txt").find("another copy of the game"), std::string::npos) << Slurp(dir + "/err2.txt");
   std::map<std::string, long> values;
   bool complete = false;
   ASSERT_TRUE(IntRecords(dir + "/data/settings.txt", values, complete));
   EXPECT_TRUE(complete);
-  EXPECT_EQ(values["HIGHSCORE"], best1);
+  EXPECT_EQ(values["HIGHSCORE"], summary1["best"].get<long>());
+  EXPECT_EQ(values["KORVO_COINS"], summary1["coins"].get<long>());
   fs::remove_all(dir);
 }
 
