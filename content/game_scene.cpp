@@ -109,6 +109,10 @@ void BuildGameScene(eng::World& world) {
   const SeasonAsset& season = BuildSeason(world, seasonName);
   RoadContent road = BuildRoadContent(world);
   TrafficContent traffic = BuildTrafficContent(world);
+  for (const auto& list : {traffic.cars, traffic.buses, traffic.tankers})
+    for (const auto& t : list) AddGroundShadow(world, t.Get(), 0.0f, 0.5f);
+  AddGroundShadow(world, traffic.nitro, 0.7f);
+  AddGroundShadow(world, traffic.exploder, 1.3f);
 
   eng::GameObject* root = world.CreateObject("GameManager");
   auto* gm = root->AddComponent<GameManager>();

@@ -1,9 +1,13 @@
 #include "content/scenery_content.h"
 
+#include <algorithm>
+
 #include "content/asset_cache.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/blob_shadow.h"
+#include "gold/coin_controller.h"
 #include "scenery/cloud.h"
 #include "scenery/cloud_animator.h"
 #include "scenery/cloud_manager.h"
@@ -64,4 +68,30 @@ CloudContent BuildClouds(eng::World& world, eng::GameObject* camera) {
   out.animator->transform().SetLocalPosition(kAnimatorPlace);
   out.animator->AddComponent<CloudAnimator>()->CloudPrefab = out.cloudPrefab;
   return out;
+}
+
+void AddGroundShadow(eng::World& world, eng::GameObject* prefab, float restHeight, float opacity) {
+  if (!prefab) return;
+  auto* r = prefab->GetComponent<eng::MeshRenderer>();
+  const eng::MeshPtr& mesh = r ? r->GetMesh() : nullptr;
+  if (!mesh) return;
+  const vec3 size = mesh->GetBounds().Size() * glm::abs(prefab->transform().LossyScale());
+  const float width = std::max(size.x, 0.1f), length = std::max(size.z, 0.1f);
+  auto* s = world.CreateObject("Shadow", prefab)->AddComponent<eng::BlobShadow>();
+  // A little wider than the model, so its rim shows around it.
+  s->radius = width * 0.5f * 1.25f;
+  s->aspect = std::max(length / width, 1.0f) * 0.95f;
+  s->restHeight = restHeight;
+  s->opacity = opacity;
+}
+
+void DressCoin(eng::World& world, eng::GameObject* coin) {
+  coin->AddComponent<CoinController>();
+  AddGroundShadow(world, coin, 1.5f, 0.3f);
+  if (auto* s = coin->transform().Find("Shadow")) {
+    // The coin stands on edge: a round shadow the size of its face.
+    auto* bs = s->gameObject()->GetComponent<eng::BlobShadow>();
+    bs->radius = 0.75f;
+    bs->aspect = 1.0f;
+  }
 }

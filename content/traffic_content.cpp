@@ -6,6 +6,7 @@
 
 #include "content/asset_cache.h"
 #include "content/gold_patterns.h"
+#include "content/scenery_content.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -247,6 +248,7 @@ GameObject* MakeCoin(eng::World& w) {
   // Coins lie 1.5 above the road: the trigger's underside is at 1.015.
   auto* c = t->AddComponent<eng::BoxCollider>(vec3(1.2f, 0.97f, 1.0f));
   c->SetTrigger(true);
+  DressCoin(w, t);
   return t;
 }
 
