@@ -36,6 +36,7 @@
 #include "player/player_controller.h"
 #include "player/run_script.h"
 #include "player/session_file.h"
+#include "screens/ui_manager.h"
 #include "services/korvo/date_time.h"
 #include "services/korvo/coin_manager.h"
 #include "services/korvo/score_manager.h"
@@ -99,22 +100,6 @@ void FillScript(const std::vector<ScriptEvent>& events, eng::ScriptedInput& scri
   }
 }
 
-// Until the start screen exists: the first click, tap or key press, once let go,
-// starts the game. On release, so the press that starts is not also a jump.
-class StartOnFirstInput : public eng::Component {
- public:
-  void OnFrame() override {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || gm->GameState() != GameState::Prepare) return;
-    bool released = eng::Input::GetMouseButtonUp(0);
-    for (const eng::Touch& t : eng::Input::Touches()) released |= t.phase == eng::TouchPhase::Ended;
-    for (eng::Key k : {eng::Key::Space, eng::Key::Return, eng::Key::Up, eng::Key::Left, eng::Key::Right,
-                       eng::Key::W, eng::Key::A, eng::Key::D})
-      released |= eng::Input::GetKeyUp(k);
-    if (released) gm->StartGame();
-  }
-};
-
 // A simple built-in player: starts the game, then steers: out of a lane with a tanker
 // coming up at once, around the traffic ahead and toward the coins, with a jump now
 // and then. It acts through the same input the player would give, so the readers
@@ -135,11 +120,16 @@ class AutoPlayer : public eng::Component {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const double now = eng::Time::RealTime();
-    if (gm->GameState() == GameState::Prepare) {
-      if (now < nextAt_) return;
-      Begin(0, 0);  // a tap starts
-      nextAt_ = now + 0.5;
-      return;
+    // The screens' buttons, pressed by name as a player would tap them: play, the
+    // first run's tutorial hints, the continue once and then restart.
+    if (UIManager* ui = GetWorld().FindObjectOfType<UIManager>()) {
+      for (const char* name : {"playBtn", "swipeLR", "swipeUp", "RewardedGameOver", "restartBtn"})
+        if (Showing(*ui, name)) {
+          if (now < nextAt_) return;
+          eng::Input::Feed(eng::InputEvent::Click(name));
+          nextAt_ = now + 0.8;
+          return;
+        }
     }
     PlayerController* pc = gm->playerController.Get();
     if (gm->GameState() != GameState::Playing || !pc || !pc->finishTurn) return;
@@ -157,6 +147,14 @@ class AutoPlayer : public eng::Component {
   }
 
  private:
+  static bool Showing(const UIManager& ui, const char* name) {
+    std::vector<const char*> showing;
+    ui.ShowingScreens(showing);
+    for (const char* s : showing)
+      if (std::strcmp(s, name) == 0) return true;
+    return false;
+  }
+
   struct LaneView {
     bool tanker = false;  // within reach ahead
     int vehicles = 0;     // cars and buses close ahead
@@ -297,11 +295,18 @@ json TraceLine(eng::World& world, Recorder& rec) {
   } else {
     line["camera"] = nullptr;
   }
-  // The screens and widgets showing: the active children of every active canvas.
+  // The screens showing, by their fields' names, and what the HUD reads.
   json ui = json::array();
-  for (eng::Canvas* canvas : world.FindObjectsOfType<eng::Canvas>())
-    for (eng::Transform* child : canvas->transform().Children())
-      if (child->gameObject()->ActiveSelf()) ui.push_back(child->gameObject()->Name());
+  if (UIManager* screens = world.FindObjectOfType<UIManager>()) {
+    std::vector<const char*> showing;
+    screens->ShowingScreens(showing);
+    for (const char* name : showing) ui.push_back(name);
+    line["scoreText"] = screens->score ? screens->score->text : std::string();
+    line["dailyReward"] = {{"due", screens->DailyRewardDue()}, {"label", screens->DailyRewardLabel()}};
+  } else {
+    line["scoreText"] = "";
+    line["dailyReward"] = {{"due", false}, {"label", ""}};
+  }
   line["ui"] = ui;
   json active = json::object();
   for (const char* tag : {"Car", "Bus", "Tanker", "Char", "Gold", "GoldPattern", "Nitro", "Exploder", "LandElement"})
@@ -460,6 +465,8 @@ int main(int argc, char** argv) {
   auto laneToken = CarController::LaneChangeStarted.Subscribe([&](const CarController& c, int dir) {
     rec.Push({{"type", "lane_change"}, {"tag", c.gameObject()->Tag()}, {"dir", dir}});
   });
+  auto buttonToken = eng::Button::Clicked().Subscribe(
+      [&](eng::Button& b) { rec.Push({{"type", "button"}, {"name", b.gameObject()->Name()}}); });
   auto analyticsToken = GameServices::AnalyticsEventLogged().Subscribe(
       [&](const std::string& name) { rec.Push({{"type", "analytics"}, {"name", name}}); });
   bool firstLoad = true;
@@ -467,9 +474,8 @@ int main(int argc, char** argv) {
     if (!firstLoad) ++rec.restarts;
     firstLoad = false;
     rec.Push({{"type", "scene_loaded"}, {"name", name}});
-    eng::GameObject* helpers = world.CreateObject("ProgramHelpers");
-    helpers->AddComponent<StartOnFirstInput>();
     if (opt.autoplay) {
+      eng::GameObject* helpers = world.CreateObject("ProgramHelpers");
       auto* ap = helpers->AddComponent<AutoPlayer>();
       ap->dice = seed + uint64_t(rec.restarts);
       ap->touch = platform != eng::Platform::Desktop;
@@ -492,6 +498,9 @@ int main(int argc, char** argv) {
   int64_t frames = 0;
   while (maxFrames < 0 || frames < maxFrames) {
     if (window && !window->PollEvents()) break;
+    // The screenshot is the window's picture of the last frame: the game view and the interface over it.
+    if (!opt.screenshotFile.empty() && frames + 1 == maxFrames)
+      world.GetSystem<eng::RenderSystem>().RequestScreenCapture();
     double dt = 0;
     if (replaying) {
       const SessionFrame& f = replay.frames[size_t(frames)];
@@ -524,11 +533,11 @@ int main(int argc, char** argv) {
     if (eng::Application::QuitRequested()) break;
   }
   if (!opt.screenshotFile.empty()) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = world.GetSystem<eng::RenderSystem>().TakeScreenCapture(&w, &h);
     eng::GameObject* camObj = world.FindWithTag("MainCamera");
     eng::Camera* cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
-    int w = 0, h = 0;
-    std::vector<uint8_t> pixels;
-    if (cam) pixels = world.GetSystem<eng::RenderSystem>().ReadPixels(*cam, &w, &h);
+    if (pixels.empty() && cam) pixels = world.GetSystem<eng::RenderSystem>().ReadPixels(*cam, &w, &h);
     if (pixels.empty() || !eng::SavePng(opt.screenshotFile, pixels, w, h)) {
       std::fprintf(stderr, "stompede: could not save the screenshot %s\n", opt.screenshotFile.c_str());
       exitCode = 1;
@@ -557,6 +566,7 @@ int main(int argc, char** argv) {
   GameManager::GameStateChanged.Unsubscribe(stateToken);
   PlayerController::PlayerDied.Unsubscribe(deathToken);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken);
+  eng::Button::Clicked().Unsubscribe(buttonToken);
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken);
   CarController::VehicleContact.Unsubscribe(contactToken);
   CarController::Squeezed.Unsubscribe(squeezeToken);

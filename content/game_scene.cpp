@@ -19,6 +19,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
+#include "screens/ui_manager.h"
 
 namespace {
 
@@ -141,5 +142,6 @@ void BuildGameScene(eng::World& world) {
   PlayerScene player = BuildPlayerScene(world);
   gm->playerController = player.controller;
   BuildClouds(world, player.camera);
-  BuildScreens(world, player.controller);
+  UIManager* ui = BuildScreens(world, player.controller);
+  if (eng::GameObject* daily = ui->dailyRewardBtn.Get()) gm->DailyReward = daily->GetComponent<eng::Button>();
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "game/tuning.h"
+#include "services/analytics_manager.h"
 #include "services/app_info.h"
 #include "services/character_manager.h"
 #include "services/korvo/coin_manager.h"
@@ -97,6 +98,7 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
     c.characters = std::move(characters);
   });
   MakeService<AppInfo>(world, "AppInfo", [](eng::GameObject&, AppInfo& a) { FillAppInfo(a); });
+  MakeService<AnalyticsManager>(world, "AnalyticsManager", [](eng::GameObject&, AnalyticsManager&) {});
 
   ServiceObjects out;
   out.score = Korvo::ScoreManager::Instance;
@@ -105,6 +107,7 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   out.dailyReward = Korvo::DailyRewardController::Instance;
   out.characters = CharacterManager::Instance;
   out.appInfo = AppInfo::Instance;
+  out.analytics = AnalyticsManager::Instance;
   return out;
 }
 

@@ -23,6 +23,7 @@ class DailyRewardController;
 }  // namespace Korvo
 class CharacterManager;
 class AppInfo;
+class AnalyticsManager;
 
 // Declares the tuning section "services": initialCoins, maxSimultaneousSounds,
 // dailyRewardDisabled, rewardIntervalHours / Minutes / Seconds, minRewardValue,
@@ -36,6 +37,7 @@ struct ServiceObjects {
   Korvo::DailyRewardController* dailyReward = nullptr;
   CharacterManager* characters = nullptr;
   AppInfo* appInfo = nullptr;
+  AnalyticsManager* analytics = nullptr;
 };
 
 // `characters` is the roster of templates; the first load keeps it.

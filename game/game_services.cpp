@@ -5,6 +5,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "player/player_controller.h"
+#include "platform/local_game_services.h"
+#include "screens/ui_manager.h"
+#include "services/analytics_manager.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "traffic/car_controller.h"
@@ -48,14 +51,30 @@ void LogAnalyticsEvent(const std::string& name) {
 
 void SetGravity(eng::vec3 gravity) { eng::PhysicsWorld::Current().SetGravity(gravity); }
 
-// No ad service and no screens controller exist in this build: no interstitial is
-// attempted and the daily-reward button keeps the listener its screen gave it.
+// No ad service runs in this build: no interstitial is attempted, and the
+// daily-reward button takes the reward at once through the screens.
 void RequestInterstitial() {}
-void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) { (void)dailyReward; }
-void HideRestartButton() {}
 
-// Nobody signs in to game services in this build, so nothing is submitted.
-void SubmitScoreIfSignedIn() {}
+void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
+  eng::Button* button = dailyReward.Get();
+  UIManager* ui = FindUIManager();
+  if (!button || !ui) return;
+  eng::Ref<UIManager> target(ui);
+  button->AddListener([target] {
+    if (UIManager* u = target.Get()) u->GrabDailyReward();
+  });
+}
+
+void HideRestartButton() {
+  if (UIManager* ui = FindUIManager())
+    if (eng::GameObject* b = ui->restartBtn.Get()) b->SetActive(false);
+}
+
+void SubmitScoreIfSignedIn() {
+  AnalyticsManager* a = AnalyticsManager::Instance;
+  if (!a || !a->IsLoggedInGameServices) return;
+  LocalGameServices::ReportScore(int64_t(Score()), "HIGHSCORES");
+}
 
 void ResetRetiredVehicle(eng::GameObject& vehicle) {
   if (auto* car = vehicle.GetComponent<CarController>()) {

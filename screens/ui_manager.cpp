@@ -1,58 +1,483 @@
+// The screens: which one shows, the tutorial, pause and resume, the back key and the
+// keys of the desktop build, and the continue after a death.
 #include "screens/ui_manager.h"
 
-#include "engine/anim/animator.h"
+#include <cmath>
+
+#include "engine/app/application.h"
 #include "engine/core/world.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/text.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
+#include "engine/time/time.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_motion.h"
+#include "platform/local_game_services.h"
+#include "screens/reward_ui_controller.h"
+#include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+#include "services/korvo/store_keys.h"
+#include "services/korvo/utilities.h"
+
+using eng::GameObject;
+using eng::Ref;
 
 eng::Event<> UIManager::GameFirstOpened;
+
+namespace {
+
+constexpr float kGameOverDelay = 1.2f;
+constexpr float kPanelHeight = 600, kPanelHeightNo = 680, kPanelHeightAsk = 850;
+constexpr float kPanelTween = 0.4f;
+constexpr float kCountdownStep = 0.5f;
+constexpr float kTimeScaleDelay = 0.08f;
+
+// The screens table, in its order: what the trace lists as showing.
+struct ScreenField {
+  const char* name;
+  Ref<GameObject> UIManager::*field;
+};
+constexpr ScreenField kScreens[] = {
+    {"mainCanvas", &UIManager::mainCanvas},
+    {"characterSelectionUI", &UIManager::characterSelectionUI},
+    {"settingsUI", &UIManager::settingsUI},
+    {"header", &UIManager::header},
+    {"title", &UIManager::title},
+    {"newBestScore", &UIManager::newBestScore},
+    {"playBtn", &UIManager::playBtn},
+    {"restartBtn", &UIManager::restartBtn},
+    {"menuButtons", &UIManager::menuButtons},
+    {"dailyRewardBtn", &UIManager::dailyRewardBtn},
+    {"shareUI", &UIManager::shareUI},
+    {"watchRewardedAdBtn", &UIManager::watchRewardedAdBtn},
+    {"velocityNote", &UIManager::velocityNote},
+    {"RewardedGameOver", &UIManager::RewardedGameOver},
+    {"PauseMenu", &UIManager::PauseMenu},
+    {"PauseButton", &UIManager::PauseButton},
+    {"highScoreButton", &UIManager::highScoreButton},
+    {"tutorial", &UIManager::tutorial},
+    {"swipeLR", &UIManager::swipeLR},
+    {"swipeUp", &UIManager::swipeUp},
+    {"AreYouSure", &UIManager::AreYouSure},
+    {"YesNo", &UIManager::YesNo},
+    {"sureToQuit", &UIManager::sureToQuit},
+    {"rewardUI", &UIManager::rewardUI},
+    {"leaderboardUI", &UIManager::leaderboardUI},
+};
+
+Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance; }
+
+}  // namespace
 
 UIManager* FindUIManager() {
   eng::World* w = eng::World::CurrentOrNull();
   return w ? w->FindObjectOfType<UIManager>() : nullptr;
 }
 
-void UIManager::SetActive(const eng::Ref<eng::GameObject>& go, bool on) {
-  if (eng::GameObject* g = go.Get()) g->SetActive(on);
+void UIManager::SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.Get(); g && g->ActiveSelf() != on) g->SetActive(on);
 }
 
-bool UIManager::IsShowing(const eng::Ref<eng::GameObject>& go) const {
-  const eng::GameObject* g = go.Get();
-  return g && g->ActiveSelf();
+bool UIManager::IsShowing(const Ref<GameObject>& go) const {
+  const GameObject* g = go.Get();
+  return g && g->ActiveInHierarchy();
 }
 
-void UIManager::OnEnable() {}
-void UIManager::OnDisable() {}
-void UIManager::OnStart() {}
-void UIManager::OnFrame() {}
+void UIManager::ShowingScreens(std::vector<const char*>& out) const {
+  out.clear();
+  for (const ScreenField& f : kScreens)
+    if (IsShowing(this->*f.field)) out.push_back(f.name);
+  if (score && score->gameObject()->ActiveInHierarchy()) out.push_back("score");
+  if (NumImage && NumImage->gameObject()->ActiveInHierarchy()) out.push_back("NumImage");
+}
 
-// --- gold counter ----------------------------------------------------------------------
+// --- lifecycle ---------------------------------------------------------------------------
 
-void UIManager::set_total_gold(int value) {
-  t_gold = value;
-  if (value != 0)
-    if (eng::Text* t = GoldCount.Get()) {
-      scratch_ = std::to_string(value);
-      if (t->text != scratch_) t->text = scratch_;
+void UIManager::OnEnable() {
+  GameManager::GameStateChanged.Subscribe(this, &UIManager::GameManager_GameStateChanged);
+  PlayerController::PlayerDied.Subscribe(this, &UIManager::OnPlayerDie);
+  Korvo::ScoreManager::ScoreUpdated.Subscribe(this, &UIManager::OnScoreUpdated);
+  boardToken_ = LocalGameServices::LeaderboardShown().Subscribe(
+      [this](const std::string& board) { OnLeaderboardShown(board); });
+}
+
+void UIManager::OnDisable() {
+  GameManager::GameStateChanged.Unsubscribe(this, &UIManager::GameManager_GameStateChanged);
+  PlayerController::PlayerDied.Unsubscribe(this, &UIManager::OnPlayerDie);
+  Korvo::ScoreManager::ScoreUpdated.Unsubscribe(this, &UIManager::OnScoreUpdated);
+  LocalGameServices::LeaderboardShown().Unsubscribe(boardToken_);
+}
+
+void UIManager::OnStart() {
+  LoginComplete = [self = Ref<UIManager>(this)](bool success) {
+    if (UIManager* u = self.Get()) u->LogComp(success);
+  };
+  if (eng::Text* s = score.Get()) scoreAnimator = s->gameObject()->GetComponent<eng::Animator>();
+  if (GameObject* b = dailyRewardBtn.Get()) dailyRewardAnimator = b->GetComponent<eng::Animator>();
+  BackButtonAction = &UIManager::ShowSureToQuitMenu;
+  Reset();
+  GameManager* gm = GameManager::Instance();
+  if (gm && gm->GameState() == GameState::Playing) {
+    ShowGameUI();
+    // A restart is already playing: the back key pauses, whichever start-up ran first.
+    BackButtonAction = &UIManager::ShowPauseMenu;
+  } else {
+    ShowStartUI();
+  }
+}
+
+// --- screens -------------------------------------------------------------------------------
+
+void UIManager::Reset() {
+  SetActive(mainCanvas, true);
+  SetActive(characterSelectionUI, false);
+  SetActive(settingsUI, false);
+  SetActive(header, false);
+  SetActive(title, false);
+  if (score) SetActive(Ref<GameObject>(score->gameObject()), false);
+  SetActive(newBestScore, false);
+  SetActive(playBtn, false);
+  SetActive(menuButtons, false);
+  SetActive(dailyRewardBtn, false);
+  SetActive(shareUI, false);
+  SetActive(watchRewardedAdBtn, false);
+}
+
+void UIManager::ShowStartUI() {
+  SetActive(settingsUI, false);
+  SetActive(header, true);
+  SetActive(title, true);
+  if (score) SetActive(Ref<GameObject>(score->gameObject()), true);
+  SetActive(playBtn, true);
+  SetActive(restartBtn, false);
+  SetActive(menuButtons, true);
+  SetActive(shareUI, false);
+  SetActive(PauseMenu, false);
+  SetActive(PauseButton, false);
+  SetActive(highScoreButton, true);
+  StopRoutine(colorCycle_);
+  colorCycle_ = StartRoutine(DOCOLOR());
+  ShowDailyRewardBtn();
+}
+
+void UIManager::ShowGameUI() {
+  GameManager* gm = GameManager::Instance();
+  (void)gm;
+  if (eng::Store::GetInt(Korvo::Keys::kFirstTime, 0) == 0) {
+    ShowTutorial();
+    eng::Store::SetInt(Korvo::Keys::kFirstTime, 1);
+    eng::Time::SetTimeScale(0);
+    if (PlayerController* p = playerController.Get()) p->finishTurn = false;
+    GameFirstOpened.Raise();
+  } else {
+    HideTutorial();
+  }
+  SetActive(header, true);
+  SetActive(title, false);
+  if (score) SetActive(Ref<GameObject>(score->gameObject()), true);
+  SetActive(playBtn, false);
+  SetActive(menuButtons, false);
+  SetActive(dailyRewardBtn, false);
+  SetActive(shareUI, false);
+  SetActive(watchRewardedAdBtn, false);
+  SetActive(velocityNote, false);
+  SetActive(RewardedGameOver, false);
+  SetActive(PauseMenu, false);
+  SetActive(PauseButton, true);
+  SetActive(highScoreButton, false);
+}
+
+void UIManager::ShowGameOverUI() {
+  SetActive(settingsUI, false);
+  SetActive(header, true);
+  SetActive(title, false);
+  if (score) SetActive(Ref<GameObject>(score->gameObject()), true);
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  SetActive(newBestScore, sm && sm->HasNewHighScore);
+  SetActive(playBtn, false);
+  SetActive(restartBtn, true);
+  SetActive(menuButtons, true);
+  SetActive(velocityNote, true);
+  // No ad service in this build: the continue shows whenever it is still available.
+  GameManager* gm = GameManager::Instance();
+  SetActive(RewardedGameOver, gm && !gm->IsRewardedUsed);
+  SetActive(PauseButton, false);
+  SetActive(highScoreButton, true);
+  ShowDailyRewardBtn();
+  ShowShareUI();
+}
+
+// The share panel arrives with the screenshot sharer; until then there is nothing
+// to share and the panel stays hidden.
+void UIManager::ShowShareUI() {}
+
+void UIManager::ShowTutorial() {
+  SetActive(tutorial, true);
+  SetActive(swipeLR, true);
+  SetActive(swipeUp, false);
+}
+
+void UIManager::ShowSwipeup() {
+  SetActive(swipeLR, false);
+  SetActive(swipeUp, true);
+}
+
+void UIManager::HideTutorial() {
+  SetActive(tutorial, false);
+  if (PlayerController* p = playerController.Get()) p->finishTurn = true;
+  if (Korvo::SoundManager* sm = Sound(); sm && sm->background.clip) sm->PlayMusic(sm->background, true);
+  StopRoutine(delayTime_);
+  delayTime_ = StartRoutine(delayTimeScale());
+}
+
+eng::Routine UIManager::delayTimeScale() {
+  co_await eng::WaitRealSeconds{kTimeScaleDelay};
+  eng::Time::SetTimeScale(1);
+}
+
+// --- game state and death ----------------------------------------------------------------
+
+void UIManager::GameManager_GameStateChanged(GameState newState, GameState oldState) {
+  (void)oldState;
+  if (newState == GameState::GameOver) {
+    Invoke(&UIManager::ShowGameOverUI, kGameOverDelay);
+    BackButtonAction = &UIManager::ShowSureToQuitMenu;
+  } else if (newState == GameState::Playing) {
+    ShowGameUI();
+    BackButtonAction = &UIManager::ShowPauseMenu;
+  }
+}
+
+void UIManager::OnPlayerDie(bool IsTanker) {
+  GameObject* go = RewardedGameOver.Get();
+  eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+  if (!button) return;
+  button->RemoveAllListeners();
+  button->AddListener([] { Korvo::Utilities::ButtonClickSound(); });
+  // With no ad service the continue works at once on every platform: a visible
+  // button that did nothing would be a fault. (The ad service's rewarded continue
+  // replaces this listener on phones when it runs.)
+  button->AddListener([IsTanker] {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (IsTanker) gm->SavePlayerTanker();
+    else gm->SavePlayerPeople();
+  });
+}
+
+// --- buttons -----------------------------------------------------------------------------
+
+void UIManager::StartGame() {
+  if (GameManager* gm = GameManager::Instance(); gm && gm->GameState() == GameState::Prepare) gm->StartGame();
+}
+
+void UIManager::RestartGame() {
+  if (GameManager* gm = GameManager::Instance()) gm->RestartGame(0.2f);
+}
+
+GameObject* UIManager::PausePanel() const {
+  GameObject* menu = PauseMenu.Get();
+  if (!menu) return nullptr;
+  eng::Transform* first = menu->transform().GetChild(0);
+  return first ? first->gameObject() : nullptr;
+}
+
+void UIManager::SetPanelHeight(float h) {
+  panelTween_.Stop();
+  if (GameObject* p = PausePanel())
+    if (auto* r = p->GetComponent<eng::RectTransform>()) r->sizeDelta.y = h;
+}
+
+void UIManager::TweenPanelHeight(float h) {
+  panelTween_.Stop();
+  GameObject* p = PausePanel();
+  auto* r = p ? p->GetComponent<eng::RectTransform>() : nullptr;
+  if (!r) return;
+  panelTween_ = eng::ui::TweenSize(*r, eng::vec2(r->sizeDelta.x, h), kPanelTween);
+  panelTween_.SetRealTime(true);
+}
+
+void UIManager::ShowPauseMenu() {
+  // A countdown under way stops: resuming starts a new one.
+  if (IsRunning(resumeIE_)) {
+    StopRoutine(resumeIE_);
+    if (NumImage) NumImage->gameObject()->SetActive(false);
+  }
+  eng::Time::SetTimeScale(0);
+  SetActive(PauseMenu, true);
+  BackButtonAction = &UIManager::ShowSureBackToMenu;
+}
+
+void UIManager::ShowSureBackToMenu() {
+  TweenPanelHeight(kPanelHeightAsk);
+  StartRoutine(ShowSureBackToMenuAnim());
+}
+
+eng::Routine UIManager::ShowSureBackToMenuAnim() {
+  co_await eng::WaitRealSeconds{kPanelTween};
+  SetActive(AreYouSure, true);
+  SetActive(YesNo, true);
+}
+
+void UIManager::UnShowBackToMenu() {
+  TweenPanelHeight(kPanelHeightNo);
+  SetActive(AreYouSure, false);
+  SetActive(YesNo, false);
+}
+
+void UIManager::BackToMenu() {
+  eng::Time::SetTimeScale(1);
+  if (Korvo::SoundManager* sm = Sound()) sm->StopMusic();
+  eng::World& w = GetWorld();
+  w.LoadScene(w.ActiveSceneName());
+}
+
+void UIManager::ResumeGame() {
+  BackButtonAction = &UIManager::ShowPauseMenu;
+  if (IsShowing(YesNo) || (YesNo && YesNo->ActiveSelf())) {
+    SetActive(AreYouSure, false);
+    SetActive(YesNo, false);
+    SetPanelHeight(kPanelHeight);
+  }
+  SetActive(PauseMenu, false);
+  StopRoutine(resumeIE_);
+  resumeIE_ = StartRoutine(ResumeIE());
+}
+
+eng::Routine UIManager::ResumeIE() {
+  eng::Image* num = NumImage.Get();
+  if (num) {
+    num->gameObject()->SetActive(true);
+    num->sprite = sprite3;
+  }
+  co_await eng::WaitRealSeconds{kCountdownStep};
+  if (num) num->sprite = sprite2;
+  co_await eng::WaitRealSeconds{kCountdownStep};
+  if (num) num->sprite = sprite1;
+  co_await eng::WaitRealSeconds{kCountdownStep};
+  if (num) num->gameObject()->SetActive(false);
+  // The first-run tutorial keeps the world frozen until its last hint is done.
+  if (!IsShowing(tutorial)) eng::Time::SetTimeScale(1);
+  if (Korvo::SoundManager* sm = Sound()) sm->PlaySound(sm->jump, false, true, 1.0f);
+}
+
+void UIManager::ShowSureToQuitMenu() { SetActive(sureToQuit, true); }
+void UIManager::UnShowSureToQuitMenu() { SetActive(sureToQuit, false); }
+void UIManager::Quit() { eng::Application::Quit(); }
+
+void UIManager::ShowSettingsUI() { SetActive(settingsUI, true); }
+void UIManager::HideSettingsUI() { SetActive(settingsUI, false); }
+
+void UIManager::ShowCharacterSelectionScene() {
+  SetActive(mainCanvas, false);
+  SetActive(characterSelectionUI, true);
+}
+
+void UIManager::CloseCharacterSelectionScene() {
+  SetActive(mainCanvas, true);
+  SetActive(characterSelectionUI, false);
+}
+
+void UIManager::HideShareUI() { SetActive(shareUI, false); }
+
+// --- title colours ---------------------------------------------------------------------------
+
+eng::Routine UIManager::DOCOLOR() {
+  if (ColorArray.empty() || !title_shadow) co_return;
+  title_shadow->effectColor = ColorArray[0];
+  size_t index = 0;
+  for (;;) {
+    index = (index + 1) % ColorArray.size();
+    if (eng::Shadow* sh = title_shadow.Get()) {
+      Ref<eng::Shadow> target(sh);
+      colorTween_.Stop();
+      colorTween_ = eng::Tween::Colour(gameObject(), sh->effectColor, ColorArray[index], transition_time,
+                                       [target](eng::vec4 c) {
+                                         if (eng::Shadow* s = target.Get()) s->effectColor = c;
+                                       });
     }
-  RefreshGoldUI();
+    co_await eng::WaitSeconds{transition_time};
+  }
 }
 
-void UIManager::RefreshGoldUI() {
-  const float size = t_gold > gold_to_reach_max_scale
-                         ? max_scale
-                         : min_scale + (float(t_gold) / float(gold_to_reach_max_scale)) * (max_scale - min_scale);
-  eng::Animator* ani = GoldAni.Get();
-  if (t_gold == 0) {
-    if (ani) ani->SetBool("OnScreen", false);
+// --- keys ----------------------------------------------------------------------------------
+
+void UIManager::RunBackAction() {
+  if (BackButtonAction) (this->*BackButtonAction)();
+}
+
+void UIManager::Press(const Ref<GameObject>& go) {
+  if (GameObject* g = go.Get())
+    if (auto* b = g->GetComponent<eng::Button>()) b->Click();
+}
+
+eng::Button* UIManager::MainButton() const {
+  auto button = [this](const Ref<GameObject>& go) -> eng::Button* {
+    if (!IsShowing(go)) return nullptr;
+    auto* b = go->GetComponent<eng::Button>();
+    return b && b->IsActiveAndEnabled() && b->Interactable() ? b : nullptr;
+  };
+  // The named button anywhere below `parent`.
+  auto named = [&](const Ref<GameObject>& parent, const char* name) -> eng::Button* {
+    if (!IsShowing(parent)) return nullptr;
+    for (eng::Button* b : parent->GetComponentsInChildren<eng::Button>())
+      if (b->Name() == name) return button(Ref<GameObject>(b->gameObject()));
+    return nullptr;
+  };
+  // The topmost thing in view decides.
+  if (IsShowing(rewardUI)) return named(rewardUI, "HideRewardUI");
+  if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
+  if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
+  if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
+  if (IsShowing(PauseMenu)) {
+    if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
+    return named(PauseMenu, "ResumeGame");
+  }
+  if (IsShowing(tutorial)) {
+    if (eng::Button* b = button(swipeLR)) return b;
+    return button(swipeUp);
+  }
+  if (eng::Button* b = button(playBtn)) return b;
+  if (eng::Button* b = button(restartBtn)) return b;
+  return nullptr;
+}
+
+void UIManager::ReadKeys() {
+  if (eng::Input::GetKeyUp(eng::Key::Return))
+    if (eng::Button* b = MainButton()) b->Click();
+  // P pauses during play, as the pause button does.
+  if (eng::Input::GetKeyUp(eng::Key::P) && IsShowing(PauseButton) && !IsShowing(PauseMenu)) Press(PauseButton);
+}
+
+// Doing what a hint shows presses it: a sideways swipe (or Left / Right) for the
+// first, an upward one (or Up / Space) for the second.
+void UIManager::ReadTutorialSwipe() {
+  if (!IsShowing(tutorial)) {
+    swipeDown_ = false;
     return;
   }
-  if (ani) ani->SetBool("OnScreen", true);
-  if (eng::GameObject* img = GoldImage.Get()) {
-    // The icon's size is its rectangle's scale: 1 is the size it was laid out at.
-    goldTween_.Stop();
-    goldTween_ = eng::Tween::ScaleTo(img->transform(), eng::vec3(size, size, 1.0f), 0.2f);
+  using eng::Input;
+  using eng::Key;
+  bool lr = Input::GetKeyUp(Key::Left) || Input::GetKeyUp(Key::Right) || Input::GetKeyUp(Key::A) ||
+            Input::GetKeyUp(Key::D);
+  bool up = Input::GetKeyUp(Key::Up) || Input::GetKeyUp(Key::W) || Input::GetKeyUp(Key::Space);
+  const float threshold = float(eng::Application::ScreenWidth() / 12);
+  auto gesture = [&](eng::vec2 from, eng::vec2 to) {
+    const eng::vec2 d = to - from;
+    if (std::fabs(d.x) > threshold && std::fabs(d.x) >= std::fabs(d.y)) lr = true;
+    else if (d.y > threshold) up = true;
+  };
+  const eng::vec2 mouse(Input::MousePosition());
+  if (Input::GetMouseButtonDown(0)) {
+    swipeDown_ = true;
+    swipeFrom_ = mouse;
+  } else if (Input::GetMouseButtonUp(0) && swipeDown_) {
+    swipeDown_ = false;
+    gesture(swipeFrom_, mouse);
   }
+  for (const eng::Touch& t : Input::Touches()) {
+    if (t.phase == eng::TouchPhase::Began) swipeFrom_ = t.position;
+    else if (t.phase == eng::TouchPhase::Ended) gesture(swipeFrom_, t.position);
+  }
+  if (lr && IsShowing(swipeLR)) Press(swipeLR);
+  else if (up && IsShowing(swipeUp)) Press(swipeUp);
 }

@@ -61,8 +61,9 @@ class UIManager : public eng::Component {
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
   eng::Ref<eng::Shadow> title_shadow;
-  // The local leaderboard panel (our own; the platform's board is not on desktop).
+  // The leaderboard panel: the local board's rows, best first.
   eng::Ref<eng::GameObject> leaderboardUI;
+  std::vector<eng::Ref<eng::Text>> leaderboardRows;
 
   // --- HUD (scene references and values) ---
   eng::Ref<eng::Text> bestScore, coinText;
@@ -141,6 +142,13 @@ class UIManager : public eng::Component {
   void OpenMicroblogPage();
   void ButtonClickSound();
 
+  // The objects of the screens table that are showing, by field name, in table
+  // order (the trace, tests).
+  void ShowingScreens(std::vector<const char*>& out) const;
+  // The button that Enter presses on the screen in view; null when none.
+  eng::Button* MainButton() const;
+  const std::string& ScoreLabel() const { return scoreLabel_; }
+
   // What the HUD texts show (tests, the trace).
   static void FormatScore(int n, std::string& out);
   static void FormatRewardWait(int hours, int minutes, int seconds, std::string& out);
@@ -164,6 +172,11 @@ class UIManager : public eng::Component {
   void RefreshScoreTexts();
   void RefreshDailyReward();
   void RunBackAction();
+  void ReadKeys();
+  void ReadTutorialSwipe();
+  void Press(const eng::Ref<eng::GameObject>& go);
+  void OnLeaderboardShown(const std::string& board);
+  void FillLeaderboard();
   eng::Routine delayTimeScale();
   eng::Routine ShowSureBackToMenuAnim();
   eng::Routine ResumeIE();
@@ -173,11 +186,14 @@ class UIManager : public eng::Component {
   eng::GameObject* PausePanel() const;
 
   int t_gold = 0;
-  std::string rewardLabel_;
+  std::string rewardLabel_, scoreLabel_;
+  eng::EventToken boardToken_ = 0;
+  bool swipeDown_ = false;
+  eng::vec2 swipeFrom_{0.0f};
   bool rewardDue_ = false;
   int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
   std::string scratch_;
-  eng::RoutineHandle resumeIE_, colorCycle_, backAnim_;
+  eng::RoutineHandle resumeIE_, colorCycle_, delayTime_;
   eng::TweenHandle goldTween_, panelTween_, colorTween_;
 };
 

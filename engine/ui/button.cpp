@@ -8,8 +8,14 @@ namespace eng {
 
 bool Button::Click() {
   if (!interactable || !IsActiveAndEnabled()) return false;
+  Clicked().Raise(*this);
   onClick.Raise();
   return true;
+}
+
+Event<Button&>& Button::Clicked() {
+  static Event<Button&> event;
+  return event;
 }
 
 Graphic* Button::Target() const {

@@ -23,6 +23,9 @@ class Button : public Component {
   vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   Event<> onClick;
+  // Every click of every button, raised just before the button's own listeners
+  // (traces, tools, analytics).
+  static Event<Button&>& Clicked();
   EventToken AddListener(std::function<void()> fn) { return onClick.Subscribe(std::move(fn)); }
   void RemoveListener(EventToken t) { onClick.Unsubscribe(t); }
   void RemoveAllListeners() { onClick.Clear(); }

@@ -14,6 +14,10 @@ class Canvas : public Component {
  public:
   vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.0f;  // 0 = width, 1 = height
+  // Instead of the blend: the smaller of the two scales, so the whole reference
+  // rectangle always fits and the spare room (below, above or to the sides) goes
+  // to the anchors. Suits a portrait layout shown in a window of any shape.
+  bool expand = false;
   int sortingOrder = 0;             // higher draws on top
 
   // Window pixels per reference pixel for a window of this size.

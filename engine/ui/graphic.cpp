@@ -54,7 +54,36 @@ void Image::Populate(UiDrawList& out, const mat3& toScreen, const UiRect& rect, 
       mx = c + size * 0.5f;
     }
   }
-  out.Rect(tex, toScreen, mn + offset, mx + offset, uvMin, uvMax, color * tint);
+  const bool sliced = tex && !preserveAspect && (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
+  if (!sliced) {
+    out.Rect(tex, toScreen, mn + offset, mx + offset, uvMin, uvMax, color * tint);
+    return;
+  }
+  // Three columns and three rows; a rectangle smaller than its borders shrinks them
+  // evenly so the corners never overlap.
+  const vec2 px = sprite->PixelSize();
+  const vec2 uvPerPx = (uvMax - uvMin) / px;
+  float l = border.x * borderScale, b = border.y * borderScale, r = border.z * borderScale, t = border.w * borderScale;
+  const vec2 size = mx - mn;
+  if (l + r > size.x && l + r > 0) {
+    const float k = size.x / (l + r);
+    l *= k, r *= k;
+  }
+  if (b + t > size.y && b + t > 0) {
+    const float k = size.y / (b + t);
+    b *= k, t *= k;
+  }
+  const float xs[4] = {mn.x, mn.x + l, mx.x - r, mx.x};
+  const float ys[4] = {mn.y, mn.y + b, mx.y - t, mx.y};
+  const float us[4] = {uvMin.x, uvMin.x + border.x * uvPerPx.x, uvMax.x - border.z * uvPerPx.x, uvMax.x};
+  const float vs[4] = {uvMin.y, uvMin.y + border.y * uvPerPx.y, uvMax.y - border.w * uvPerPx.y, uvMax.y};
+  const vec4 c = color * tint;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      out.Rect(tex, toScreen, vec2(xs[i], ys[j]) + offset, vec2(xs[i + 1], ys[j + 1]) + offset, vec2(us[i], vs[j]),
+               vec2(us[i + 1], vs[j + 1]), c);
+    }
 }
 
 }  // namespace eng

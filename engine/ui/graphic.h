@@ -75,6 +75,12 @@ class Image : public Graphic {
   SpritePtr sprite;  // null: a plain colour rectangle
   // Keep the sprite's width:height inside the rectangle (centred, letterboxed).
   bool preserveAspect = false;
+  // Nine-slice: the sprite's edges this many sprite pixels wide (left, bottom,
+  // right, top) keep their size, drawn at `borderScale` reference pixels per sprite
+  // pixel, while the middle stretches. Rounded panels of any size from one texture.
+  // All zero: the sprite stretches as a whole.
+  vec4 border{0.0f};
+  float borderScale = 1.0f;
 
   void SetTexture(TexturePtr t) { sprite = t ? Sprite::Whole(std::move(t)) : nullptr; }
   // The rectangle's size set to the sprite's own pixel size.

@@ -12,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/math/random.h"
+#include "engine/store/store.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
@@ -26,6 +27,8 @@ class GameSceneTest : public ::testing::Test {
     eng::Random::Seed(11);
     std::string error;
     ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
+    // A returning player: the first run's tutorial (which freezes the world) was seen.
+    eng::Store::SetInt("firstTime", 1);
     RegisterGameScene(world);
     world.LoadSceneNow(kGameScene);
   }

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -85,10 +87,12 @@ std::string DataDir() {
   return d;
 }
 
-// Taps to start, then swipes right, left, and jumps, on the mouse.
+// Presses play and the first run's two tutorial hints, then swipes right, left,
+// and jumps, on the mouse.
 const char* kMoves =
-    "{\"t\": 0.20, \"type\": \"mouse_down\", \"x\": 540, \"y\": 600}\n"
-    "{\"t\": 0.25, \"type\": \"mouse_up\", \"x\": 540, \"y\": 600}\n"
+    "{\"t\": 0.20, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+    "{\"t\": 0.30, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+    "{\"t\": 0.40, \"type\": \"click\", \"target\": \"swipeUp\"}\n"
     "{\"t\": 1.00, \"type\": \"mouse_down\", \"x\": 300, \"y\": 600}\n"
     "{\"t\": 1.05, \"type\": \"mouse_up\", \"x\": 800, \"y\": 600}\n"
     "{\"t\": 2.00, \"type\": \"key_down\", \"key\": \"left\"}\n"
@@ -314,11 +318,14 @@ TEST(Program, RefusesBadInputWithExitCodeTwo) {
   const std::string tooFast = Write("fast.json", "{ \"player\": { \"maxSpeed\": 1e39 } }\n");
   const std::string longType =
       Write("long.jsonl", "{\"t\": 1, \"type\": \"" + std::string(5 << 20, 'x') + "\"}\n");
+  const std::string badLine = "bad.jsonl:" +
+                              std::to_string(std::count(kMoves, kMoves + std::strlen(kMoves), '\n') + 1) +
+                              ": unknown type \"teleport\"";
   struct Case {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--headless", "--frames", "10", "--input", bad}, "bad.jsonl:11: unknown type \"teleport\""},
+      {{"--headless", "--frames", "10", "--input", bad}, badLine.c_str()},
       {{"--headless", "--frames", "10", "--input", "/no/such/file.jsonl"}, "/no/such/file.jsonl"},
       {{"--headless", "--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--headless", "--fps", "zero"}, "--fps"},

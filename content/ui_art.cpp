@@ -1,0 +1,474 @@
+#include "content/ui_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "content/asset_cache.h"
+#include "engine/app/log.h"
+#include "engine/ui/font.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+using eng::vec2;
+using eng::vec4;
+
+namespace ui_art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A straight-alpha RGBA picture that shapes are painted onto, each given by its
+// signed distance in pixels (negative inside), anti-aliased over one pixel.
+class Raster {
+ public:
+  Raster(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h), vec4(0.0f)) {}
+  int W() const { return w_; }
+  int H() const { return h_; }
+
+  template <class Sdf>
+  void Paint(Sdf&& sdf, vec4 color, float soft = 1.0f) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        // y up, pixel centres.
+        const vec2 p(float(x) + 0.5f, float(h_ - y) - 0.5f);
+        const float d = sdf(p);
+        const float cov = std::clamp(0.5f - d / soft, 0.0f, 1.0f);
+        if (cov > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], color, cov);
+      }
+  }
+
+  eng::TexturePtr ToTexture() const {
+    std::vector<uint8_t> bytes(px_.size() * 4);
+    for (size_t i = 0; i < px_.size(); ++i)
+      for (int c = 0; c < 4; ++c) bytes[i * 4 + size_t(c)] = uint8_t(std::clamp(px_[i][c], 0.0f, 1.0f) * 255.0f + 0.5f);
+    return std::make_shared<eng::Texture>(w_, h_, std::move(bytes));
+  }
+
+ private:
+  static void Over(vec4& dst, vec4 src, float cov) {
+    const float a = src.a * cov;
+    const float outA = a + dst.a * (1 - a);
+    if (outA <= 0) return;
+    const eng::vec3 rgb = (eng::vec3(src) * a + eng::vec3(dst) * dst.a * (1 - a)) / outA;
+    dst = vec4(rgb, outA);
+  }
+  int w_, h_;
+  std::vector<vec4> px_;
+};
+
+// --- distances ---
+float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
+float Box(vec2 p, vec2 c, vec2 half, float r) {
+  const vec2 q = glm::abs(p - c) - half + vec2(r);
+  return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+float Segment(vec2 p, vec2 a, vec2 b, float halfWidth) {
+  const vec2 pa = p - a, ba = b - a;
+  const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+  return glm::length(pa - ba * h) - halfWidth;
+}
+// Convex polygon, corners counter-clockwise.
+float Poly(vec2 p, const std::vector<vec2>& v) {
+  float d = -1e9f;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const vec2 a = v[i], b = v[(i + 1) % v.size()];
+    const vec2 e = glm::normalize(b - a);
+    const vec2 n(e.y, -e.x);  // outward for counter-clockwise
+    d = std::max(d, glm::dot(p - a, n));
+  }
+  return d;
+}
+float Ring(vec2 p, vec2 c, float r, float halfWidth) { return std::fabs(glm::length(p - c) - r) - halfWidth; }
+// Part of a ring between two angles (radians, counter-clockwise from +x).
+float Arc(vec2 p, vec2 c, float r, float halfWidth, float from, float to) {
+  const vec2 d = p - c;
+  float a = std::atan2(d.y, d.x);
+  while (a < from) a += 2 * kPi;
+  if (a <= to) return Ring(p, c, r, halfWidth);
+  const vec2 e0 = c + r * vec2(std::cos(from), std::sin(from)), e1 = c + r * vec2(std::cos(to), std::sin(to));
+  return std::min(glm::length(p - e0), glm::length(p - e1)) - halfWidth;
+}
+float Star(vec2 p, vec2 c, float r, float inner) {
+  // Ten corners; the star is not convex, so it is the union of five kites.
+  float d = 1e9f;
+  for (int i = 0; i < 5; ++i) {
+    const float a = kPi / 2 + float(i) * 2 * kPi / 5;
+    const vec2 tip = c + r * vec2(std::cos(a), std::sin(a));
+    const vec2 l = c + inner * vec2(std::cos(a + kPi / 5), std::sin(a + kPi / 5));
+    const vec2 rr = c + inner * vec2(std::cos(a - kPi / 5), std::sin(a - kPi / 5));
+    d = std::min(d, Poly(p, {c, rr, tip, l}));
+  }
+  return d;
+}
+
+// Icons in a square of side s centred at c; u is one hundredth of the side.
+void DrawIcon(Raster& r, Icon icon, vec2 c, float s, vec4 col) {
+  const float u = s / 100.0f;
+  auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
+  auto speaker = [&] {
+    r.Paint([&](vec2 p) { return Box(p, P(-24, 0), vec2(9, 11) * u, 2 * u); }, col);
+    r.Paint([&](vec2 p) { return Poly(p, {P(-20, -10), P(-2, -28), P(-2, 28), P(-20, 10)}); }, col);
+  };
+  auto note = [&] {
+    r.Paint([&](vec2 p) { return Circle(p, P(-14, -22), 12 * u); }, col);
+    r.Paint([&](vec2 p) { return Circle(p, P(20, -14), 12 * u); }, col);
+    r.Paint([&](vec2 p) { return Segment(p, P(-4, -22), P(-4, 30), 4.5f * u); }, col);
+    r.Paint([&](vec2 p) { return Segment(p, P(30, -14), P(30, 38), 4.5f * u); }, col);
+    r.Paint([&](vec2 p) { return Poly(p, {P(-8, 22), P(34, 32), P(34, 44), P(-8, 34)}); }, col);
+  };
+  auto slash = [&] {
+    r.Paint([&](vec2 p) { return Segment(p, P(-34, -34), P(34, 34), 7 * u); }, kRed);
+  };
+  switch (icon) {
+    case Icon::None: break;
+    case Icon::Play:
+      r.Paint([&](vec2 p) { return Poly(p, {P(-18, -30), P(32, 0), P(-18, 30)}) - 4 * u; }, col);
+      break;
+    case Icon::Pause:
+      r.Paint([&](vec2 p) { return Box(p, P(-14, 0), vec2(8, 28) * u, 4 * u); }, col);
+      r.Paint([&](vec2 p) { return Box(p, P(14, 0), vec2(8, 28) * u, 4 * u); }, col);
+      break;
+    case Icon::Gear:
+      for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * kPi / 4;
+        const vec2 d(std::cos(a), std::sin(a));
+        r.Paint([&](vec2 p) { return Segment(p, c + d * 20.0f * u, c + d * 36.0f * u, 8 * u); }, col);
+      }
+      r.Paint([&](vec2 p) { return std::max(Circle(p, c, 28 * u), -Circle(p, c, 11 * u)); }, col);
+      break;
+    case Icon::SoundOn:
+      speaker();
+      r.Paint([&](vec2 p) { return Arc(p, P(0, 0), 16 * u, 3.5f * u, -0.9f, 0.9f); }, col);
+      r.Paint([&](vec2 p) { return Arc(p, P(0, 0), 30 * u, 3.5f * u, -0.9f, 0.9f); }, col);
+      break;
+    case Icon::SoundOff:
+      speaker();
+      r.Paint([&](vec2 p) { return Segment(p, P(8, -12), P(30, 12), 4 * u); }, col);
+      r.Paint([&](vec2 p) { return Segment(p, P(8, 12), P(30, -12), 4 * u); }, col);
+      break;
+    case Icon::MusicOn: note(); break;
+    case Icon::MusicOff:
+      note();
+      slash();
+      break;
+    case Icon::Podium:
+      r.Paint([&](vec2 p) { return Box(p, P(0, -8), vec2(12, 26) * u, 2 * u); }, col);
+      r.Paint([&](vec2 p) { return Box(p, P(-26, -18), vec2(12, 16) * u, 2 * u); }, col);
+      r.Paint([&](vec2 p) { return Box(p, P(26, -24), vec2(12, 10) * u, 2 * u); }, col);
+      r.Paint([&](vec2 p) { return Star(p, P(0, 30), 13 * u, 5.5f * u); }, col);
+      break;
+    case Icon::Star: r.Paint([&](vec2 p) { return Star(p, c, 38 * u, 16 * u) - 2 * u; }, col); break;
+    case Icon::Social:
+      r.Paint([&](vec2 p) { return Circle(p, P(-14, 14), 11 * u); }, col);
+      r.Paint([&](vec2 p) { return std::max(Circle(p, P(-14, -26), 22 * u), P(0, -18).y - p.y); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(18, 18), 10 * u); }, col);
+      r.Paint([&](vec2 p) { return std::max(Circle(p, P(18, -18), 19 * u), P(0, -14).y - p.y); }, col);
+      break;
+    case Icon::Bubble:
+      r.Paint([&](vec2 p) { return Box(p, P(0, 6), vec2(34, 24) * u, 12 * u); }, col);
+      r.Paint([&](vec2 p) { return Poly(p, {P(-18, -12), P(-2, -12), P(-24, -32)}); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(-14, 6), 5 * u); }, kOrange);
+      r.Paint([&](vec2 p) { return Circle(p, P(0, 6), 5 * u); }, kOrange);
+      r.Paint([&](vec2 p) { return Circle(p, P(14, 6), 5 * u); }, kOrange);
+      break;
+    case Icon::Paw:
+      r.Paint([&](vec2 p) { return Box(p, P(0, -14), vec2(20, 15) * u, 14 * u); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(-26, 8), 8 * u); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(-10, 24), 9 * u); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(10, 24), 9 * u); }, col);
+      r.Paint([&](vec2 p) { return Circle(p, P(26, 8), 8 * u); }, col);
+      break;
+    case Icon::Close:
+      r.Paint([&](vec2 p) { return Segment(p, P(-22, -22), P(22, 22), 8 * u); }, col);
+      r.Paint([&](vec2 p) { return Segment(p, P(-22, 22), P(22, -22), 8 * u); }, col);
+      break;
+    case Icon::Home:
+      r.Paint([&](vec2 p) { return Poly(p, {P(-36, 2), P(0, 36), P(36, 2)}) - 2 * u; }, col);
+      r.Paint([&](vec2 p) { return std::max(Box(p, P(0, -14), vec2(24, 20) * u, 3 * u), -Box(p, P(0, -20), vec2(7, 14) * u, 2 * u)); }, col);
+      break;
+    case Icon::Restart:
+      r.Paint([&](vec2 p) { return Arc(p, c, 26 * u, 7 * u, 0.6f, 2 * kPi - 0.2f); }, col);
+      r.Paint([&](vec2 p) { return Poly(p, {P(10, 16), P(38, 24), P(26, 44)}) - 2 * u; }, col);
+      break;
+    case Icon::Check:
+      r.Paint([&](vec2 p) { return std::min(Segment(p, P(-26, 2), P(-8, -18), 8 * u), Segment(p, P(-8, -18), P(28, 22), 8 * u)); }, col);
+      break;
+    case Icon::Gift:
+      r.Paint([&](vec2 p) { return Box(p, P(0, -12), vec2(30, 22) * u, 4 * u); }, col);
+      r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(34, 8) * u, 3 * u); }, col);
+      r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(5, 32) * u, 0); }, kRed);
+      r.Paint([&](vec2 p) { return Ring(p, P(-10, 32), 8 * u, 3.5f * u); }, kRed);
+      r.Paint([&](vec2 p) { return Ring(p, P(10, 32), 8 * u, 3.5f * u); }, kRed);
+      break;
+    case Icon::Heart:
+      r.Paint([&](vec2 p) {
+        return std::min({Circle(p, P(-15, 10), 18 * u), Circle(p, P(15, 10), 18 * u),
+                         Poly(p, {P(-31, 2), P(0, -34), P(31, 2), P(0, 16)})});
+      }, col);
+      break;
+  }
+}
+
+eng::vec4 Darker(vec4 c, float k) { return vec4(eng::vec3(c) * k, c.a); }
+
+std::string Key(const char* kind, int a, vec4 c = vec4(0.0f), int b = 0) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "ui:%s:%d:%d:%.3f,%.3f,%.3f,%.3f", kind, a, b, c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+}  // namespace
+
+eng::TexturePtr RoundButton(Icon icon, vec4 fill, int size) {
+  return AssetCache::Get().Texture(Key("round", int(icon), fill, size), [=] {
+    Raster r(size, size);
+    const float s = float(size);
+    const vec2 c(s / 2, s / 2);
+    const float R = s / 2 - 3;
+    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.03f), R - s * 0.02f); }, vec4(0, 0, 0, 0.25f), 4.0f);
+    r.Paint([&](vec2 p) { return Circle(p, c, R - s * 0.03f); }, kInk);
+    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.02f), R - s * 0.07f); }, Darker(fill, 0.72f));
+    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, s * 0.015f), R - s * 0.09f); }, fill);
+    // A soft highlight on the upper half.
+    r.Paint([&](vec2 p) { return std::max(Circle(p, c + vec2(0, s * 0.05f), R - s * 0.16f), c.y + s * 0.06f - p.y); },
+            vec4(1, 1, 1, 0.18f));
+    DrawIcon(r, icon, c + vec2(0, s * 0.015f), s * 0.62f, kWhite);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr PillButton(vec4 fill, int height) {
+  return AssetCache::Get().Texture(Key("pill", height, fill), [=] {
+    const int w = height + 8;
+    Raster r(w, height);
+    const float h = float(height), R = h / 2 - 3;
+    const vec2 c(float(w) / 2, h / 2);
+    auto pill = [&](vec2 p, vec2 at, float rad) { return Box(p, at, vec2(float(w) / 2 - 3, rad), rad); };
+    r.Paint([&](vec2 p) { return pill(p, c + vec2(0, -3), R - 2); }, vec4(0, 0, 0, 0.25f), 4.0f);
+    r.Paint([&](vec2 p) { return pill(p, c, R - 4); }, kInk);
+    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(float(w) / 2 - 10, R - 11), R - 11); }, Darker(fill, 0.72f));
+    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, 3), vec2(float(w) / 2 - 12, R - 14), R - 14); }, fill);
+    r.Paint([&](vec2 p) { return std::max(Box(p, c + vec2(0, 8), vec2(float(w) / 2 - 20, R - 24), R - 24), c.y + 6 - p.y); },
+            vec4(1, 1, 1, 0.18f));
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Panel(vec4 fill, vec4 outline, int rad) {
+  return AssetCache::Get().Texture(Key("panel", rad, fill) + Key("o", 0, outline), [=] {
+    const int size = 2 * (rad + 8) + 8;
+    Raster r(size, size);
+    const float s = float(size);
+    const vec2 c(s / 2, s / 2);
+    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(s / 2 - 4), float(rad)); }, vec4(0, 0, 0, 0.3f), 4.0f);
+    r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 5), float(rad)); }, outline);
+    r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 13), float(rad - 8)); }, fill);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr IconOnly(Icon icon, vec4 color, int size) {
+  return AssetCache::Get().Texture(Key("icon", int(icon), color, size), [=] {
+    Raster r(size, size);
+    const float s = float(size);
+    // An ink edge around the icon: drawn thick in ink first, then in colour.
+    Raster ink(size, size);
+    DrawIcon(r, icon, vec2(s / 2), s, color);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Coin(int size) {
+  return AssetCache::Get().Texture(Key("coin", size), [=] {
+    Raster r(size, size);
+    const float s = float(size), u = s / 100;
+    const vec2 c(s / 2);
+    r.Paint([&](vec2 p) { return Circle(p, c, 48 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Circle(p, c, 42 * u); }, vec4(0.85f, 0.55f, 0.05f, 1));
+    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, 2 * u), 38 * u); }, kYellow);
+    r.Paint([&](vec2 p) { return Ring(p, c + vec2(0, 2 * u), 28 * u, 3 * u); }, vec4(0.9f, 0.6f, 0.05f, 1));
+    r.Paint([&](vec2 p) { return Star(p, c + vec2(0, 2 * u), 18 * u, 8 * u); }, vec4(1, 0.95f, 0.6f, 1));
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr GiftBox(int size) {
+  return AssetCache::Get().Texture(Key("gift", size), [=] {
+    Raster r(size, size);
+    const float u = float(size) / 100;
+    const vec2 c(float(size) / 2);
+    auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
+    const vec4 box = kPink, lid = Darker(kPink, 1.1f), ribbon = kYellow;
+    r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(36, 28) * u, 4 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(32, 24) * u, 2 * u); }, box);
+    r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(42, 11) * u, 4 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(38, 7) * u, 2 * u); }, lid);
+    r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(8, 35) * u, 1 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(5, 33) * u, 0); }, ribbon);
+    for (float side : {-1.0f, 1.0f}) {
+      r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 5 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 2.5f * u); }, ribbon);
+    }
+    r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 7 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 4.5f * u); }, ribbon);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Sunburst(int size) {
+  return AssetCache::Get().Texture(Key("sunburst", size), [=] {
+    Raster r(size, size);
+    const vec2 c(float(size) / 2);
+    const float R = float(size) / 2;
+    const int rays = 16;
+    r.Paint(
+        [&](vec2 p) {
+          const vec2 d = p - c;
+          const float len = glm::length(d);
+          const float a = std::atan2(d.y, d.x);
+          const float sector = 2 * kPi / float(rays);
+          float m = std::fmod(a + 2 * kPi, sector) - sector / 2;
+          // Distance to the ray's edges (in pixels), rays half as wide as a sector.
+          const float edge = (std::fabs(m) - sector / 4) * len;
+          return std::max(edge, len - R + 2);
+        },
+        vec4(1.0f, 0.93f, 0.55f, 1.0f), 1.5f);
+    // Fade toward the rim: a soft centre glow.
+    r.Paint([&](vec2 p) { return Circle(p, c, R * 0.35f); }, vec4(1, 1, 0.85f, 0.6f), R * 0.3f);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Arrow(int size) {
+  return AssetCache::Get().Texture(Key("arrow", size), [=] {
+    Raster r(size, size);
+    const float u = float(size) / 100;
+    const vec2 c(float(size) / 2);
+    auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
+    auto shape = [&](vec2 p, float grow) {
+      return std::min(Box(p, P(-12, 0), vec2(30, 10) * u, 4 * u), Poly(p, {P(14, -28), P(44, 0), P(14, 28)}) - 2 * u) -
+             grow;
+    };
+    r.Paint([&](vec2 p) { return shape(p, 5 * u); }, kInk);
+    r.Paint([&](vec2 p) { return shape(p, 0); }, kWhite);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Finger(int size) {
+  return AssetCache::Get().Texture(Key("finger", size), [=] {
+    Raster r(size, size);
+    const float u = float(size) / 100;
+    const vec2 c(float(size) / 2);
+    r.Paint([&](vec2 p) { return Ring(p, c, 40 * u, 4 * u); }, vec4(1, 1, 1, 0.6f));
+    r.Paint([&](vec2 p) { return Circle(p, c, 26 * u); }, kInk);
+    r.Paint([&](vec2 p) { return Circle(p, c, 21 * u); }, kWhite);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Badge(int size) {
+  return AssetCache::Get().Texture(Key("badge", size), [=] {
+    Raster r(size, size);
+    const float u = float(size) / 100;
+    const vec2 c(float(size) / 2);
+    // A scalloped rosette.
+    auto rosette = [&](vec2 p, float grow) {
+      float d = Circle(p, c, 36 * u);
+      for (int i = 0; i < 12; ++i) {
+        const float a = float(i) * kPi / 6;
+        d = std::min(d, Circle(p, c + vec2(std::cos(a), std::sin(a)) * 36.0f * u, 10 * u));
+      }
+      return d - grow;
+    };
+    r.Paint([&](vec2 p) { return rosette(p, 3 * u); }, kInk);
+    r.Paint([&](vec2 p) { return rosette(p, 0); }, kRed);
+    r.Paint([&](vec2 p) { return Circle(p, c, 30 * u); }, kYellow);
+    r.Paint([&](vec2 p) { return Star(p, c, 22 * u, 9 * u); }, kOrange);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Disc(vec4 color, int size) {
+  return AssetCache::Get().Texture(Key("disc", size, color), [=] {
+    Raster r(size, size);
+    r.Paint([&](vec2 p) { return Circle(p, vec2(float(size) / 2), float(size) / 2 - 1); }, color);
+    return r.ToTexture();
+  });
+}
+
+eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, vec4 outline, int outlinePx) {
+  return AssetCache::Get().Texture(Key("text", pixelHeight, fill, outlinePx) + Key("o", 0, outline) + text, [=] {
+    std::vector<uint8_t> data;
+    if (FILE* f = std::fopen(eng::Font::kSansBoldPath, "rb")) {
+      uint8_t buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+      std::fclose(f);
+    }
+    stbtt_fontinfo info;
+    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+      eng::LogError("lettering: the bold font is missing; '%s' shows as a blank", text.c_str());
+      return std::make_shared<eng::Texture>(4, 4);
+    }
+    const float scale = stbtt_ScaleForPixelHeight(&info, float(pixelHeight));
+    int asc, desc, gap;
+    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+    const int pad = outlinePx + 4;
+    // Lay the glyphs out on one line.
+    struct G {
+      int cp;
+      float x;
+    };
+    std::vector<G> glyphs;
+    float pen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const int cp = (unsigned char)text[i];
+      int adv, lsb;
+      stbtt_GetCodepointHMetrics(&info, cp, &adv, &lsb);
+      glyphs.push_back({cp, pen});
+      pen += float(adv) * scale;
+      if (i + 1 < text.size()) pen += float(stbtt_GetCodepointKernAdvance(&info, cp, (unsigned char)text[i + 1])) * scale;
+    }
+    const int w = int(std::ceil(pen)) + 2 * pad, h = int(std::ceil(float(asc - desc) * scale)) + 2 * pad;
+    const float baseline = float(pad) + float(asc) * scale;  // from the top
+    // Inside distance per pixel (positive inside), the maximum over the glyphs.
+    std::vector<float> dist(size_t(w) * size_t(h), -1e9f);
+    const float onedge = 128, perPixel = 127.0f / float(pad);
+    for (const G& g : glyphs) {
+      int gw, gh, xoff, yoff;
+      unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, g.cp, pad, (unsigned char)onedge, perPixel, &gw, &gh, &xoff, &yoff);
+      if (!sdf) continue;
+      const int ox = pad + int(std::lround(g.x)) + xoff, oy = int(std::lround(baseline)) + yoff;
+      for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+          const int X = ox + x, Y = oy + y;
+          if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
+          float& d = dist[size_t(Y) * size_t(w) + size_t(X)];
+          d = std::max(d, (float(sdf[y * gw + x]) - onedge) / perPixel);
+        }
+      stbtt_FreeSDF(sdf, nullptr);
+    }
+    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4, 0);
+    for (size_t i = 0; i < dist.size(); ++i) {
+      const float d = dist[i];
+      const float inFill = std::clamp(d + 0.5f, 0.0f, 1.0f);
+      const float inLine = std::clamp(d + float(outlinePx) + 0.5f, 0.0f, 1.0f);
+      // Outline under the fill.
+      const float a = inFill * fill.a + inLine * outline.a * (1 - inFill * fill.a);
+      eng::vec3 rgb(0.0f);
+      if (a > 0) rgb = (eng::vec3(fill) * inFill * fill.a + eng::vec3(outline) * inLine * outline.a * (1 - inFill * fill.a)) / a;
+      for (int k = 0; k < 3; ++k) bytes[i * 4 + size_t(k)] = uint8_t(std::clamp(rgb[k], 0.0f, 1.0f) * 255 + 0.5f);
+      bytes[i * 4 + 3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
+    }
+    return std::make_shared<eng::Texture>(w, h, std::move(bytes));
+  });
+}
+
+}  // namespace ui_art

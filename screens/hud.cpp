@@ -1,0 +1,250 @@
+// The HUD and the small services of the menus: score, best and coin texts, the score
+// bump, the gold counter, the daily reward, the sound and music buttons, the
+// leaderboard and the links.
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/app/application.h"
+#include "engine/input/input.h"
+#include "platform/local_game_services.h"
+#include "screens/reward_ui_controller.h"
+#include "screens/ui_manager.h"
+#include "services/analytics_manager.h"
+#include "services/korvo/coin_manager.h"
+#include "services/korvo/daily_reward_controller.h"
+#include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+#include "services/korvo/utilities.h"
+
+using eng::GameObject;
+using eng::Ref;
+
+namespace {
+
+constexpr const char* kLeaderboard = "HIGHSCORES";
+
+// Sets a text only when it reads differently, so a steady HUD lays nothing out
+// again and allocates nothing.
+void SetText(const Ref<eng::Text>& t, const std::string& s) {
+  if (eng::Text* x = t.Get(); x && x->text != s) x->text = s;
+}
+
+void AppendInt(std::string& out, long long n) {
+  char buf[24];
+  const int len = std::snprintf(buf, sizeof buf, "%lld", n);
+  out.append(buf, size_t(len));
+}
+
+}  // namespace
+
+void UIManager::FormatScore(int n, std::string& out) {
+  out.clear();
+  int extra = 0;
+  for (int m = n; m > 9 || m < -9; m /= 10) ++extra;
+  for (int z = 3 - extra; z > 0; --z) out.push_back('0');
+  AppendInt(out, n);
+}
+
+void UIManager::FormatRewardWait(int hours, int minutes, int seconds, std::string& out) {
+  char buf[48];
+  const int len = std::snprintf(buf, sizeof buf, "REWARD IN %02d:%02d:%02d", hours, minutes, seconds);
+  out.assign(buf, size_t(len));
+}
+
+void UIManager::OnFrame() {
+  RefreshScoreTexts();
+  RefreshDailyReward();
+  if ((settingsUI && settingsUI->ActiveSelf()) || (PauseMenu && PauseMenu->ActiveSelf())) {
+    UpdateSoundButtons();
+    UpdateMusicButtons();
+  }
+  ReadTutorialSwipe();
+  ReadKeys();
+  if (eng::Input::GetKeyUp(eng::Key::Escape)) RunBackAction();
+}
+
+void UIManager::RefreshScoreTexts() {
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  const int n = sm ? Korvo::ScoreManager::IntegerPart(sm->Score) : 0;
+  if (n != shownScore_ || scoreLabel_.empty()) {
+    shownScore_ = n;
+    FormatScore(n, scoreLabel_);
+  }
+  SetText(score, scoreLabel_);
+  const int best = sm ? sm->HighScore : 0;
+  const int coins = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  if (best != shownBest_ || (bestScore && bestScore->text.empty())) {
+    shownBest_ = best;
+    scratch_.clear();
+    AppendInt(scratch_, best);
+    SetText(bestScore, scratch_);
+  }
+  if (coins != shownCoins_ || (coinText && coinText->text.empty())) {
+    shownCoins_ = coins;
+    scratch_.clear();
+    AppendInt(scratch_, coins);
+    SetText(coinText, scratch_);
+  }
+}
+
+void UIManager::RefreshDailyReward() {
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  if (!d || d->disable || !IsShowing(dailyRewardBtn)) return;
+  eng::Animator* ani = dailyRewardAnimator.Get();
+  if (d->CanRewardNow()) {
+    rewardDue_ = true;
+    // No coin ad stands between the player and the reward in this build.
+    if (rewardLabel_ != "FREE REWARD!") rewardLabel_ = "FREE REWARD!";
+    if (ani) ani->SetTrigger("activate");
+  } else {
+    rewardDue_ = false;
+    const Korvo::TimeSpan left = d->TimeUntilReward();
+    FormatRewardWait(left.Hours(), left.Minutes(), left.Seconds(), scratch_);
+    if (rewardLabel_ != scratch_) rewardLabel_ = scratch_;
+    if (ani) ani->SetTrigger("deactivate");
+  }
+  SetText(dailyRewardBtnText, rewardLabel_);
+}
+
+void UIManager::OnScoreUpdated(int newScore) {
+  (void)newScore;
+  if (eng::Animator* a = scoreAnimator.Get()) a->Play("NewScore", -1, 0.0f);
+}
+
+// --- gold counter ----------------------------------------------------------------------
+
+void UIManager::set_total_gold(int value) {
+  t_gold = value;
+  if (value != 0) {
+    scratch_.clear();
+    AppendInt(scratch_, value);
+    SetText(GoldCount, scratch_);
+  }
+  RefreshGoldUI();
+}
+
+void UIManager::RefreshGoldUI() {
+  const float size = t_gold > gold_to_reach_max_scale
+                         ? max_scale
+                         : min_scale + (float(t_gold) / float(gold_to_reach_max_scale)) * (max_scale - min_scale);
+  eng::Animator* ani = GoldAni.Get();
+  if (t_gold == 0) {
+    if (ani) ani->SetBool("OnScreen", false);
+    return;
+  }
+  if (ani) ani->SetBool("OnScreen", true);
+  if (GameObject* img = GoldImage.Get()) {
+    // The icon's size is its rectangle's scale: 1 is the size it was laid out at.
+    goldTween_.Stop();
+    goldTween_ = eng::Tween::ScaleTo(img->transform(), eng::vec3(size, size, 1.0f), 0.2f);
+  }
+}
+
+// --- daily reward --------------------------------------------------------------------------
+
+void UIManager::ShowDailyRewardBtn() {
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  if (d && !d->disable) SetActive(dailyRewardBtn, true);
+}
+
+void UIManager::GrabDailyReward() {
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  if (!d || !d->CanRewardNow()) return;
+  ShowRewardUI(RoundReward(d->GetRandomReward()));
+  d->ResetNextRewardTime();
+}
+
+void UIManager::ShowRewardUI(int reward) {
+  if (IsShowing(shareUI)) SetActive(shareUI, false);
+  SetActive(rewardUI, true);
+  if (GameObject* r = rewardUI.Get())
+    if (auto* c = r->GetComponent<Korvo::RewardUIController>()) c->Reward(reward);
+}
+
+void UIManager::HideRewardUI() {
+  if (GameObject* r = rewardUI.Get())
+    if (auto* c = r->GetComponent<Korvo::RewardUIController>()) c->Close();
+}
+
+// --- sound ---------------------------------------------------------------------------------
+
+void UIManager::UpdateSoundButtons() {
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  if (!sm) return;
+  const bool off = sm->IsSoundOff();
+  SetActive(soundOnBtn, !off);
+  SetActive(soundOnBtn2, !off);
+  SetActive(soundOffBtn, off);
+  SetActive(soundOffBtn2, off);
+}
+
+void UIManager::UpdateMusicButtons() {
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  if (!sm) return;
+  const bool off = sm->IsMusicOff();
+  SetActive(musicOnBtn, !off);
+  SetActive(musicOnBtn2, !off);
+  SetActive(musicOffBtn, off);
+  SetActive(musicOffBtn2, off);
+}
+
+void UIManager::ToggleSound() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleSound();
+}
+
+void UIManager::ToggleMusic() {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleMusic();
+}
+
+// --- leaderboard ---------------------------------------------------------------------------
+
+void UIManager::HighScoreButton() {
+  AnalyticsManager* a = AnalyticsManager::Instance;
+  if (a && a->IsLoggedInGameServices) LocalGameServices::ShowLeaderboard(kLeaderboard);
+  else LocalGameServices::SignIn(LoginComplete);
+}
+
+void UIManager::LogComp(bool success) {
+  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  if (success) LocalGameServices::ShowLeaderboard(kLeaderboard);
+}
+
+void UIManager::OnLeaderboardShown(const std::string& board) {
+  if (board != kLeaderboard) return;
+  ShowLeaderboardUI();
+}
+
+void UIManager::ShowLeaderboardUI() {
+  FillLeaderboard();
+  SetActive(leaderboardUI, true);
+}
+
+void UIManager::HideLeaderboardUI() { SetActive(leaderboardUI, false); }
+
+void UIManager::FillLeaderboard() {
+  const auto& scores = LocalGameServices::Scores(kLeaderboard);
+  for (size_t i = 0; i < leaderboardRows.size(); ++i) {
+    eng::Text* row = leaderboardRows[i].Get();
+    if (!row) continue;
+    char buf[96];
+    if (i < scores.size()) {
+      const std::time_t when = std::time_t(scores[i].unixTime);
+      std::tm tm{};
+      localtime_r(&when, &tm);
+      char date[32];
+      std::strftime(date, sizeof date, "%d %b %Y", &tm);
+      std::snprintf(buf, sizeof buf, "%2zu.  %" PRId64 "    %s", i + 1, scores[i].score, date);
+    } else {
+      std::snprintf(buf, sizeof buf, "%2zu.  -", i + 1);
+    }
+    row->text = buf;
+  }
+}
+
+// --- links ---------------------------------------------------------------------------------
+
+void UIManager::RateApp() { Korvo::Utilities::RateApp(); }
+void UIManager::OpenSocialPage() { Korvo::Utilities::OpenSocialPage(); }
+void UIManager::OpenMicroblogPage() { Korvo::Utilities::OpenMicroblogPage(); }
+void UIManager::ButtonClickSound() { Korvo::Utilities::ButtonClickSound(); }

@@ -1,0 +1,327 @@
+// The screen flow, driven as a player drives it: the first run's tutorial, the back
+// key on every screen, pause with its prompt and countdown, game over with and
+// without the badge and the continue, back to the menu, Enter and P.
+#include "screens_fixture.h"
+
+namespace {
+
+using eng::Key;
+using eng::Time;
+
+TEST_F(ScreensTest, StartScreenShowsTitlePlayAndMenus) {
+  EXPECT_EQ(gm().GameState(), GameState::Prepare);
+  for (const char* name : {"mainCanvas", "header", "title", "score", "playBtn", "menuButtons", "dailyRewardBtn",
+                           "highScoreButton"})
+    EXPECT_TRUE(Shows(name)) << name;
+  for (const char* name : {"restartBtn", "PauseButton", "PauseMenu", "RewardedGameOver", "velocityNote", "tutorial",
+                           "settingsUI", "shareUI", "newBestScore", "sureToQuit"})
+    EXPECT_FALSE(Shows(name)) << name;
+  EXPECT_EQ(ui().score->text, "0000");
+
+  Press("playBtn");
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
+  EXPECT_TRUE(Shows("PauseButton"));
+  EXPECT_TRUE(Shows("score"));
+  for (const char* name : {"title", "playBtn", "menuButtons", "dailyRewardBtn", "highScoreButton", "tutorial"})
+    EXPECT_FALSE(Shows(name)) << name;
+}
+
+TEST_F(FirstRunTest, TutorialFreezesTheWorldUntilBothHintsAreDone) {
+  int firstOpened = 0;
+  const auto token = UIManager::GameFirstOpened.Subscribe([&] { ++firstOpened; });
+  Press("playBtn");
+  EXPECT_TRUE(Shows("tutorial"));
+  EXPECT_TRUE(Shows("swipeLR"));
+  EXPECT_FALSE(Shows("swipeUp"));
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_FALSE(gm().playerController->finishTurn) << "swipes are ignored";
+  EXPECT_EQ(eng::Store::GetInt("firstTime"), 1);
+  EXPECT_EQ(firstOpened, 1);
+
+  // Frozen: the run does not move while the hints wait.
+  const float z = gm().playerController->transform().Position().z;
+  Seconds(1);
+  EXPECT_EQ(gm().playerController->transform().Position().z, z);
+  EXPECT_EQ(gm().GameTimer, 0.0f);
+
+  // A sideways swipe presses the first hint, an upward one the second.
+  Drag(300, 0);
+  EXPECT_FALSE(Shows("swipeLR"));
+  EXPECT_TRUE(Shows("swipeUp"));
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  Drag(0, 300);
+  EXPECT_FALSE(Shows("tutorial"));
+  EXPECT_TRUE(gm().playerController->finishTurn);
+  // Time runs again 0.08 s of real time later.
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  Frames(5);
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  Seconds(1);
+  EXPECT_GT(gm().playerController->transform().Position().z, z);
+  EXPECT_EQ(firstOpened, 1);
+  UIManager::GameFirstOpened.Unsubscribe(token);
+}
+
+TEST_F(FirstRunTest, TheNextGameStartsWithoutTutorialWithMusic) {
+  Press("playBtn");
+  Press("swipeLR");
+  Press("swipeUp");
+  Frames(10);
+  Die();
+  Seconds(1.3f);
+  sounds.clear();
+  Press("restartBtn");
+  Seconds(0.5f);
+  ASSERT_EQ(gm().GameState(), GameState::Playing);
+  EXPECT_FALSE(Shows("tutorial"));
+  EXPECT_TRUE(gm().playerController->finishTurn);
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_EQ(Korvo::SoundManager::Instance->musicState, Korvo::PlayingState::Playing);
+}
+
+TEST_F(ScreensTest, BackKeyOnTheStartScreenAsksToQuitAndASecondPressKeepsAsking) {
+  Back();
+  EXPECT_TRUE(Shows("sureToQuit"));
+  Back();
+  EXPECT_TRUE(Shows("sureToQuit"));
+  Press("UnShowSureToQuitMenu");
+  EXPECT_FALSE(Shows("sureToQuit"));
+  EXPECT_FALSE(eng::Application::QuitRequested());
+  Back();
+  Press("Quit");
+  EXPECT_TRUE(eng::Application::QuitRequested());
+}
+
+TEST_F(ScreensTest, PausePromptGrowsShrinksAndSnapsThePanel) {
+  Press("playBtn");
+  Seconds(0.5f);
+  Back();
+  EXPECT_TRUE(Shows("PauseMenu"));
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_FLOAT_EQ(PanelHeight(), 600);
+
+  // Second press: the panel grows to 850 on real time, the prompt follows 0.4 s later.
+  Back();
+  Seconds(0.2f);
+  EXPECT_GT(PanelHeight(), 600);
+  EXPECT_LT(PanelHeight(), 850);
+  EXPECT_FALSE(Shows("YesNo"));
+  Seconds(0.3f);
+  EXPECT_FLOAT_EQ(PanelHeight(), 850);
+  EXPECT_TRUE(Shows("AreYouSure"));
+  EXPECT_TRUE(Shows("YesNo"));
+  // The back key keeps asking.
+  Back();
+  Seconds(0.5f);
+  EXPECT_FLOAT_EQ(PanelHeight(), 850);
+  EXPECT_TRUE(Shows("YesNo"));
+
+  // No: hidden at once, the panel shrinks to 680.
+  Press("UnShowBackToMenu");
+  EXPECT_FALSE(Shows("YesNo"));
+  EXPECT_FALSE(Shows("AreYouSure"));
+  Seconds(0.5f);
+  EXPECT_FLOAT_EQ(PanelHeight(), 680);
+
+  // Resuming while the prompt is open snaps the panel back to 600.
+  Back();
+  Seconds(0.5f);
+  ASSERT_TRUE(Shows("YesNo"));
+  Press("ResumeGame");
+  EXPECT_FLOAT_EQ(PanelHeight(), 600);
+  EXPECT_FALSE(Shows("PauseMenu"));
+  EXPECT_FALSE(Shows("YesNo"));
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
+}
+
+TEST_F(ScreensTest, ResumeCountsThreeTwoOneThenTimeRunsWithTheJumpSound) {
+  Press("playBtn");
+  Seconds(0.5f);
+  Back();
+  const float z = gm().playerController->transform().Position().z;
+  sounds.clear();
+  Press("ResumeGame");
+  ASSERT_TRUE(Shows("NumImage"));
+  EXPECT_EQ(ui().NumImage->sprite, ui().sprite3);
+  Seconds(0.55f);
+  EXPECT_EQ(ui().NumImage->sprite, ui().sprite2);
+  Seconds(0.5f);
+  EXPECT_EQ(ui().NumImage->sprite, ui().sprite1);
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_EQ(gm().playerController->transform().Position().z, z) << "frozen through the countdown";
+  EXPECT_FALSE(Played("jump"));
+  Seconds(0.5f);
+  EXPECT_FALSE(Shows("NumImage"));
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_TRUE(Played("jump"));
+  // After the resume the back key pauses again.
+  Back();
+  EXPECT_TRUE(Shows("PauseMenu"));
+}
+
+TEST_F(ScreensTest, BackDuringTheCountdownPausesAndTheCountdownStops) {
+  Press("playBtn");
+  Seconds(0.5f);
+  Back();
+  Press("ResumeGame");
+  Seconds(0.7f);
+  Back();
+  EXPECT_TRUE(Shows("PauseMenu"));
+  EXPECT_FALSE(Shows("NumImage"));
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  // The stopped countdown does not set the time running under the pause menu.
+  Seconds(2);
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_TRUE(Shows("PauseMenu"));
+}
+
+TEST_F(ScreensTest, BackToMenuUnfreezesStopsTheMusicAndReloadsToTheStartScreen) {
+  Press("playBtn");
+  Seconds(0.5f);
+  Back();
+  Back();
+  Seconds(0.5f);
+  Press("BackToMenu");
+  Frames(2);
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_EQ(Korvo::SoundManager::Instance->musicState, Korvo::PlayingState::Stopped);
+  EXPECT_EQ(gm().GameState(), GameState::Prepare);
+  EXPECT_TRUE(Shows("playBtn"));
+  EXPECT_TRUE(Shows("title"));
+  EXPECT_FALSE(Shows("PauseMenu"));
+}
+
+TEST_F(ScreensTest, GameOverScreenComesUpLaterWithBadgeAndContinueAsEarned) {
+  struct Case {
+    int storedBest;
+    bool badge;
+  };
+  for (const Case c : {Case{0, true}, Case{100000, false}}) {
+    SCOPED_TRACE(c.storedBest);
+    Korvo::ScoreManager::Instance->UpdateHighScore(c.storedBest);
+    Press("playBtn");
+    Seconds(2);
+    Die();
+    EXPECT_EQ(gm().GameState(), GameState::GameOver);
+    Seconds(1.1f);
+    EXPECT_FALSE(Shows("restartBtn")) << "not before 1.2 s";
+    EXPECT_TRUE(Shows("score"));
+    Seconds(0.15f);
+    for (const char* name : {"restartBtn", "RewardedGameOver", "velocityNote", "menuButtons", "highScoreButton"})
+      EXPECT_TRUE(Shows(name)) << name;
+    EXPECT_FALSE(Shows("PauseButton"));
+    EXPECT_EQ(Shows("newBestScore"), c.badge);
+    // The back key asks to quit here.
+    Back();
+    EXPECT_TRUE(Shows("sureToQuit"));
+    Press("UnShowSureToQuitMenu");
+    Press("restartBtn");
+    Seconds(0.3f);
+    ASSERT_EQ(gm().GameState(), GameState::Playing) << "a restart starts at once";
+    // Back to the start screen for the next case.
+    Back();
+    Back();
+    Seconds(0.5f);
+    Press("BackToMenu");
+    Frames(2);
+  }
+}
+
+TEST_F(ScreensTest, ContinueOnceAfterEitherDeathThenNoMore) {
+  for (const bool tanker : {false, true}) {
+    SCOPED_TRACE(tanker);
+    Press("playBtn");
+    Seconds(1);
+    Die(tanker);
+    Seconds(1.3f);
+    ASSERT_TRUE(Shows("RewardedGameOver"));
+    sounds.clear();
+    Press("RewardedGameOver");
+    EXPECT_TRUE(Played("button"));
+    EXPECT_EQ(gm().GameState(), GameState::Playing);
+    EXPECT_TRUE(gm().IsRewardedUsed);
+    EXPECT_FALSE(Shows("restartBtn"));
+    EXPECT_FALSE(Shows("RewardedGameOver"));
+    EXPECT_TRUE(Shows("PauseButton"));
+    Seconds(1);
+    Die(tanker);
+    Seconds(1.3f);
+    EXPECT_TRUE(Shows("restartBtn"));
+    EXPECT_FALSE(Shows("RewardedGameOver")) << "one continue per game";
+    // A restart gives the next game its continue back.
+    Press("restartBtn");
+    Seconds(1);
+    Die(tanker);
+    Seconds(1.3f);
+    EXPECT_TRUE(Shows("RewardedGameOver"));
+    Press("restartBtn");
+    Seconds(0.3f);
+    Back();
+    Back();
+    Seconds(0.5f);
+    Press("BackToMenu");
+    Frames(2);
+  }
+}
+
+TEST_F(ScreensTest, EnterPressesTheMainButtonOfTheScreenAndPPauses) {
+  Key(Key::Return);
+  ASSERT_EQ(gm().GameState(), GameState::Playing) << "Enter plays";
+  Seconds(0.3f);
+  Key(Key::P);
+  EXPECT_TRUE(Shows("PauseMenu"));
+  Key(Key::P);
+  EXPECT_TRUE(Shows("PauseMenu")) << "P only pauses";
+  Back();
+  Seconds(0.5f);
+  ASSERT_TRUE(Shows("YesNo"));
+  Key(Key::Return);  // yes in the prompt
+  Frames(2);
+  EXPECT_EQ(gm().GameState(), GameState::Prepare);
+
+  Key(Key::Return);
+  Seconds(0.3f);
+  Back();
+  Key(Key::Return);  // resume
+  EXPECT_FALSE(Shows("PauseMenu"));
+  EXPECT_TRUE(Shows("NumImage"));
+  Seconds(2);
+  Die();
+  Seconds(1.3f);
+  Key(Key::Return);  // restart
+  Seconds(0.3f);
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
+  EXPECT_EQ(gm().playerController->transform().Position().z < 20, true) << "a fresh run";
+
+  // On a prompt, Enter says yes.
+  Back();
+  Back();
+  Seconds(0.5f);
+  Key(Key::Return);
+  Frames(2);
+  Back();
+  ASSERT_TRUE(Shows("sureToQuit"));
+  Key(Key::Return);
+  EXPECT_TRUE(eng::Application::QuitRequested());
+}
+
+TEST_F(ScreensTest, PanelsOpenAndCloseFromTheirButtons) {
+  struct Case {
+    const char* open;
+    const char* panel;
+    const char* close;
+  };
+  for (const Case& c : {Case{"ShowSettingsUI", "settingsUI", "HideSettingsUI"},
+                        Case{"ShowCharacterSelectionScene", "characterSelectionUI", "CloseCharacterSelectionScene"},
+                        Case{"highScoreButton", "leaderboardUI", "HideLeaderboardUI"}}) {
+    SCOPED_TRACE(c.open);
+    Press(c.open);
+    EXPECT_TRUE(Shows(c.panel));
+    Press(c.close);
+    EXPECT_FALSE(Shows(c.panel));
+    EXPECT_TRUE(Shows("mainCanvas"));
+    EXPECT_TRUE(Shows("playBtn"));
+  }
+}
+
+}  // namespace
