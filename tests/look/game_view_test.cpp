@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
+#include "engine/store/store.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
@@ -52,6 +53,7 @@ class GameView : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
     RegisterGameScene(*world);
+    Store::SetInt("firstTime", 1);  // a returning player: no tutorial freezing the world
     world->LoadSceneNow(kGameScene);
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/render/effects.h"
+#include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "player/mesh_collide_script.h"
 #include "player_fixture.h"
@@ -39,6 +40,7 @@ class Nitro : public PlayerFixture {
     MakePlayer();
     pc->maxSpeed = pc->minSpeed;  // a steady run
     pc->nitroTimeInit = 3;
+    eng::Store::SetInt("firstTime", 1);  // a returning player: no tutorial freezing the world
     MakeCamera();
     blur = camObj->AddComponent<eng::MotionBlur>();
     blur->SetEnabled(false);

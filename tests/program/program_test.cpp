@@ -151,12 +151,17 @@ TEST(Program, HeadlessRunPlaysTheInputAndTracesIt) {
 }
 
 TEST(Program, GamepadAlonePlays) {
-  // South starts; the d-pad goes right, the stick left, then the d-pad left with
+  // South presses play; the d-pad does the first run's two tutorial hints (right,
+  // then up); then the d-pad goes right, the stick left, then the d-pad left with
   // the pad pulled out while held; plugged back in, South jumps.
   const std::string input = Write("pad.jsonl",
                                   "{\"t\": 0.1, \"type\": \"pad_added\", \"pad\": 4}\n"
                                   "{\"t\": 0.20, \"type\": \"pad_down\", \"button\": \"south\", \"pad\": 4}\n"
                                   "{\"t\": 0.25, \"type\": \"pad_up\", \"button\": \"south\", \"pad\": 4}\n"
+                                  "{\"t\": 0.30, \"type\": \"pad_down\", \"button\": \"dpad_right\", \"pad\": 4}\n"
+                                  "{\"t\": 0.35, \"type\": \"pad_up\", \"button\": \"dpad_right\", \"pad\": 4}\n"
+                                  "{\"t\": 0.40, \"type\": \"pad_down\", \"button\": \"dpad_up\", \"pad\": 4}\n"
+                                  "{\"t\": 0.45, \"type\": \"pad_up\", \"button\": \"dpad_up\", \"pad\": 4}\n"
                                   "{\"t\": 1.00, \"type\": \"pad_down\", \"button\": \"dpad_right\", \"pad\": 4}\n"
                                   "{\"t\": 1.05, \"type\": \"pad_up\", \"button\": \"dpad_right\", \"pad\": 4}\n"
                                   "{\"t\": 2.00, \"type\": \"pad_axis\", \"axis\": \"left_x\", \"value\": -1, \"pad\": 4}\n"
