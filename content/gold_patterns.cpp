@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/tuning_schema.h"
+#include "engine/app/read_file.h"
 
 namespace {
 std::vector<GoldPatternData> gPatterns;
@@ -18,12 +19,12 @@ std::string DefaultGoldPatternsPath() {
 }
 
 bool LoadGoldPatterns(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot read the gold patterns";
+  std::string text, why;
+  if (!eng::ReadWholeFile(path, text, why)) {
+    error = path + ": cannot read the gold patterns (" + why + ")";
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("patterns") || !doc["patterns"].is_array()) {
     error = path + ": not a JSON object with a \"patterns\" list";
     return false;

@@ -153,6 +153,19 @@ TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheV
   EXPECT_EQ(GameManager::Instance()->ListPath().size(), 6u);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+
+  // A number the parser cannot hold, edited in during play: reported, play goes on.
+  errors.clear();
+  eng::SetLogSink([&](eng::LogLevel level, const std::string& line) {
+    if (level == eng::LogLevel::Error) errors.push_back(line);
+  });
+  write(R"({ "game": { "initialPathNumber": 2, "turnTime": 1e400 } })", 6);
+  world.LoadSceneNow(kGameScene);
+  world.Frame(1.0 / 60);
+  eng::SetLogSink({});
+  EXPECT_EQ(GameManager::Instance()->ListPath().size(), 6u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("game.turnTime = 1e400: must be within (0, 5]"), std::string::npos) << errors[0];
   Tuning::ResetToDefaults();
   std::remove(path.c_str());
 }

@@ -187,7 +187,7 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   const std::string dir = ::testing::TempDir() + "stompede_copies_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir + "/data");
-  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "60", "--seed", "1", "--data-dir",
+  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "3", "--seed", "1", "--data-dir",
                              dir + "/data"},
                             dir + "/out1.txt", dir + "/err1.txt");
   ASSERT_GT(first, 0);
@@ -205,8 +205,8 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
     if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(locked) << "the first copy never locked its data folder";
-  // 100 game seconds in 100000 frames: many times the first copy's wall time.
-  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "100", "--fps", "1000", "--seed", "2",
+  // 6 game seconds in 6000 frames: many times the first copy's 180.
+  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "6", "--fps", "1000", "--seed", "2",
                               "--data-dir", dir + "/data"},
                              dir + "/out2.txt", dir + "/err2.txt");
   ASSERT_GT(second, 0);
