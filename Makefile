@@ -10,6 +10,7 @@ JOBS     ?= $(shell nproc)
 GEN      := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 SUDO     := $(if $(filter 0,$(shell id -u)),,sudo)
 ARGS     ?=
+PREFIX   ?= /usr/local
 
 ifeq ($(SANITIZE),1)
 TEST_BUILD := $(SAN_BUILD)
@@ -19,7 +20,7 @@ TEST_BUILD := $(BUILD)
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup play demo test test-sanitize fuzz bench build clean
+.PHONY: setup play demo test test-sanitize fuzz bench build install clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -68,6 +69,15 @@ fuzz: setup
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+# The program, its content, the menu entry and the icons under PREFIX (sudo only when
+# PREFIX is not yours: `make install PREFIX=~/.local` needs none).
+install: build
+	@if mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ]; then \
+	  cmake --install $(BUILD) --prefix "$(PREFIX)"; \
+	else \
+	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)"; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -42,6 +42,7 @@
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "traffic/car_controller.h"
+#include "content/game_icon.h"
 #include "content/game_scene.h"
 #include "content/tuning_schema.h"
 
@@ -518,9 +519,13 @@ int main(int argc, char** argv) {
     if (recording)
       recorder.Frame(dt, eng::Input::FrameEvents(), eng::Application::ScreenWidth(),
                      eng::Application::ScreenHeight());
-    // Pads come after the first frame, off the way to the first picture; the ones
-    // plugged in already announce themselves at the next poll.
-    if (window && frames == 1) eng::Input::StartGamepads();
+    // Pads and the window's icon come after the first frame, off the way to the first
+    // picture; pads plugged in already announce themselves at the next poll.
+    if (window && frames == 1) {
+      eng::Input::StartGamepads();
+      int iw = 0, ih = 0;
+      if (const std::string icon = GameIconPath(); !icon.empty()) window->SetIcon(eng::LoadPng(icon, &iw, &ih), iw, ih);
+    }
     if (window && !window->PresentedThisFrame()) window->Present();
     // Pace play to the target frame rate; a screenshot run goes as fast as it can.
     if (window && opt.screenshotFile.empty()) window->WaitForNextFrame();

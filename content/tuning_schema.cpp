@@ -46,13 +46,15 @@ std::string DefaultTuningPath() {
   std::error_code ec;
   const fs::path local = "content/tuning.json";
   if (fs::exists(local, ec)) return local.string();
-  // Next to the program: build/<exe> in a checkout, or an installed tree.
+  // Next to the program.
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     self[n] = 0;
     const fs::path dir = fs::path(self).parent_path();
-    for (const fs::path& p : {dir / "content/tuning.json", dir.parent_path() / "content/tuning.json"})
+    // build/<exe> in a checkout; <prefix>/bin/<exe> with <prefix>/share/stompede/content installed.
+    for (const fs::path& p : {dir / "content/tuning.json", dir.parent_path() / "content/tuning.json",
+                              dir.parent_path() / "share/stompede/content/tuning.json"})
       if (fs::exists(p, ec)) return p.string();
   }
   return local.string();

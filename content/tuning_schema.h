@@ -6,7 +6,8 @@
 void RegisterGameTuning();
 // Every section of every subsystem (idempotent).
 void RegisterTuningSchema();
-// content/tuning.json next to the working directory or the program.
+// content/tuning.json in the working directory, next to the program (a build folder
+// in a checkout), or in the installed tree (<prefix>/share/stompede/content).
 std::string DefaultTuningPath();
 // Declares the schema and reads `path`; false (with the message) on any error.
 bool LoadGameTuning(const std::string& path, std::string& error);

@@ -177,4 +177,15 @@ void Window::SetTitle(const std::string& title) {
   if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+bool Window::SetIcon(const std::vector<uint8_t>& rgba, int width, int height) {
+  if (!window_ || width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+  // SDL copies the pixels; the surface only borrows ours for the call.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return false;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 }  // namespace eng

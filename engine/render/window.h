@@ -4,7 +4,9 @@
 // driver (SDL_VIDEODRIVER=offscreen) it opens with no display at all, which is how
 // tests and screenshots render.
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -60,6 +62,8 @@ class Window {
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
   void SetTitle(const std::string& title);
+  // The window's icon from RGBA pixels, rows from the top; false when they do not fit.
+  bool SetIcon(const std::vector<uint8_t>& rgba, int width, int height);
   // Drawable size in pixels.
   int Width() const { return width_; }
   int Height() const { return height_; }

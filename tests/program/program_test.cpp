@@ -52,7 +52,8 @@ Result RunProgram(const std::vector<std::string>& args) {
     q += "'";
     return q;
   };
-  std::string cmd = quoted(Program());
+  // No display and no sound device, whatever the machine has: windowed runs go offscreen.
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quoted(Program());
   for (const std::string& a : args) {
     cmd += ' ';
     cmd += quoted(a);
