@@ -45,6 +45,15 @@
 #include "content/game_icon.h"
 #include "content/game_scene.h"
 #include "content/tuning_schema.h"
+#include "platform/ad_network.h"
+#include "platform/analytics_service.h"
+#include "platform/share_sheet.h"
+#include "platform/simulated_ad_network.h"
+#include "platform/social_sdk.h"
+#include "roster/character.h"
+#include "roster/character_scroller.h"
+#include "screens/share_ui_controller.h"
+#include "services/character_manager.h"
 
 using nlohmann::json;
 
@@ -288,6 +297,7 @@ json TraceLine(eng::World& world, Recorder& rec) {
   line["score"] = sm ? sm->Score : 0.0f;
   line["best"] = sm ? sm->HighScore : 0;
   line["coins"] = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  line["character"] = CharacterManager::CurrentCharacterIndex();
   if (eng::GameObject* cam = world.FindWithTag("MainCamera")) {
     json c = Vec(cam->transform().Position());
     eng::Camera* camera = cam->GetComponent<eng::Camera>();
@@ -380,6 +390,25 @@ int main(int argc, char** argv) {
   eng::Random::Seed(seed);
   eng::Time::Reset();
 
+  // Our own layers for the outside services; nothing leaves the machine.
+  platform::DependencyStatus analyticsStatus = platform::DependencyStatus::Available;
+  if (!opt.analyticsFail.empty()) platform::ParseFailureStatus(opt.analyticsFail, analyticsStatus);
+  platform::LocalAnalytics analytics(analyticsStatus);
+  if (!opt.analyticsFile.empty() && !analytics.OpenFile(opt.analyticsFile, error)) return Fail(error);
+  platform::PicturesShareSheet shareSheet;
+  platform::LocalSocialSdk social;
+  platform::SetAnalytics(&analytics);
+  platform::SetSharing(&shareSheet);
+  platform::SetSocial(&social);
+  struct PlatformGuard {
+    ~PlatformGuard() {
+      platform::SetAds(nullptr);
+      platform::SetAnalytics(nullptr);
+      platform::SetSharing(nullptr);
+      platform::SetSocial(nullptr);
+    }
+  } platformGuard;
+
   // Declared before the store's guard, so the folder goes after the store closed.
   ReplayFolder replayFolder;
   if (replaying && !replayFolder.Create(replay.start, error)) return Fail(error);
@@ -395,6 +424,7 @@ int main(int argc, char** argv) {
   const int64_t startUtc = replaying ? replay.start.utcTicks : Korvo::UtcNow().ticks;
   if (recording || replaying)
     Korvo::SetUtcNowSource([startUtc] { return startUtc + int64_t(std::llround(eng::Time::RealTime() * 1e7)); });
+
   // Every way out writes the settings and stops the store's writer.
   struct StoreGuard {
     ~StoreGuard() { eng::Store::Close(); }
@@ -435,6 +465,12 @@ int main(int argc, char** argv) {
   eng::World world;
   RegisterGameScene(world);
   world.GetSystem<eng::UiSystem>();  // lays out and draws the UI, and presses scripted clicks
+  // The phone builds get the simulated ad network; the desktop has no ads at all.
+  if (platform != eng::Platform::Desktop) {
+    platform::AdBehaviour behaviour = platform::AdBehaviour::Fill;
+    platform::ParseAdBehaviour(opt.ads, behaviour);
+    platform::SetAds(platform::SimulatedAdNetwork::CreateIn(world, behaviour));
+  }
 
   eng::ScriptedInput script;
   FillScript(scriptEvents, script);
@@ -470,6 +506,16 @@ int main(int argc, char** argv) {
       [&](eng::Button& b) { rec.Push({{"type", "button"}, {"name", b.gameObject()->Name()}}); });
   auto analyticsToken = GameServices::AnalyticsEventLogged().Subscribe(
       [&](const std::string& name) { rec.Push({{"type", "analytics"}, {"name", name}}); });
+  auto adToken = platform::Ad::Activity().Subscribe([&](const platform::Ad& ad, const char* what) {
+    rec.Push({{"type", "ad"}, {"kind", ad.Label()}, {"what", what}});
+  });
+  auto shareToken = ShareUIController::Shared.Subscribe(
+      [&](const std::string& file) { rec.Push({{"type", "share"}, {"file", file}}); });
+  auto unlockToken = CharacterScroller::CharacterUnlocked.Subscribe([&](const Character& c) {
+    rec.Push({{"type", "unlock"}, {"name", c.characterName}, {"price", c.price}});
+  });
+  auto selectToken = CharacterScroller::CharacterSelected.Subscribe(
+      [&](int index) { rec.Push({{"type", "select"}, {"index", index}}); });
   bool firstLoad = true;
   auto sceneToken = world.SceneLoaded.Subscribe([&](const std::string& name) {
     if (!firstLoad) ++rec.restarts;
@@ -578,6 +624,10 @@ int main(int argc, char** argv) {
   CarController::Hurtled.Unsubscribe(hurtleToken);
   CarController::LaneChangeStarted.Unsubscribe(laneToken);
   world.SceneLoaded.Unsubscribe(sceneToken);
+  platform::Ad::Activity().Unsubscribe(adToken);
+  ShareUIController::Shared.Unsubscribe(shareToken);
+  CharacterScroller::CharacterUnlocked.Unsubscribe(unlockToken);
+  CharacterScroller::CharacterSelected.Unsubscribe(selectToken);
   if (sdlToken) eng::Window::SdlEvent.Unsubscribe(sdlToken);
   eng::Input::StopGamepads();
   if (recording || replaying) Korvo::SetUtcNowSource(nullptr);

@@ -20,6 +20,7 @@
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
+#include "services/ad_manager.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ void ApplyGameTuning(GameManager& gm) {
   gm.SpeedBoost = t.Float("SpeedBoost");
 }
 
+// What the ad manager asks of the game, for this scene's controller.
+void ConnectAdManager() {
+  AdManager::GameLink& g = AdManager::Game;
+  g.SavePlayerTanker = [] {
+    if (GameManager* gm = GameManager::Instance()) gm->SavePlayerTanker();
+  };
+  g.SavePlayerPeople = [] {
+    if (GameManager* gm = GameManager::Instance()) gm->SavePlayerPeople();
+  };
+  g.time10 = [] {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->time10() : 0.0f;
+  };
+}
+
 void ApplySky(eng::World& world, const std::string& season) {
   eng::RenderSettings& s = world.GetSystem<eng::RenderSystem>().Settings();
   if (season == "snowy") {
@@ -99,7 +115,7 @@ void BuildGameScene(eng::World& world) {
   RegisterTuningSchema();
   RefreshTuning();
   ServiceObjects services = BuildServices(world, CharacterTemplates(world));
-  (void)services;
+  if (services.ads) ConnectAdManager();
 
   eng::GameObject* sun = world.CreateObject("Sun");
   sun->transform().SetRotation(eng::Euler(50, -30, 0));

@@ -1,5 +1,7 @@
 #include "content/player_content.h"
 
+#include "content/animal_content.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "player/camera_controller.h"
 #include "player/mesh_collide_script.h"
 #include "player/player_controller.h"
+#include "player/shot_camera.h"
 #include "player/spark_update.h"
 #include "roster/character.h"
 
@@ -50,213 +53,7 @@ void RegisterPlayerTuning() {
 
 namespace {
 
-// --- the animals ------------------------------------------------------------------
-// Every animal is a handful of voxel parts under the model root. The parts sit right
-// below the model, so their colliders are two levels below the player, and part 1 is
-// the head, whose height the spark follows.
-
-constexpr float kVoxel = 0.25f;
-
-struct Part {
-  const char* name;
-  MeshPtr mesh;
-  vec3 rest;          // local position of the part's pivot
-  vec3 colliderSize;  // zero: no collider
-  vec3 colliderCenter{0.0f};
-};
-
-struct Palette {
-  vec4 hide, belly, dark, horn, eye;
-};
-
 vec4 Rgb(int r, int g, int b) { return vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
-
-// A chunky bull: barrel body, blocky head with horns and a pale snout, four legs
-// hinged at the hip, a tufted tail.
-std::vector<Part> BullParts(const Palette& p) {
-  std::vector<Part> parts;
-  {  // body, centred over the origin; 8 x 7 x 14 voxels
-    VoxelBuilder v(kVoxel);
-    v.Fill({-4, 0, -7}, {3, 6, 6}, p.hide);
-    v.Fill({-3, -1, -5}, {2, -1, 4}, p.belly);
-    v.Fill({-4, 7, -6}, {3, 7, 1}, p.hide);  // hump over the shoulders
-    v.Fill({-4, 3, 2}, {3, 3, 2}, p.dark);    // a darker band behind the shoulders
-    parts.push_back({"Body", v.Build(vec3(0, 0, 0)), vec3(0, 1.4f, 0), vec3(2.0f, 2.0f, 3.6f), vec3(0, 0.9f, 0)});
-  }
-  {  // head, pivot at the neck
-    VoxelBuilder v(kVoxel);
-    v.Fill({-3, -2, 0}, {2, 3, 4}, p.hide);
-    v.Fill({-2, -3, 5}, {1, 0, 6}, p.belly);  // snout
-    v.Set(-2, -2, 7, p.dark);
-    v.Set(1, -2, 7, p.dark);  // nostrils
-    v.Set(-3, 1, 4, p.eye);
-    v.Set(2, 1, 4, p.eye);
-    v.Fill({-6, 3, 2}, {-4, 3, 2}, p.horn);
-    v.Fill({3, 3, 2}, {5, 3, 2}, p.horn);
-    v.Set(-6, 4, 2, p.horn);
-    v.Set(5, 4, 2, p.horn);
-    v.Set(-6, 5, 2, p.horn);
-    v.Set(5, 5, 2, p.horn);
-    parts.push_back({"Head", v.Build(), vec3(0, 2.6f, 1.6f), vec3(1.5f, 1.6f, 1.6f), vec3(0, 0.1f, 0.9f)});
-  }
-  const char* legs[4] = {"LegFL", "LegFR", "LegBL", "LegBR"};
-  const vec3 hips[4] = {{0.6f, 1.5f, 1.1f}, {-0.6f, 1.5f, 1.1f}, {0.6f, 1.5f, -1.2f}, {-0.6f, 1.5f, -1.2f}};
-  for (int i = 0; i < 4; ++i) {  // pivot at the hip, hoof at the bottom
-    VoxelBuilder v(kVoxel);
-    v.Fill({-1, -5, -1}, {0, -1, 0}, p.hide);
-    v.Fill({-1, -6, -1}, {0, -6, 0}, p.dark);
-    parts.push_back({legs[i], v.Build(), hips[i], vec3(0.0f)});
-  }
-  {  // tail, pivot at the rump
-    VoxelBuilder v(kVoxel);
-    v.Fill({0, -3, -1}, {0, 0, -1}, p.hide);
-    v.Fill({-1, -5, -2}, {1, -4, -1}, p.dark);
-    parts.push_back({"Tail", v.Build(), vec3(0, 2.9f, -1.8f), vec3(0.0f)});
-  }
-  return parts;
-}
-
-AnimationTrack PositionTrack(const std::string& path, const std::vector<std::pair<float, vec3>>& keys) {
-  AnimationTrack t;
-  t.path = path;
-  t.kind = TrackKind::Position;
-  for (auto& [time, v] : keys) {
-    t.times.push_back(time);
-    t.values.push_back(vec4(v, 0));
-  }
-  return t;
-}
-
-AnimationTrack RotationTrack(const std::string& path, const std::vector<std::pair<float, vec3>>& keys) {
-  AnimationTrack t;
-  t.path = path;
-  t.kind = TrackKind::Rotation;
-  for (auto& [time, euler] : keys) {
-    const quat q = Euler(euler);
-    t.times.push_back(time);
-    t.values.push_back(vec4(q.x, q.y, q.z, q.w));
-  }
-  return t;
-}
-
-// Gallop: diagonal legs swing together, the body bobs twice per stride, the head nods.
-std::shared_ptr<AnimationClip> RunClip(const std::vector<Part>& parts, float stride) {
-  auto c = std::make_shared<AnimationClip>("run", true);
-  const float h = stride / 2, q = stride / 4;
-  for (const Part& p : parts) {
-    const std::string n = p.name;
-    if (n == "Body" || n == "Head")
-      c->AddTrack(PositionTrack(n, {{0, p.rest}, {q, p.rest + vec3(0, 0.18f, 0)}, {h, p.rest},
-                                    {h + q, p.rest + vec3(0, 0.18f, 0)}, {stride, p.rest}}));
-    if (n == "Head") c->AddTrack(RotationTrack(n, {{0, {4, 0, 0}}, {h, {-6, 0, 0}}, {stride, {4, 0, 0}}}));
-    if (n.rfind("Leg", 0) == 0) {
-      const bool first = n == "LegFL" || n == "LegBR";
-      const float a = first ? 35.0f : -35.0f;
-      c->AddTrack(RotationTrack(n, {{0, {a, 0, 0}}, {h, {-a, 0, 0}}, {stride, {a, 0, 0}}}));
-      c->AddTrack(PositionTrack(n, {{0, p.rest}, {stride, p.rest}}));
-    }
-    if (n == "Tail") c->AddTrack(RotationTrack(n, {{0, {-30, 0, 15}}, {h, {-40, 0, -15}}, {stride, {-30, 0, 15}}}));
-  }
-  return c;
-}
-
-std::shared_ptr<AnimationClip> IdleClip(const std::vector<Part>& parts) {
-  auto c = std::make_shared<AnimationClip>("idle", true);
-  for (const Part& p : parts) {
-    const std::string n = p.name;
-    if (n == "Body" || n == "Head")
-      c->AddTrack(PositionTrack(n, {{0, p.rest}, {0.8f, p.rest + vec3(0, 0.06f, 0)}, {1.6f, p.rest}}));
-    if (n == "Head") c->AddTrack(RotationTrack(n, {{0, {8, 0, 0}}, {0.8f, {8, 6, 0}}, {1.6f, {8, 0, 0}}}));
-    if (n.rfind("Leg", 0) == 0) {
-      c->AddTrack(RotationTrack(n, {{0, {0, 0, 0}}, {1.6f, {0, 0, 0}}}));
-      c->AddTrack(PositionTrack(n, {{0, p.rest}, {1.6f, p.rest}}));
-    }
-    if (n == "Tail") c->AddTrack(RotationTrack(n, {{0, {-10, 0, 10}}, {0.8f, {-10, 0, -10}}, {1.6f, {-10, 0, 10}}}));
-  }
-  return c;
-}
-
-// Every part rises on one arc, so the colliders rise with the model; `roll` leans the
-// animal into a lane change made in the air.
-std::shared_ptr<AnimationClip> JumpClip(const char* name, const std::vector<Part>& parts, float height,
-                                        float length, float roll) {
-  auto c = std::make_shared<AnimationClip>(name, false);
-  const int kKeys = 8;
-  for (const Part& p : parts) {
-    const std::string n = p.name;
-    std::vector<std::pair<float, vec3>> keys;
-    for (int k = 0; k <= kKeys; ++k) {
-      const float s = float(k) / kKeys;
-      keys.push_back({s * length, p.rest + vec3(0, 4 * height * s * (1 - s), 0)});
-    }
-    c->AddTrack(PositionTrack(n, keys));
-    if (n.rfind("Leg", 0) == 0) {
-      const float tuck = n[3] == 'F' ? -50.0f : 50.0f;
-      c->AddTrack(RotationTrack(n, {{0, {0, 0, 0}}, {length * 0.3f, {tuck, 0, 0}}, {length * 0.8f, {tuck, 0, 0}},
-                                    {length, {0, 0, 0}}}));
-    }
-    if (n == "Body" || n == "Head")
-      c->AddTrack(RotationTrack(n, {{0, {0, 0, 0}}, {length * 0.5f, {-8, 0, roll}}, {length, {0, 0, 0}}}));
-  }
-  return c;
-}
-
-std::shared_ptr<AnimationClip> LeanClip(const char* name, const std::vector<Part>& parts, float roll) {
-  auto c = std::make_shared<AnimationClip>(name, false);
-  for (const Part& p : parts) {
-    const std::string n = p.name;
-    if (n == "Body" || n == "Head")
-      c->AddTrack(RotationTrack(n, {{0, {0, 0, 0}}, {0.1f, {0, 0, roll}}, {0.25f, {0, 0, 0}}}));
-    if (n.rfind("Leg", 0) == 0) c->AddTrack(PositionTrack(n, {{0, p.rest}, {0.25f, p.rest}}));
-  }
-  return c;
-}
-
-// The states and parameters the player drives: "GameStart" starts the run; "jump",
-// "turn_left" and "turn_right" are held for a moment by the player's routines.
-std::shared_ptr<AnimatorController> AnimalController(const std::vector<Part>& parts) {
-  auto ac = std::make_shared<AnimatorController>();
-  ac->AddParameter("GameStart", AnimatorParameterType::Bool);
-  ac->AddParameter("jump", AnimatorParameterType::Bool);
-  ac->AddParameter("turn_left", AnimatorParameterType::Bool);
-  ac->AddParameter("turn_right", AnimatorParameterType::Bool);
-  ac->AddState("idle", IdleClip(parts));
-  ac->AddState("run", RunClip(parts, 0.42f));
-  ac->AddState("jump", JumpClip("jump", parts, 4.0f, 0.75f, 0));
-  ac->AddState("JumpTurnLeft", JumpClip("JumpTurnLeft", parts, 4.0f, 0.75f, -18));
-  ac->AddState("JumpTurnRight", JumpClip("JumpTurnRight", parts, 4.0f, 0.75f, 18));
-  // Toward +X the animal leans onto its left side (screen left), and the reverse.
-  ac->AddState("TurnLeft", LeanClip("TurnLeft", parts, -14));
-  ac->AddState("TurnRight", LeanClip("TurnRight", parts, 14));
-  ac->AddTransition("idle", "run").If("GameStart").Duration(0.1f);
-  for (const char* from : {"run", "TurnLeft", "TurnRight"}) ac->AddTransition(from, "jump").If("jump");
-  ac->AddTransition("run", "TurnLeft").If("turn_left");
-  ac->AddTransition("run", "TurnRight").If("turn_right");
-  for (const char* s : {"TurnLeft", "TurnRight", "jump", "JumpTurnLeft", "JumpTurnRight"})
-    ac->AddTransition(s, "run").ExitTime(1.0f).Duration(0.05f);
-  return ac;
-}
-
-GameObject* MakeAnimal(World& world, const char* name, int price, bool isFree, const Palette& palette) {
-  GameObject* root = world.CreateTemplate(name);
-  const std::vector<Part> parts = BullParts(palette);
-  auto material = std::make_shared<Material>(std::string(name) + "Hide", vec4(1.0f));
-  for (const Part& p : parts) {
-    GameObject* go = world.CreateObject(p.name, root);
-    go->transform().SetLocalPosition(p.rest);
-    go->AddComponent<MeshRenderer>(p.mesh, material);
-    if (p.colliderSize.x > 0) {
-      go->AddComponent<BoxCollider>(p.colliderSize, p.colliderCenter);
-      go->AddComponent<MeshCollideScript>();
-    }
-  }
-  root->AddComponent<Animator>(AnimalController(parts));
-  auto* record = root->AddComponent<Character>();
-  record->characterName = name;
-  record->price = price;
-  record->isFree = isFree;
-  return root;
-}
 
 // The gold spark: a small star that pops on the trigger "Gold".
 GameObject* MakeSpark(World& world, GameObject* player) {
@@ -317,10 +114,9 @@ std::vector<Ref<GameObject>> CharacterTemplates(World& world) {
   if (!alive) {
     cache.clear();
     madeFor = &world;
-    const Palette bull{Rgb(140, 82, 44), Rgb(222, 190, 150), Rgb(70, 40, 24), Rgb(245, 236, 210), Rgb(20, 20, 20)};
-    const Palette ox{Rgb(60, 60, 68), Rgb(170, 170, 176), Rgb(28, 28, 32), Rgb(235, 225, 200), Rgb(230, 60, 40)};
-    for (GameObject* t : {MakeAnimal(world, "Bull", 0, true, bull), MakeAnimal(world, "Ox", 250, false, ox)}) {
+    for (GameObject* t : MakeAnimalTemplates(world)) {
       world.DontDestroyOnLoad(t);
+      if (GameObject* market = t->GetComponent<Character>()->MarketModel.Get()) world.DontDestroyOnLoad(market);
       cache.emplace_back(t);
     }
   }
@@ -381,6 +177,17 @@ PlayerScene BuildPlayerScene(World& world) {
   bender->extraCullHeight = tc.Float("extraCullHeight");
   bender->_camera = camera;
   pc->cameraController = cc;
+  // The death picture's camera rides on the game camera and draws only when asked.
+  GameObject* shotObj = world.CreateObject("ShotCamera", cam);
+  shotObj->SetTag("Camera");
+  auto* shotCam = shotObj->AddComponent<Camera>();
+  shotCam->SetEnabled(false);
+  auto* shot = shotObj->AddComponent<ShotCamera>();
+  shot->source = camera;
+  shot->shot = shotCam;
+  auto* shotBender = shotObj->AddComponent<BenderCamera>();
+  shotBender->extraCullHeight = tc.Float("extraCullHeight");
+  shotBender->_camera = shotCam;
   world.GetSystem<RenderSystem>().Settings().bendStrength = tc.Float("bendStrength");
   out.camera = cam;
   out.cameraController = cc;

@@ -4,8 +4,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "game/tuning.h"
+#include "platform/ad_network.h"
+#include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/app_info.h"
+#include "services/social_sdk_manager.h"
+#include "services/korvo/screenshot_sharer.h"
 #include "services/character_manager.h"
 #include "services/korvo/coin_manager.h"
 #include "services/korvo/daily_reward_controller.h"
@@ -46,6 +50,23 @@ T* MakeService(eng::World& world, const char* name, Configure configure) {
   return service;
 }
 
+// "a,b , c" -> {"a", "b", "c"}; empty parts are dropped.
+std::vector<std::string> UnitList(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  auto flush = [&] {
+    const size_t a = cur.find_first_not_of(' '), b = cur.find_last_not_of(' ');
+    if (a != std::string::npos) out.push_back(cur.substr(a, b - a + 1));
+    cur.clear();
+  };
+  for (char c : text) {
+    if (c == ',') flush();
+    else cur += c;
+  }
+  flush();
+  return out;
+}
+
 eng::AudioSource* MakeSource(eng::World& world, eng::GameObject& parent, const char* name, bool loop) {
   eng::GameObject* go = world.CreateObject(name, &parent);
   auto* src = go->AddComponent<eng::AudioSource>();
@@ -68,6 +89,25 @@ void RegisterServicesTuning() {
                                  Tuning::Int("minRewardValue", 20).Between(0, 1000000),
                                  Tuning::Int("maxRewardValue", 50).Between(0, 1000000),
                              });
+  // Our simulated network's own units; a release build puts its network's units here.
+  Tuning::Register("ads", {
+                              Tuning::Float("interstitialAdPeriod", 60).AtLeast(0),
+                              Tuning::Bool("useTestAds", false),
+                              Tuning::Text("BannerAndroid_IDs", "sim-android-banner-a,sim-android-banner-b"),
+                              Tuning::Text("InterstitialAndroid_IDs",
+                                           "sim-android-interstitial-a,sim-android-interstitial-b"),
+                              Tuning::Text("BannerIOS_IDs", "sim-ios-banner-a"),
+                              Tuning::Text("InterstitialIOS_IDs", "sim-ios-interstitial-a"),
+                              Tuning::Text("RewardedAndroidCoin_ID", "sim-android-rewarded-coin"),
+                              Tuning::Text("RewardedAndroidGameOver_ID", "sim-android-rewarded-continue"),
+                              Tuning::Text("RewardedIOSCoin_ID", "sim-ios-rewarded-coin"),
+                              Tuning::Text("RewardedIOSGameOver_ID", "sim-ios-rewarded-continue"),
+                          });
+  Tuning::Register("sharing", {
+                                  Tuning::Bool("disableSharing", false),
+                                  Tuning::Text("sharedImageFormat", "png").OneOf({"png", "gif", "both"}),
+                              });
+  Tuning::Register("social", {Tuning::Text("appId", "stompede-local")});
 }
 
 ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameObject>> characters) {
@@ -99,6 +139,33 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   });
   MakeService<AppInfo>(world, "AppInfo", [](eng::GameObject&, AppInfo& a) { FillAppInfo(a); });
   MakeService<AnalyticsManager>(world, "AnalyticsManager", [](eng::GameObject&, AnalyticsManager&) {});
+  if (platform::AdNetwork* network = platform::Ads()) {
+    const TuningSection& ta = Tuning::Section("ads");
+    MakeService<AdManager>(world, "AdManager", [&](eng::GameObject&, AdManager& a) {
+      a.network = network;
+      a.interstitialAdPeriod = ta.Float("interstitialAdPeriod");
+      a.useTestAds = ta.Bool("useTestAds");
+      a.BannerAndroid_IDs = UnitList(ta.Text("BannerAndroid_IDs"));
+      a.InterstitialAndroid_IDs = UnitList(ta.Text("InterstitialAndroid_IDs"));
+      a.BannerIOS_IDs = UnitList(ta.Text("BannerIOS_IDs"));
+      a.InterstitialIOS_IDs = UnitList(ta.Text("InterstitialIOS_IDs"));
+      a.RewardedAndroidCoin_ID = ta.Text("RewardedAndroidCoin_ID");
+      a.RewardedAndroidGameOver_ID = ta.Text("RewardedAndroidGameOver_ID");
+      a.RewardedIOSCoin_ID = ta.Text("RewardedIOSCoin_ID");
+      a.RewardedIOSGameOver_ID = ta.Text("RewardedIOSGameOver_ID");
+    });
+  }
+  MakeService<SocialSDKManager>(world, "SocialSDKManager", [](eng::GameObject&, SocialSDKManager& s) {
+    s.appId = Tuning::Section("social").Text("appId");
+  });
+  MakeService<Korvo::ScreenshotSharer>(world, "ScreenshotSharer", [](eng::GameObject&, Korvo::ScreenshotSharer& s) {
+    const TuningSection& ts = Tuning::Section("sharing");
+    s.disableSharing = ts.Bool("disableSharing");
+    const std::string& f = ts.Text("sharedImageFormat");
+    s.sharedImageFormat = f == "gif"    ? Korvo::SharedImageType::GIF
+                          : f == "both" ? Korvo::SharedImageType::Both
+                                        : Korvo::SharedImageType::PNG;
+  });
 
   ServiceObjects out;
   out.score = Korvo::ScoreManager::Instance;
@@ -108,6 +175,9 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   out.characters = CharacterManager::Instance;
   out.appInfo = AppInfo::Instance;
   out.analytics = AnalyticsManager::Instance;
+  out.ads = AdManager::Instance;
+  out.social = SocialSDKManager::Instance;
+  out.sharer = Korvo::ScreenshotSharer::Instance;
   return out;
 }
 

@@ -24,10 +24,16 @@ class DailyRewardController;
 class CharacterManager;
 class AppInfo;
 class AnalyticsManager;
+class AdManager;
+class SocialSDKManager;
+namespace Korvo {
+class ScreenshotSharer;
+}
 
 // Declares the tuning section "services": initialCoins, maxSimultaneousSounds,
 // dailyRewardDisabled, rewardIntervalHours / Minutes / Seconds, minRewardValue,
-// maxRewardValue.
+// maxRewardValue; "ads" (the ad units, a comma-separated list where there may be
+// several, useTestAds, interstitialAdPeriod), "sharing" and "social".
 void RegisterServicesTuning();
 
 struct ServiceObjects {
@@ -38,6 +44,9 @@ struct ServiceObjects {
   CharacterManager* characters = nullptr;
   AppInfo* appInfo = nullptr;
   AnalyticsManager* analytics = nullptr;
+  AdManager* ads = nullptr;  // only where an ad network runs (the phone builds)
+  SocialSDKManager* social = nullptr;
+  Korvo::ScreenshotSharer* sharer = nullptr;
 };
 
 // `characters` is the roster of templates; the first load keeps it.

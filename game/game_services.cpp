@@ -4,10 +4,12 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "platform/analytics_service.h"
 #include "player/player_controller.h"
 #include "platform/local_game_services.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
+#include "services/ad_manager.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "traffic/car_controller.h"
@@ -39,24 +41,26 @@ void PlayBackgroundMusic() {
   if (auto* s = Korvo::SoundManager::Instance) s->PlayMusic(s->background, true);
 }
 
-eng::Event<const std::string&>& AnalyticsEventLogged() {
-  static eng::Event<const std::string&> event;
-  return event;
-}
+eng::Event<const std::string&>& AnalyticsEventLogged() { return platform::AnalyticsEventLogged(); }
 
-void LogAnalyticsEvent(const std::string& name) {
-  eng::LogInfo("analytics: %s", name.c_str());
-  AnalyticsEventLogged().Raise(name);
-}
+void LogAnalyticsEvent(const std::string& name) { platform::LogAnalyticsEvent(name); }
 
 void SetGravity(eng::vec3 gravity) { eng::PhysicsWorld::Current().SetGravity(gravity); }
 
-// No ad service runs in this build: no interstitial is attempted, and the
-// daily-reward button takes the reward at once through the screens.
-void RequestInterstitial() {}
+// Only the phone builds have an ad manager; the desktop shows no interstitial.
+void RequestInterstitial() {
+  if (AdManager* ads = AdManager::Instance) ads->InterstitialShowAttempt();
+}
 
+// With an ad manager the reward comes after a coin ad; without one at once.
 void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
   eng::Button* button = dailyReward.Get();
+  if (button && AdManager::Instance) {
+    button->AddListener([] {
+      if (AdManager* ads = AdManager::Instance) ads->CoinRewardedShow();
+    });
+    return;
+  }
   UIManager* ui = FindUIManager();
   if (!button || !ui) return;
   eng::Ref<UIManager> target(ui);

@@ -12,6 +12,8 @@
 #include "engine/app/excerpt.h"
 #include "engine/app/read_file.h"
 #include "engine/input/input.h"
+#include "platform/ad_network.h"
+#include "platform/analytics_service.h"
 
 namespace {
 
@@ -391,6 +393,25 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
       if (!path(o.recordFile)) return false;
     } else if (a == "--replay") {
       if (!path(o.replayFile)) return false;
+    } else if (a == "--ads") {
+      if (!next(v)) return false;
+      platform::AdBehaviour b;
+      if (!platform::ParseAdBehaviour(v, b)) {
+        error = "--ads must be fill, nofill, slow or fail, not \"" + v + "\"";
+        return false;
+      }
+      o.ads = v;
+    } else if (a == "--analytics") {
+      if (!path(o.analyticsFile)) return false;
+    } else if (a == "--analytics-fail") {
+      if (!next(v)) return false;
+      platform::DependencyStatus st;
+      if (!platform::ParseFailureStatus(v, st)) {
+        error = "--analytics-fail must be disabled, invalid, missing, permission, update-required, updating or "
+                "other, not \"" + v + "\"";
+        return false;
+      }
+      o.analyticsFail = v;
     } else {
       error = "unknown option \"" + eng::Excerpt(a) + "\" (see --help)";
       return false;
@@ -428,12 +449,17 @@ const char* RunOptionsHelp() {
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
          "  --data-dir DIR        folder of the saved settings\n"
          "  --tuning FILE         tuning values (default content/tuning.json)\n"
-         "  --platform P          desktop, android or ios: which input reader runs\n"
+         "  --platform P          desktop, android or ios: which input reader runs; the phones also\n"
+         "                        get the simulated ad network (see --ads)\n"
          "  --screen WxH          screen size in pixels (default 1080x1920 headless, else the window)\n"
          "  --input FILE          timed input events, JSON lines: {\"t\": s, \"type\": ...}\n"
          "  --trace FILE          one JSON line per frame of the state that matters\n"
          "  --trace-every K       trace every K-th frame only\n"
          "  --screenshot FILE     save a PNG of the game view after --frames N, then quit\n"
+         "  --ads MODE            phone builds' simulated ad network: fill (default), nofill, slow, fail\n"
+         "  --analytics FILE      also write the analytics events to FILE, one JSON line each\n"
+         "  --analytics-fail S    the analytics check reports failure S (missing, disabled, invalid,\n"
+         "                        permission, update-required, updating, other)\n"
          "  --autoplay            a simple built-in player swipes and jumps\n"
          "  --record FILE         write the session (seed, time steps, input) to play it again\n"
          "  --replay FILE         play a recorded session again, headless, frame for frame\n"

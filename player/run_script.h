@@ -59,6 +59,9 @@ struct RunOptions {
   int traceEvery = 1;
   std::string screenshotFile;
   std::string tuningFile;
+  std::string ads = "fill";     // the simulated ad network of the phone builds: fill, nofill, slow, fail
+  std::string analyticsFile;    // JSON lines of the analytics events
+  std::string analyticsFail;    // a failure status the analytics check reports
   bool autoplay = false;
   std::string recordFile;  // write the session to play it again
   std::string replayFile;  // play a recorded session again, headless

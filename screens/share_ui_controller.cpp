@@ -1,0 +1,128 @@
+#include "screens/share_ui_controller.h"
+
+#include "engine/app/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "platform/share_sheet.h"
+
+eng::Event<const std::string&> ShareUIController::Shared;
+
+namespace {
+void Show(const eng::Ref<eng::GameObject>& go, bool on) {
+  if (eng::GameObject* g = go.Get()) g->SetActive(on);
+}
+eng::Image* ImageOf(const eng::Ref<eng::GameObject>& go) {
+  return go ? go->GetComponent<eng::Image>() : nullptr;
+}
+}  // namespace
+
+void ShareUIController::OnCreate() {
+  gifImage_ = ImageOf(gifButton);
+  pngImage_ = ImageOf(pngButton);
+  frame_ = container ? container->GetComponent<eng::RectTransform>() : nullptr;
+  if (eng::RectTransform* f = frame_.Get()) {
+    const eng::vec2 size = f->Size();
+    if (eng::Image* img = staticImage.Get())
+      if (auto* r = img->gameObject()->GetComponent<eng::RectTransform>()) r->SetSize(size);
+    if (clipPlayer)
+      if (auto* r = clipPlayer->GetComponent<eng::RectTransform>()) r->SetSize(size);
+  }
+  for (auto* go : {&modal, &noImageMsg, &noClipMsg, &statusbar, &logo1, &logo2}) Show(*go, false);
+  Show(toolbar, true);
+}
+
+void ShareUIController::OnEnable() {
+  if (ImageType == ImageFormat::PNG) LoadImage();
+  else StartRoutine(ClipRoutine());
+}
+
+void ShareUIController::LoadImage() {
+  if (!ImgTex) {
+    Show(noImageMsg, true);
+    return;
+  }
+  Show(noImageMsg, false);
+  eng::Image* img = staticImage.Get();
+  auto* rect = img ? img->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
+  if (img && rect) {
+    auto sprite = eng::Sprite::Whole(ImgTex);
+    const eng::vec2 spriteSize = sprite->PixelSize();
+    const eng::vec2 box = rect->Size();
+    const float ratio = scaleMode == ScaleMode::AutoWidth ? box.y / spriteSize.y : box.x / spriteSize.x;
+    img->sprite = sprite;
+    img->SetNativeSize();
+    img->transform().SetLocalScale(img->transform().LocalScale() * ratio);
+    if (eng::RectTransform* f = frame_.Get()) {
+      const float aspect = spriteSize.x / spriteSize.y;
+      const eng::vec2 size = f->Size();
+      if (scaleMode == ScaleMode::AutoHeight) f->SetSize(eng::vec2(size.x, size.x / aspect));
+      else f->SetSize(eng::vec2(size.y * aspect, size.y));
+    }
+  }
+  Show(clipPlayer, false);
+  if (img) img->gameObject()->SetActive(true);
+}
+
+eng::Routine ShareUIController::ClipRoutine() {
+  if (eng::Image* img = staticImage.Get()) img->gameObject()->SetActive(false);
+  Show(clipPlayer, true);
+  co_await eng::NextFrame{};
+  Show(noClipMsg, true);
+}
+
+void ShareUIController::OnFrame() {
+  const bool png = ImageType == ImageFormat::PNG;
+  if (eng::Image* i = pngImage_.Get()) i->color = png ? buttonEnableColor : buttonDisableColor;
+  if (eng::Image* i = gifImage_.Get()) i->color = png ? buttonDisableColor : buttonEnableColor;
+}
+
+void ShareUIController::SwitchFormat() {
+  if (ImageType == ImageFormat::GIF) {
+    ImageType = ImageFormat::PNG;
+    Show(noClipMsg, false);
+    LoadImage();
+  } else {
+    ImageType = ImageFormat::GIF;
+    StartRoutine(ClipRoutine());
+  }
+}
+
+void ShareUIController::SetStatus(const std::string& line) {
+  status_ = line;
+  if (eng::Text* t = statusText.Get()) t->text = line;
+  Show(statusbar, true);
+}
+
+void ShareUIController::Share() {
+  if (ImageType == ImageFormat::GIF) {
+    eng::LogInfo("ShareGIF: animated clips cannot be shared in this build.");
+    return;
+  }
+  if (!ImgTex) {
+    eng::LogWarning("SharePNG failed: no captured screenshot.");
+    return;
+  }
+  platform::ShareSheet* sheet = platform::Sharing();
+  if (!sheet) {
+    SetStatus("Sharing is not available here.");
+    return;
+  }
+  // The sheet takes RGB rows from the top, as the texture keeps them.
+  std::vector<uint8_t> rgb;
+  const std::vector<uint8_t>& px = ImgTex->Pixels();
+  if (ImgTex->Format() == eng::TextureFormat::RGB8) {
+    rgb = px;
+  } else {
+    rgb.reserve(px.size() / 4 * 3);
+    for (size_t i = 0; i + 3 < px.size(); i += 4) rgb.insert(rgb.end(), {px[i], px[i + 1], px[i + 2]});
+  }
+  const platform::ShareResult r = sheet->ShareImage(rgb, ImgTex->Width(), ImgTex->Height(), kShareFileName);
+  if (r.shared) {
+    sharedFile_ = r.location;
+    SetStatus("Saved to " + r.location);
+    Shared.Raise(r.location);
+  } else {
+    SetStatus("Not shared: " + r.error);
+  }
+}
