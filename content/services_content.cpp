@@ -91,7 +91,7 @@ void RegisterServicesTuning() {
                              });
   // Our simulated network's own units; a release build puts its network's units here.
   Tuning::Register("ads", {
-                              Tuning::Float("interstitialAdPeriod", 60).AtLeast(0),
+                              Tuning::Float("interstitialAdPeriod", 60).Between(0, 3600),
                               Tuning::Bool("useTestAds", false),
                               Tuning::Text("BannerAndroid_IDs", "sim-android-banner-a,sim-android-banner-b"),
                               Tuning::Text("InterstitialAndroid_IDs",
