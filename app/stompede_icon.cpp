@@ -119,7 +119,8 @@ std::vector<uint8_t> Compose(const std::vector<Rgba>& bull, int size) {
       // The bull over the tile, both premultiplied.
       const vec4 c(b.r + t.r * (1 - b.a), b.g + t.g * (1 - b.a), b.b + t.b * (1 - b.a), b.a + t.a * (1 - b.a));
       uint8_t* p = &out[(size_t(y) * size_t(size) + size_t(x)) * 4];
-      for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::lround(std::clamp(c.a > 0 ? c[k] / c.a : 0.0f, 0.0f, 1.0f) * 255));
+      for (int k = 0; k < 3; ++k)
+        p[k] = uint8_t(std::lround(std::clamp(c.a > 0 ? c[k] / c.a : 0.0f, 0.0f, 1.0f) * 255));
       p[3] = uint8_t(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
     }
   return out;

@@ -110,7 +110,10 @@ std::string ToHex(const std::string& bytes) {
 bool FromHex(const std::string& hex, std::string& out) {
   if (hex.size() % 2) return false;
   auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
   };
   out.clear();
   for (size_t i = 0; i < hex.size(); i += 2) {

@@ -80,13 +80,15 @@ TEST(Install, PutsTheGameItsContentMenuEntryAndIconsInPlace) {
     EXPECT_EQ(entry["Icon"], "stompede");
     EXPECT_EQ(entry["TryExec"], bin.string());
     const bool spaced = bin.string().find(' ') != std::string::npos;
-    EXPECT_EQ(entry["Exec"], spaced ? "\"" + bin.string() + "\"" : bin.string());
+    const std::string quoted = '"' + bin.string() + '"';
+    EXPECT_EQ(entry["Exec"], spaced ? quoted : bin.string());
     EXPECT_NE(entry["Categories"].find("Game;"), std::string::npos);
 
     for (int size : {48, 128, 256}) {
       const std::string res = std::to_string(size) + "x" + std::to_string(size);
       int w = 0, h = 0;
-      const std::vector<uint8_t> px = eng::LoadPng((prefix / "share/icons/hicolor" / res / "apps/stompede.png").string(), &w, &h);
+      const fs::path icon = prefix / "share/icons/hicolor" / res / "apps/stompede.png";
+      const std::vector<uint8_t> px = eng::LoadPng(icon.string(), &w, &h);
       ASSERT_EQ(w, size) << res;
       ASSERT_EQ(h, size) << res;
       auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };

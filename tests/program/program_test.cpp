@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -191,6 +192,56 @@ TEST(Program, GamepadAlonePlays) {
     for (const json& e : l["events"])
       if (l["t"].get<double>() > 3.5 && e["type"] == "sound" && e["name"] == "jump") ++jumps;
   EXPECT_EQ(jumps, 1);
+}
+
+TEST(Program, MenusWorkWithThePadAlone) {
+  // Each press is a tap of one button: South plays, the d-pad does the tutorial's
+  // hints, Start pauses, South resumes, Start pauses again, East asks to go back,
+  // South says yes, and on the start screen East asks to quit.
+  const std::pair<double, const char*> presses[] = {
+      {0.2, "south"}, {0.3, "dpad_right"}, {0.4, "dpad_up"}, {1.0, "start"}, {1.3, "south"},
+      {5.0, "start"}, {5.3, "east"},       {5.8, "south"},   {6.3, "east"}};
+  std::string text;
+  for (auto [t, button] : presses)
+    for (const char* type : {"pad_down", "pad_up"})
+      text += "{\"t\": " + std::to_string(t + (type[4] == 'u' ? 0.05 : 0.0)) + ", \"type\": \"" + type +
+              "\", \"button\": \"" + button + "\"}\n";
+  const std::string trace = Scratch() + "pad_menus.jsonl";
+  const std::string input = Write("pad_menus_in.jsonl", text);
+  const Result r = RunProgram({"--headless", "--seconds", "7", "--seed", "1", "--input", input, "--trace", trace,
+                               "--data-dir", DataDir() + "/pad_menus"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> lines = Lines(trace);
+  auto shows = [](const json& l, const char* name) {
+    for (const json& n : l["ui"])
+      if (n == name) return true;
+    return false;
+  };
+  // What must come true, in this order, each within its window of time.
+  struct Step {
+    double from, to;
+    const char* what;
+    std::function<bool(const json&)> holds;
+  } steps[] = {
+      {0.2, 0.4, "playing", [](const json& l) { return l["state"] == "Playing"; }},
+      {0.5, 0.9, "running after the tutorial",
+       [&](const json& l) { return l["timeScale"] == 1.0 && !shows(l, "tutorial"); }},
+      {1.0, 1.2, "paused", [&](const json& l) { return shows(l, "PauseMenu") && l["timeScale"] == 0.0; }},
+      {1.3, 4.9, "resumed", [&](const json& l) { return !shows(l, "PauseMenu") && l["timeScale"] == 1.0; }},
+      {5.0, 5.2, "paused again", [&](const json& l) { return shows(l, "PauseMenu"); }},
+      {5.3, 5.8, "asked to go back", [&](const json& l) { return shows(l, "YesNo"); }},
+      {5.8, 6.2, "back on the start screen",
+       [&](const json& l) { return l["state"] == "Prepare" && shows(l, "playBtn"); }},
+      {6.3, 7.0, "asked to quit", [&](const json& l) { return shows(l, "sureToQuit"); }},
+  };
+  for (const Step& step : steps) {
+    bool seen = false;
+    for (const json& l : lines) {
+      const double t = l["t"].get<double>();
+      seen |= t >= step.from && t <= step.to && step.holds(l);
+    }
+    EXPECT_TRUE(seen) << step.what << " between " << step.from << " and " << step.to << " s";
+  }
 }
 
 TEST(Program, SparseTraceKeepsTheEventsOfSkippedFrames) {
