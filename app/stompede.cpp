@@ -1,5 +1,6 @@
 // The game program: windowed play, or a headless run on a virtual clock driven by a
 // timed input file, with a per-frame trace and a one-line summary.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +111,11 @@ void FillScript(const std::vector<ScriptEvent>& events, eng::ScriptedInput& scri
   }
 }
 
-// A simple built-in player: starts the game, then steers: out of a lane with a tanker
-// coming up at once, around the traffic ahead and toward the coins, with a jump now
-// and then. It acts through the same input the player would give, so the readers
-// under test run.
+// A built-in player that plays to survive: it keeps off lanes with a tanker coming,
+// changes lane rather than squash a car (during a nitro it goes for them), steers
+// for coins, nitro and exploders, and presses the screens' buttons as a player would:
+// play, the tutorial's hints, the continue once and then restart. It acts through
+// the same input the player would give, so the readers under test run.
 class AutoPlayer : public eng::Component {
  public:
   bool touch = false;
@@ -142,18 +144,16 @@ class AutoPlayer : public eng::Component {
         }
     }
     PlayerController* pc = gm->playerController.Get();
-    if (gm->GameState() != GameState::Playing || !pc || !pc->finishTurn) return;
-    const eng::vec3 pos = pc->transform().Position();
-    Look(*gm, pos);
-    const int lane = LaneOf(pos.x);
-    // A tanker ahead in its own lane does not wait for the next decision.
-    if (now < nextAt_ && !(lane >= 0 && lane < 5 && lanes_[lane].tanker)) return;
-    const int move = ChooseMove(lane);
+    if (gm->GameState() != GameState::Playing || !pc || !pc->finishTurn || now < nextAt_) return;
+    // A look every tenth of a second; a move only when another lane is better.
+    nextAt_ = now + 0.1;
+    const int move = ChooseMove(*gm, *pc);
     // Screen right is world -X: a rightward swipe is a move toward -X.
-    if (move < 0) Begin(+1, 0);
+    if (move == kJump) Begin(0, +1);
+    else if (move < 0) Begin(+1, 0);
     else if (move > 0) Begin(-1, 0);
-    else if (move == 0) Begin(0, +1);
-    nextAt_ = now + 0.4 + Roll(601) / 1000.0;
+    else return;
+    nextAt_ = now + 0.35;
   }
 
  private:
@@ -165,57 +165,75 @@ class AutoPlayer : public eng::Component {
     return false;
   }
 
-  struct LaneView {
-    bool tanker = false;  // within reach ahead
-    int vehicles = 0;     // cars and buses close ahead
-    int coins = 0;        // coins ahead
-  };
+  static constexpr int kStay = 0, kJump = 2;
 
-  static int LaneOf(float x) { return eng::RoundToInt((x + 8) / 4); }
-
-  // What lies ahead in each lane, read from the holders without allocating.
-  void Look(GameManager& gm, eng::vec3 pos) {
-    for (LaneView& l : lanes_) l = LaneView{};
-    if (eng::GameObject* active = gm.activeCarManager.Get())
-      for (eng::Transform* v : active->transform().Children()) {
-        const eng::vec3 p = v->Position();
-        const int lane = LaneOf(p.x);
-        const float ahead = p.z - pos.z;
-        if (lane < 0 || lane > 4 || std::fabs(p.x - float(lane * 4 - 8)) > 2.5f || ahead < -4) continue;
-        if (v->gameObject()->CompareTag("Tanker")) lanes_[lane].tanker |= ahead < 50;
-        else if (ahead < 28) ++lanes_[lane].vehicles;
+  // How bad each of the five lanes looks from here (lower is better).
+  void Score(GameManager& gm, PlayerController& pc, float (&cost)[5]) {
+    for (float& c : cost) c = 0;
+    const eng::vec3 pos = pc.transform().Position();
+    const float reach = std::max(30.0f, pc.currentSpeed * 1.8f);
+    auto laneOf = [](float x) { return eng::RoundToInt((x + 8) / 4); };
+    auto ahead = [&](float z, float behind) { return z - pos.z > -behind && z - pos.z < reach; };
+    auto nearness = [&](float z) { return 1.0f - std::clamp((z - pos.z) / reach, 0.0f, 1.0f); };
+    if (eng::GameObject* holder = gm.activeCarManager.Get())
+      for (eng::Transform* t : holder->transform().Children()) {
+        eng::GameObject* v = t->gameObject();
+        CarController* car = v->GetComponent<CarController>();
+        if (!v->ActiveInHierarchy() || !car || car->IsDead) continue;
+        const eng::vec3 p = t->Position();
+        const bool tanker = v->CompareTag("Tanker");
+        if (!ahead(p.z, tanker ? 7.0f : 4.0f)) continue;
+        // A vehicle changing lane covers both.
+        for (int lane : {laneOf(p.x - 1.2f), laneOf(p.x + 1.2f)}) {
+          if (lane < 0 || lane > 4) continue;
+          if (pc.HasNitro) cost[lane] -= 6;  // hurled for gold
+          else if (tanker) cost[lane] += 1000 + 1000 * nearness(p.z);
+          else cost[lane] += 40 + 40 * nearness(p.z);
+        }
       }
-    for (const eng::Ref<eng::GameObject>& seg : gm.ListPath()) {
-      if (!seg) continue;
-      for (eng::Transform* c : seg->transform().Children()) {
-        if (!c->gameObject()->CompareTag("GoldPattern") || !c->gameObject()->ActiveSelf()) continue;
-        for (eng::Transform* coin : c->Children()) {
-          if (!coin->gameObject()->ActiveSelf()) continue;
-          const eng::vec3 p = coin->Position();
-          const int lane = LaneOf(p.x);
-          const float ahead = p.z - pos.z;
-          if (lane >= 0 && lane < 5 && ahead > 0 && ahead < 35) ++lanes_[lane].coins;
+    for (const eng::Ref<eng::GameObject>& r : gm.ListPath()) {
+      eng::GameObject* path = r.Get();
+      if (!path) continue;
+      for (eng::Transform* t : path->transform().Children()) {
+        eng::GameObject* go = t->gameObject();
+        if (!go->ActiveInHierarchy()) continue;
+        const eng::vec3 p = t->Position();
+        if (go->CompareTag("Nitro") || go->CompareTag("Exploder")) {
+          const int lane = laneOf(p.x);
+          if (lane >= 0 && lane <= 4 && ahead(p.z, 0)) cost[lane] -= go->CompareTag("Nitro") ? 60 : 30;
+        } else if (go->CompareTag("GoldPattern")) {
+          for (eng::Transform* coin : t->Children()) {
+            const eng::vec3 c = coin->Position();
+            const int lane = laneOf(c.x);
+            if (coin->gameObject()->ActiveSelf() && lane >= 0 && lane <= 4 && ahead(c.z, 0)) cost[lane] -= 2;
+          }
         }
       }
     }
   }
 
-  // -1: toward -X, +1: toward +X, 0: jump, 2: nothing this time.
-  int ChooseMove(int lane) {
-    auto score = [&](int l) {
-      const LaneView& v = lanes_[l];
-      return (v.tanker ? -1000 : 0) - 20 * v.vehicles + v.coins;
-    };
-    if (lane < 0 || lane > 4) return lane < 0 ? +1 : -1;  // back onto the road
-    int best = lane;
+  // -1: toward -X, +1: toward +X, kJump, or kStay.
+  int ChooseMove(GameManager& gm, PlayerController& pc) {
+    float cost[5];
+    Score(gm, pc, cost);
+    const int lane = std::clamp(eng::RoundToInt((pc.transform().Position().x + 8) / 4), 0, 4);
+    int best = kStay;
+    float bestCost = cost[lane] - 1;  // staying wins ties
     for (int d : {-1, +1}) {
       const int to = lane + d;
       if (to < 0 || to > 4) continue;
-      if (score(to) > score(best) || (score(to) == score(best) && best != lane && Roll(2) == 0)) best = to;
+      // A lane two away counts a little: it can only be reached through this one.
+      float c = cost[to];
+      if (to + d >= 0 && to + d <= 4) c = std::min(c, (cost[to] + cost[to + d]) * 0.5f + 20);
+      if (c < bestCost || (c == bestCost && Roll(2) == 0)) {
+        best = d;
+        bestCost = c;
+      }
     }
-    if (best != lane) return best > lane ? +1 : -1;
-    if (lanes_[lane].vehicles > 0 || Roll(4) == 0) return 0;  // hop the car ahead, or for fun
-    return 2;
+    if (best != kStay) return best;
+    // Hemmed in behind a car: jump it.
+    if (!pc.HasNitro && cost[lane] >= 40 && cost[lane] < 1000 && Roll(2) == 0) return kJump;
+    return kStay;
   }
 
   // 0 .. n-1 (splitmix64).
@@ -249,7 +267,6 @@ class AutoPlayer : public eng::Component {
   }
 
   double nextAt_ = 0.3;
-  LaneView lanes_[5];
   int step_ = 0;
   eng::vec2 from_{0.0f}, to_{0.0f};
 };
@@ -260,6 +277,7 @@ struct Recorder {
   int deaths = 0;
   int restarts = 0;
   bool collecting = false;
+  bool nitro = false, catched = false;  // last frame's, to see them change
 
   void Push(json e) {
     if (collecting) events.push_back(std::move(e));
@@ -288,10 +306,15 @@ json TraceLine(eng::World& world, Recorder& rec) {
     line["minSpeed"] = pc->minSpeed;
     line["maxSpeed"] = pc->maxSpeed;
     line["finishTurn"] = pc->finishTurn;
+    line["hasNitro"] = pc->HasNitro;
+    line["nitroTime"] = pc->NitroTimeLeft();
+    line["isCatched"] = pc->IsCatched;
   } else {
     line["player"] = nullptr;
     line["currentSpeed"] = line["minSpeed"] = line["maxSpeed"] = 0;
     line["finishTurn"] = false;
+    line["hasNitro"] = line["isCatched"] = false;
+    line["nitroTime"] = 0;
   }
   Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
   line["score"] = sm ? sm->Score : 0.0f;
@@ -486,6 +509,8 @@ int main(int argc, char** argv) {
     ++rec.deaths;
     rec.Push({{"type", "death"}, {"tanker", tanker}});
   });
+  auto pickupToken = PlayerController::PickedUp.Subscribe(
+      [&](const char* tag) { rec.Push({{"type", "pickup"}, {"tag", tag}}); });
   auto soundToken = Korvo::SoundManager::SoundStarted.Subscribe([&](const Korvo::Sound& sound) {
     Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
     for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
@@ -558,10 +583,19 @@ int main(int argc, char** argv) {
       for (const eng::InputEvent& e : f.events) eng::Input::Feed(e);
       dt = f.dt;
     } else {
-      dt = window ? realClock.Tick() : virtualClock.Tick();
+      // A screenshot run steps the virtual clock too, so frame N is always the same moment.
+      dt = window && opt.screenshotFile.empty() ? realClock.Tick() : virtualClock.Tick();
     }
     world.Frame(dt);
     ++frames;
+    // The boost and the catch, as they change.
+    if (GameManager* gm = GameManager::Instance())
+      if (PlayerController* pc = gm->playerController.Get()) {
+        if (pc->HasNitro != rec.nitro) rec.Push({{"type", "nitro"}, {"on", pc->HasNitro}});
+        if (pc->IsCatched && !rec.catched) rec.Push({{"type", "catch"}});
+        rec.nitro = pc->HasNitro;
+        rec.catched = pc->IsCatched;
+      }
     if (recording)
       recorder.Frame(dt, eng::Input::FrameEvents(), eng::Application::ScreenWidth(),
                      eng::Application::ScreenHeight());
@@ -616,6 +650,7 @@ int main(int argc, char** argv) {
   }
   GameManager::GameStateChanged.Unsubscribe(stateToken);
   PlayerController::PlayerDied.Unsubscribe(deathToken);
+  PlayerController::PickedUp.Unsubscribe(pickupToken);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken);
   eng::Button::Clicked().Unsubscribe(buttonToken);
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken);

@@ -1,16 +1,85 @@
-// What the animal touches: pick-ups on the road, and how its death is announced.
+// What the animal touches: vehicles (squashed, hurled during a nitro, or a tanker that
+// blows it up), pick-ups on the road, and how its death is announced.
+#include <cmath>
+
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/tween/tween.h"
+#include "player/extensions.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
+#include "traffic/car_controller.h"
 
 using namespace eng;
 
 eng::Event<const char*> PlayerController::PickedUp;
 
+namespace {
+
+constexpr float kCarHitSpeedLoss = 2.5f;
+constexpr float kThrowMinAngle = 20, kThrowMaxAngle = 45;  // degrees from vertical, backwards
+constexpr float kThrowSpeed = 40;
+constexpr float kRotateDelay = 0.08f;
+constexpr float kTumbleTime = 2;
+
+bool IsVehicle(const GameObject& go) { return go.CompareTag("Car") || go.CompareTag("Bus") || go.CompareTag("Tanker"); }
+
+}  // namespace
+
 void PlayerController::Die(bool IsTanker) {
   if (PlayerDied.ListenerCount() > 0) PlayerDied.Raise(IsTanker);
+}
+
+void PlayerController::OnContactEnter(const Contact& contact) {
+  GameObject* other = contact.gameObject;
+  if (!other || !game_link::IsPlaying() || !IsVehicle(*other)) return;
+  CarController* car = other->GetComponent<CarController>();
+  // Vehicles swept away by an exploder are out of the game.
+  if (!car || car->IsDead) return;
+  car->Squeeze();
+  if (HasNitro) {
+    car->Hurtle();
+    return;
+  }
+  if (other->CompareTag("Tanker")) CrashIntoTanker(*other);
+  else SlowDown();
+}
+
+void PlayerController::CrashIntoTanker(GameObject& tanker) {
+  // The tanker's fire and smoke.
+  for (int i = 0; i < 2; ++i)
+    if (Transform* fx = tanker.transform().GetChild(i)) fx->gameObject()->SetActive(true);
+  SetOldPos();
+  RigidBody* rb = rigid.Get();
+  if (rb) {
+    oldConstraints_ = rb->GetConstraints();
+    rb->SetConstraints(Constraints::None);
+  }
+  Die(true);
+  // Up, tipped backwards by a degrees: the up vector turned about -X.
+  const float a = Random::Range(kThrowMinAngle, kThrowMaxAngle) * kDeg2Rad;
+  if (rb) rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * kThrowSpeed, ForceMode::VelocityChange);
+  Invoke(&PlayerController::RotatePlayer, kRotateDelay);
+}
+
+void PlayerController::SlowDown() {
+  const float s = currentSpeed - kCarHitSpeedLoss;
+  if (s < 0) {
+    minSpeed = 0;
+    currentSpeed = 0;
+  } else {
+    minSpeed = s;
+    currentSpeed = s;
+  }
+  gamePassingTime = 0;  // the ramp climbs again from here; its top stays
+  nitroMin = nitroCoefficient * minSpeed;
+}
+
+void PlayerController::RotatePlayer() {
+  Tween::RotateTo(transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
 }
 
 void PlayerController::OnTriggerEnter(Collider& other) {
@@ -28,5 +97,10 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     game_link::PlayNitroSound();
     NitroHandler();
     PickedUp.Raise("Nitro");
+  } else if (go->CompareTag("Exploder")) {
+    go->SetActive(false);
+    game_link::PlayRocketSound();
+    DestroyAllCars();
+    PickedUp.Raise("Exploder");
   }
 }

@@ -99,8 +99,9 @@ class PlayerController : public eng::Component {
   void OnStart() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
-  // Trigger contacts with pick-ups, also those of the model's colliders (handed on
-  // by MeshCollideScript).
+  // Solid contacts with vehicles and trigger contacts with pick-ups, also those of the
+  // model's colliders (handed on by MeshCollideScript).
+  void OnContactEnter(const eng::Contact& contact) override;
   void OnTriggerEnter(eng::Collider& other) override;
 
   // --- operations ---
@@ -114,6 +115,8 @@ class PlayerController : public eng::Component {
   void Die(bool IsTanker);
   void NitroHandler();
   void NitroUpdate();
+  // Tumbles the thrown body; run 0.08 s after a tanker crash.
+  void RotatePlayer();
 
   // Read-outs for the trace, tests and the HUD.
   float GamePassingTime() const { return gamePassingTime; }
@@ -135,10 +138,14 @@ class PlayerController : public eng::Component {
   void StartTurnLeft();
   void StartTurnRight();
   void StartJump();
+  void DestroyAllCars();
+  void CrashIntoTanker(eng::GameObject& tanker);
+  void SlowDown();
   // The HUD and the camera's blur, looked up again whenever the scene changed them.
   UIManager* Hud();
   eng::MotionBlur* Blur();
   eng::Ref<UIManager> hud_;
   eng::Ref<eng::MotionBlur> blur_;
   eng::TweenHandle animSpeed_;
+  std::vector<eng::RaycastHit> sweepHits_;  // reused by DestroyAllCars
 };

@@ -4,12 +4,15 @@
 // gold won from hurled vehicles is banked and the crowd is placed behind again.
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/render/effects.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
+#include "player/extensions.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
+#include "traffic/car_controller.h"
 
 using namespace eng;
 
@@ -77,5 +80,28 @@ void PlayerController::NitroUpdate() {
     animSpeed_ = Tween::Float(gameObject(), a->Speed(), 1, kAnimSpeedTweenTime, [this](float v) {
       if (Animator* b = anim.Get()) b->SetSpeed(v);
     });
+  }
+}
+
+// The exploder: everything on the five lane lines from 30 ahead to 30 behind flies
+// straight up, tumbling. No gold, and a tanker swept this way does not explode.
+void PlayerController::DestroyAllCars() {
+  constexpr float kReach = 30, kHeight = 1, kLift = 100, kRemoveAfter = 4, kTumbleTime = 2;
+  PhysicsWorld& physics = PhysicsWorld::Current();
+  const float z = transform().Position().z;
+  for (int x : transformXs) {
+    physics.RaycastAll(vec3(float(x), kHeight, z + kReach), -kForward, 2 * kReach, sweepHits_);
+    for (const RaycastHit& hit : sweepHits_) {
+      GameObject* go = hit.gameObject();
+      if (!go || !(go->CompareTag("Car") || go->CompareTag("Bus") || go->CompareTag("Tanker"))) continue;
+      // A vehicle on two rays is swept twice.
+      if (CarController* car = go->GetComponent<CarController>()) {
+        car->IsDead = true;
+        car->Invoke(&CarController::DestroyThisGameobject, kRemoveAfter);
+      }
+      hit.collider->SetTrigger(true);
+      if (RigidBody* rb = go->GetComponent<RigidBody>()) rb->AddForce(vec3(0, kLift, 0), ForceMode::VelocityChange);
+      Tween::RotateTo(hit.transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
+    }
   }
 }
