@@ -79,7 +79,7 @@ void PlayerController::SlowDown() {
 }
 
 void PlayerController::RotatePlayer() {
-  Tween::RotateTo(transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
+  tumble_ = Tween::RotateTo(transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
 }
 
 void PlayerController::OnTriggerEnter(Collider& other) {

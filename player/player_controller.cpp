@@ -56,7 +56,12 @@ void PlayerController::CharReset() {
 }
 
 void PlayerController::OnGameStateChanged(GameState newState, GameState) {
-  if (game_link::IsPlayingState(newState)) StartRoutine(GameStartRoutine());
+  if (!game_link::IsPlayingState(newState)) return;
+  // Back in play after a tanker crash: the tumble ends, or it would keep turning
+  // the animal it has just set upright.
+  CancelInvoke(&PlayerController::RotatePlayer);
+  tumble_.Stop();
+  StartRoutine(GameStartRoutine());
 }
 
 Routine PlayerController::GameStartRoutine() {

@@ -147,5 +147,6 @@ class PlayerController : public eng::Component {
   eng::Ref<UIManager> hud_;
   eng::Ref<eng::MotionBlur> blur_;
   eng::TweenHandle animSpeed_;
+  eng::TweenHandle tumble_;  // the tumble after a tanker crash
   std::vector<eng::RaycastHit> sweepHits_;  // reused by DestroyAllCars
 };
