@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/store/store.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
@@ -34,6 +35,7 @@ class RunToDeath : public ::testing::Test {
       ++deaths;
       tankerDeaths += tanker;
     });
+    eng::Store::SetInt("firstTime", 1);  // a returning player: no tutorial freezing the world
     RegisterGameScene(world);
     world.LoadSceneNow(kGameScene);
     Frames(1);
