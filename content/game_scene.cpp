@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "content/crowd_content.h"
+#include "content/effects_content.h"
 #include "content/player_content.h"
 #include "content/road_content.h"
 #include "content/scenery_content.h"
@@ -130,6 +131,7 @@ void BuildGameScene(eng::World& world) {
     for (const auto& t : list) AddGroundShadow(world, t.Get(), 0.0f, 0.5f);
   AddGroundShadow(world, traffic.nitro, 0.7f);
   AddGroundShadow(world, traffic.exploder, 1.3f);
+  for (const auto& t : traffic.tankers) StyleCrashEffects(world, t.Get());
 
   eng::GameObject* root = world.CreateObject("GameManager");
   auto* gm = root->AddComponent<GameManager>();
@@ -158,6 +160,7 @@ void BuildGameScene(eng::World& world) {
   PlayerScene player = BuildPlayerScene(world);
   gm->playerController = player.controller;
   BuildClouds(world, player.camera);
+  BuildPlayerEffects(world, player.controller);
   UIManager* ui = BuildScreens(world, player.controller);
   if (eng::GameObject* daily = ui->dailyRewardBtn.Get()) gm->DailyReward = daily->GetComponent<eng::Button>();
 }

@@ -62,6 +62,8 @@ void ParticleEmitter::Emit(int n) {
 }
 
 void ParticleEmitter::OnStart() {
+  // Room for every particle up front: a burst in play never touches the heap.
+  particles_.reserve(size_t(std::max(maxParticles, 0)));
   if (playOnStart) playing_ = true;
 }
 

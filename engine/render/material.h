@@ -20,6 +20,9 @@ class Material {
   TexturePtr texture;
   bool unlit = false;     // ignores the light (glowing pick-ups, sky props)
   bool fog = true;        // false keeps far things their own colour
+  // Blended by adding light instead of covering (fire, sparks, glows). Particles
+  // always blend; other things only when transparent.
+  bool additive = false;
   // Alpha below 1 draws blended after every opaque thing, without writing depth.
   bool Transparent() const { return color.a < 0.999f; }
 

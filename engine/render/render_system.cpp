@@ -247,6 +247,25 @@ void RemovePlain(std::vector<T*>& list, T* p) {
 
 }  // namespace
 
+TexturePtr SoftParticleTexture() {
+  // A round puff: opaque in the middle, fading smoothly to nothing at the rim.
+  static const TexturePtr tex = [] {
+    constexpr int kSize = 32;
+    std::vector<uint8_t> px(size_t(kSize * kSize * 4));
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float a = Clamp01(1.0f - r);
+        uint8_t* p = &px[size_t((y * kSize + x) * 4)];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = uint8_t(255.0f * a * a * (3.0f - 2.0f * a) + 0.5f);
+      }
+    return std::make_shared<Texture>(kSize, kSize, std::move(px));
+  }();
+  return tex;
+}
+
 RenderSystem::RenderSystem(World& world) : world_(world) {
   quad_ = MakePlane(1.0f, 1.0f, 1, 1);
   // Stand the quad up to face the camera's -Z, i.e. toward the viewer.
@@ -257,6 +276,7 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   particleMaterial_ = std::make_shared<Material>("Particle", vec4(1.0f));  // blended as a particle whatever its alpha
   particleMaterial_->unlit = true;
   particleMaterial_->fog = false;
+  particleMaterial_->texture = SoftParticleTexture();
 }
 
 RenderSystem::~RenderSystem() {
@@ -606,7 +626,7 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool 
   if (!g.upload.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(g.upload.size() * sizeof(Instance)), g.upload.data());
 
   const Material* boundMat = nullptr;
-  int blendState = -1;
+  int blendState = -1, blendFunc = 0;  // blendFunc 1: additive
   auto drawSky = [&] {
     sky = false;
     glDepthMask(GL_FALSE);
@@ -640,6 +660,7 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool 
       if (state) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendFunc = 0;
         glDepthMask(GL_FALSE);
       } else {
         glDisable(GL_BLEND);
@@ -648,6 +669,10 @@ void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool 
       // Billboards are seen from one side only, but never cull them on a winding slip.
       if (state == 2) glDisable(GL_CULL_FACE);
       else glEnable(GL_CULL_FACE);
+    }
+    if (state && int(a.material->additive) != blendFunc) {
+      blendFunc = int(a.material->additive);
+      glBlendFunc(GL_SRC_ALPHA, blendFunc ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     }
     if (a.material != boundMat) {
       boundMat = a.material;

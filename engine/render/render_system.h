@@ -49,6 +49,9 @@ struct RenderStats {
   uint64_t triangles = 0;
 };
 
+// The default look of particles: a white puff that fades out at its rim (alpha).
+TexturePtr SoftParticleTexture();
+
 class RenderSystem : public System {
  public:
   explicit RenderSystem(World& world);

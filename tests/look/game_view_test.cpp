@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "content/game_scene.h"
 #include "content/road_content.h"
@@ -15,7 +19,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/render/png.h"
 #include "engine/render/window.h"
+#include "engine/render/effects.h"
 #include "engine/store/store.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
@@ -51,7 +57,7 @@ class GameView : public ::testing::Test {
     Random::Seed(5);
     world = std::make_unique<World>();
     std::string error;
-    ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
+    ASSERT_TRUE(PrepareGameContent(TuningFile(), error)) << error;
     RegisterGameScene(*world);
     Store::SetInt("firstTime", 1);  // a returning player: no tutorial freezing the world
     world->LoadSceneNow(kGameScene);
@@ -60,6 +66,21 @@ class GameView : public ::testing::Test {
     world.reset();
     window.reset();
     Tuning::ResetToDefaults();
+  }
+  // The tuning file the scene reads; a test may swap the season.
+  virtual std::string TuningFile() { return "content/tuning.json"; }
+  // With STOMPEDE_SHOTS=DIR set, pictures are kept there to be looked at.
+  void Keep(const char* name) {
+    if (const char* dir = std::getenv("STOMPEDE_SHOTS"))
+      SavePng(std::string(dir) + "/" + name + ".png", pixels, pw, ph);
+  }
+  // Pixels of the lower half of the picture (the road) that pass `test`.
+  template <class F>
+  int CountBelowHorizon(F test) const {
+    int n = 0;
+    for (int y = 0; y < ph / 2; ++y)
+      for (int x = 0; x < pw; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world->Frame(1.0 / 60);
@@ -91,6 +112,7 @@ class GameView : public ::testing::Test {
     world.y -= this->world->GetSystem<RenderSystem>().Settings().bendStrength * d * d;
     return c.WorldToScreenPoint(world);
   }
+  PlayerController& Pc() { return *GameManager::Instance()->playerController; }
   Rgb AtWorld(vec3 p) {
     const vec3 s = Screen(p);
     EXPECT_TRUE(Inside(int(s.x), int(s.y))) << "off the picture: " << p.x << "," << p.y << "," << p.z;
@@ -174,6 +196,94 @@ TEST_F(GameView, HorizonColourStaysWhenTheCameraPitches) {
     EXPECT_LE(Diff(sky(high), high0), 3) << "turned by " << turn.x << "," << turn.y << "," << turn.z;
     EXPECT_LE(Diff(sky(low), low0), 3) << "turned by " << turn.x << "," << turn.y << "," << turn.z;
   }
+}
+
+TEST_F(GameView, NitroLeavesABlueFlameTrailAndShowsTheStreaks) {
+  Play(120);
+  auto glowingBlue = [](Rgb c) { return c.b > 190 && c.b > c.r + 70; };
+  Shoot();
+  const int before = CountBelowHorizon(glowingBlue);
+  Pc().NitroHandler();  // as a nitro pick-up does
+  Frames(20);
+  ASSERT_TRUE(Pc().HasNitro);
+  ASSERT_TRUE(Pc().particle->gameObject()->ActiveInHierarchy()) << "streaks on in a boost";
+  Shoot();
+  Keep("nitro");
+  EXPECT_GT(CountBelowHorizon(glowingBlue), before + 150) << "a trail of blue flame on the road";
+  Frames(4 * 60);
+  ASSERT_FALSE(Pc().HasNitro);
+  EXPECT_FALSE(Pc().particle->gameObject()->ActiveInHierarchy());
+  Shoot();
+  EXPECT_LE(CountBelowHorizon(glowingBlue), before + 20) << "the trail dies with the boost";
+}
+
+TEST_F(GameView, GoldSparksAndATankerFireReadAtSpeed) {
+  Play(120);
+  auto fiery = [](Rgb c) { return c.r > 230 && c.g > 120 && c.b < 150; };
+  Shoot();
+  const int before = CountBelowHorizon(fiery);
+  // A wreck 22 ahead in the next lane, its crash effects on as a crash turns them on.
+  GameObject* tanker = world->Instantiate(GameManager::Instance()->tankerArray[0].Get());
+  const vec3 p = Pc().transform().Position();
+  tanker->transform().SetPosition(vec3(p.x - 4, 0, p.z + 22));
+  for (const char* fx : {"Explosion", "FireAndSmoke"}) {
+    Transform* t = tanker->transform().Find(fx);
+    ASSERT_NE(t, nullptr) << fx;
+    t->gameObject()->SetActive(true);
+  }
+  PlayerController::PickedUp.Raise("Gold");
+  Frames(12);
+  Shoot();
+  Keep("crash");
+  EXPECT_GT(CountBelowHorizon(fiery), before + 400) << "fire and the burst stand out";
+  auto* sparks = world->Find("GoldBurst")->GetComponent<ParticleEmitter>();
+  EXPECT_GT(sparks->ParticleCount(), 0u);
+}
+
+class SnowyGameView : public GameView {
+ protected:
+  std::string TuningFile() override {
+    std::ifstream in("content/tuning.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string json = text.str();
+    const std::string from = "\"season\": \"summer\"";
+    const size_t at = json.find(from);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) json.replace(at, from.size(), "\"season\": \"snowy\"");
+    path_ = (std::filesystem::temp_directory_path() / "stompede_snowy_tuning.json").string();
+    std::ofstream(path_) << json;
+    return path_;
+  }
+  void TearDown() override {
+    GameView::TearDown();
+    std::filesystem::remove(path_);
+  }
+  std::string path_;
+};
+
+TEST_F(GameView, SummerLandIsGreen) {
+  Play(120);
+  Shoot();
+  Keep("summer");
+  int green = 0;
+  for (float dz : {30.0f, 36.0f, 42.0f}) {
+    const Rgb c = AtWorld(vec3(13, 0, Pc().transform().Position().z + dz));
+    green += (c.g > c.r + 25 && c.g > c.b + 25) ? 1 : 0;
+  }
+  EXPECT_GE(green, 2);
+}
+
+TEST_F(SnowyGameView, SnowyLandIsWhite) {
+  Play(120);
+  Shoot();
+  Keep("snowy");
+  int white = 0;
+  for (float dz : {30.0f, 36.0f, 42.0f}) {
+    const Rgb c = AtWorld(vec3(13, 0, Pc().transform().Position().z + dz));
+    white += (c.r > 200 && c.g > 200 && c.b > 210) ? 1 : 0;
+  }
+  EXPECT_GE(white, 2) << "snow on the land";
 }
 
 }  // namespace
