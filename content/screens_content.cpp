@@ -120,18 +120,19 @@ class Builder {
   FontPtr bold_ = Font::Default(true);
 };
 
+// The gold counter waits off the right edge and slides in while "OnScreen" holds.
 std::shared_ptr<AnimatorController> GoldCounterAnimation(vec2 shown, vec2 hidden) {
-  auto in = std::make_shared<AnimationClip>("GoldIn");
-  in->Vec2("", ui::AnchoredPosition(), {{0, hidden}, {0.25f, shown}});
-  auto out = std::make_shared<AnimationClip>("GoldOut");
-  out->Vec2("", ui::AnchoredPosition(), {{0, shown}, {0.25f, hidden}});
+  auto on = std::make_shared<AnimationClip>("GoldOn");
+  on->Vec2("", ui::AnchoredPosition(), {{0, shown}});
+  auto off = std::make_shared<AnimationClip>("GoldOff");
+  off->Vec2("", ui::AnchoredPosition(), {{0, hidden}});
   auto c = std::make_shared<AnimatorController>();
   c->AddParameter("OnScreen", AnimatorParameterType::Bool);
-  c->AddState("Off", out);
-  c->AddState("On", in);
+  c->AddState("Off", off);
+  c->AddState("On", on);
   c->SetDefaultState("Off");
-  c->AddTransition("Off", "On").If("OnScreen");
-  c->AddTransition("On", "Off").IfNot("OnScreen");
+  c->AddTransition("Off", "On").If("OnScreen").Duration(0.25f);
+  c->AddTransition("On", "Off").IfNot("OnScreen").Duration(0.25f);
   return c;
 }
 
@@ -232,7 +233,7 @@ void BuildHud(Builder& b, UIManager& u, GameObject* main) {
   GameObject* icon = b.Element("GoldImage", counter, {0, 0.5f}, {70, 0}, {110, 110});
   b.Picture(icon, ui_art::Coin());
   u.GoldImage = icon;
-  u.GoldCount = b.Label(b.Element("GoldCount", counter, {0, 0.5f}, {140, 0}, {170, 110}, {0, 0.5f}), "0", 76,
+  u.GoldCount = b.Label(b.Element("GoldCount", counter, {0, 0.5f}, {140, 0}, {170, 110}, {0, 0.5f}), "", 76,
                         ui_art::kYellow, TextAnchor::MiddleLeft);
   u.GoldAni = counter->GetComponent<Animator>();
   // Shown by the first vehicle hurled in a boost; the bar by the boost itself.

@@ -172,7 +172,7 @@ void DrawIcon(Raster& r, Icon icon, vec2 c, float s, vec4 col) {
       break;
     case Icon::Bubble:
       r.Paint([&](vec2 p) { return Box(p, P(0, 6), vec2(34, 24) * u, 12 * u); }, col);
-      r.Paint([&](vec2 p) { return Poly(p, {P(-18, -12), P(-2, -12), P(-24, -32)}); }, col);
+      r.Paint([&](vec2 p) { return Poly(p, {P(-24, -32), P(-2, -12), P(-18, -12)}); }, col);
       r.Paint([&](vec2 p) { return Circle(p, P(-14, 6), 5 * u); }, kOrange);
       r.Paint([&](vec2 p) { return Circle(p, P(0, 6), 5 * u); }, kOrange);
       r.Paint([&](vec2 p) { return Circle(p, P(14, 6), 5 * u); }, kOrange);
@@ -189,7 +189,7 @@ void DrawIcon(Raster& r, Icon icon, vec2 c, float s, vec4 col) {
       r.Paint([&](vec2 p) { return Segment(p, P(-22, 22), P(22, -22), 8 * u); }, col);
       break;
     case Icon::Home:
-      r.Paint([&](vec2 p) { return Poly(p, {P(-36, 2), P(0, 36), P(36, 2)}) - 2 * u; }, col);
+      r.Paint([&](vec2 p) { return Poly(p, {P(-36, 2), P(36, 2), P(0, 36)}) - 2 * u; }, col);
       r.Paint([&](vec2 p) { return std::max(Box(p, P(0, -14), vec2(24, 20) * u, 3 * u), -Box(p, P(0, -20), vec2(7, 14) * u, 2 * u)); }, col);
       break;
     case Icon::Restart:
@@ -277,8 +277,6 @@ eng::TexturePtr IconOnly(Icon icon, vec4 color, int size) {
   return AssetCache::Get().Texture(Key("icon", int(icon), color, size), [=] {
     Raster r(size, size);
     const float s = float(size);
-    // An ink edge around the icon: drawn thick in ink first, then in colour.
-    Raster ink(size, size);
     DrawIcon(r, icon, vec2(s / 2), s, color);
     return r.ToTexture();
   });

@@ -244,6 +244,52 @@ TEST(Program, MenusWorkWithThePadAlone) {
   }
 }
 
+TEST(Program, TraceNamesTheScreensShowingAndEveryButtonPressed) {
+  const std::string input = Write("screens.jsonl",
+                                  "{\"t\": 0.20, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+                                  "{\"t\": 0.30, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+                                  "{\"t\": 0.40, \"type\": \"click\", \"target\": \"swipeUp\"}\n"
+                                  "{\"t\": 1.00, \"type\": \"key_down\", \"key\": \"p\"}\n"
+                                  "{\"t\": 1.05, \"type\": \"key_up\", \"key\": \"p\"}\n"
+                                  "{\"t\": 1.50, \"type\": \"click\", \"target\": \"ResumeGame\"}\n");
+  const std::string trace = Scratch() + "screens_trace.jsonl";
+  const Result r = RunProgram({"--headless", "--seconds", "3.5", "--seed", "5", "--input", input, "--trace", trace,
+                               "--data-dir", DataDir() + "screens"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> lines = Lines(trace);
+  ASSERT_FALSE(lines.empty());
+  auto at = [&](double t) -> const json& {
+    for (const json& l : lines)
+      if (l["t"].get<double>() >= t) return l;
+    return lines.back();
+  };
+  auto shows = [](const json& l, const char* name) {
+    for (const json& n : l["ui"])
+      if (n == name) return true;
+    return false;
+  };
+  const json& first = lines.front();
+  EXPECT_TRUE(shows(first, "playBtn"));
+  EXPECT_TRUE(shows(first, "title"));
+  EXPECT_FALSE(shows(first, "PauseButton"));
+  EXPECT_EQ(first["scoreText"], "0000");
+  EXPECT_EQ(first["dailyReward"]["due"], true);
+  EXPECT_EQ(first["dailyReward"]["label"], "FREE REWARD!");
+  EXPECT_TRUE(shows(at(0.25), "tutorial"));
+  EXPECT_EQ(at(0.25)["timeScale"], 0);
+  EXPECT_TRUE(shows(at(0.9), "PauseButton"));
+  EXPECT_TRUE(shows(at(1.2), "PauseMenu"));
+  EXPECT_EQ(at(1.2)["timeScale"], 0);
+  EXPECT_TRUE(shows(at(1.7), "NumImage"));
+  EXPECT_EQ(at(3.4)["timeScale"], 1);
+  EXPECT_EQ(at(3.4)["state"], "Playing");
+  std::vector<std::string> pressed;
+  for (const json& l : lines)
+    for (const json& e : l["events"])
+      if (e["type"] == "button") pressed.push_back(e["name"]);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"playBtn", "swipeLR", "swipeUp", "PauseButton", "ResumeGame"}));
+}
+
 TEST(Program, SparseTraceKeepsTheEventsOfSkippedFrames) {
   const std::string input = Write("moves_sparse.jsonl", kMoves);
   std::vector<json> events[2];

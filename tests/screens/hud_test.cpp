@@ -1,8 +1,45 @@
-// The HUD: gold counter.
+// The HUD and the menus' small services: the score text, the gold counter, the daily
+// reward with its panel, the sound and music buttons of both panels, the leaderboard.
+#include <filesystem>
+
 #include "engine/anim/animator.h"
+#include "screens/reward_ui_controller.h"
 #include "screens_fixture.h"
+#include "services/korvo/date_time.h"
 
 namespace {
+
+using Korvo::kTicksPerHour;
+using Korvo::kTicksPerSecond;
+
+TEST_F(ScreensTest, ScoreTextShowsAtLeastFourDigits) {
+  struct Case {
+    float score;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0000"}, Case{9.9f, "0009"}, Case{10, "0010"}, Case{123.5f, "0123"},
+                        Case{9999, "9999"}, Case{10000, "10000"}, Case{1234567, "1234567"}}) {
+    Korvo::ScoreManager::Instance->Score = c.score;
+    Frames(1);
+    EXPECT_EQ(ui().score->text, c.text) << c.score;
+    EXPECT_EQ(ui().ScoreLabel(), c.text);
+  }
+  std::string s;
+  UIManager::FormatScore(-12, s);
+  EXPECT_EQ(s, "00-12");  // as the digit rule reads; a score never goes below zero
+}
+
+TEST_F(ScreensTest, ScoreBumpsWhenItRises) {
+  Press("playBtn");
+  eng::Animator* a = ui().scoreAnimator.Get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->IsInState("Idle"));
+  Korvo::ScoreManager::Instance->AddScore(1.5f);
+  Frames(1);
+  EXPECT_TRUE(a->IsInState("NewScore"));
+  Seconds(0.5f);
+  EXPECT_TRUE(a->IsInState("Idle"));
+}
 
 TEST_F(ScreensTest, GoldCounterGrowsWithTheCountAndLeavesAtZero) {
   UIManager& u = ui();
@@ -25,6 +62,252 @@ TEST_F(ScreensTest, GoldCounterGrowsWithTheCountAndLeavesAtZero) {
   u.set_total_gold(0);
   EXPECT_EQ(u.GoldCount->text, "3");
   EXPECT_FALSE(u.GoldAni->GetBool("OnScreen"));
+}
+
+// The daily reward on a clock the test moves.
+class DailyRewardScreen : public ScreensTest {
+ protected:
+  void SetUp() override {
+    Korvo::SetUtcNowSource([this] { return now; });
+    ScreensTest::SetUp();
+    reward = Korvo::DailyRewardController::Instance;
+    coins = Korvo::CoinManager::Instance;
+  }
+  void TearDown() override {
+    ScreensTest::TearDown();
+    Korvo::SetUtcNowSource({});
+  }
+  Korvo::RewardUIController& panel() { return *ui().rewardUI->GetComponent<Korvo::RewardUIController>(); }
+  // Presses the button and plays the whole animation out.
+  void Take() {
+    Press("dailyRewardBtn");
+    Seconds(9);  // up to 50 coins counted
+    Press("HideRewardUI");
+    now += kTicksPerSecond / 2;  // the wall clock moves on meanwhile
+  }
+  int64_t now = 639171072000000000;  // 2026-06-15 08:00 UTC
+  Korvo::DailyRewardController* reward = nullptr;
+  Korvo::CoinManager* coins = nullptr;
+};
+
+TEST_F(DailyRewardScreen, DueRewardIsFreeAndTheCountdownFollowsTheTaking) {
+  Frames(1);
+  EXPECT_TRUE(Shows("dailyRewardBtn"));
+  EXPECT_TRUE(ui().DailyRewardDue());
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "FREE REWARD!");
+  EXPECT_TRUE(ui().dailyRewardAnimator->IsInState("Active") || ui().dailyRewardAnimator->IsInTransition());
+  Take();
+  Frames(1);
+  EXPECT_FALSE(ui().DailyRewardDue());
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 05:59:59");
+  Frames(30);
+  EXPECT_TRUE(ui().dailyRewardAnimator->IsInState("Inactive"));
+  // A press while waiting pays nothing.
+  const int before = coins->Coins;
+  Press("dailyRewardBtn");
+  Seconds(7);
+  EXPECT_FALSE(Shows("rewardUI"));
+  EXPECT_EQ(coins->Coins, before);
+  now += 6 * kTicksPerHour;
+  Frames(1);
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "FREE REWARD!");
+}
+
+TEST_F(DailyRewardScreen, RewardsAreRoundedDownToFives) {
+  struct Case {
+    int drawn, paid;
+  };
+  for (const Case& c : {Case{23, 20}, Case{49, 45}, Case{50, 50}, Case{20, 20}, Case{24, 20}}) {
+    reward->minRewardValue = reward->maxRewardValue = c.drawn;
+    const int before = coins->Coins;
+    Take();
+    EXPECT_EQ(coins->Coins - before, c.paid) << c.drawn;
+    EXPECT_EQ(UIManager::RoundReward(c.drawn), c.paid);
+    now += 6 * kTicksPerHour;
+  }
+}
+
+TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
+  reward->minRewardValue = reward->maxRewardValue = 20;
+  const int before = coins->Coins;
+  sounds.clear();
+  Press("dailyRewardBtn");
+  ASSERT_TRUE(Shows("rewardUI"));
+  EXPECT_TRUE(panel().isRewarding);
+  // Close during the shake: ignored, and not remembered.
+  Seconds(1);
+  Press("HideRewardUI");
+  EXPECT_TRUE(Shows("rewardUI"));
+  EXPECT_TRUE(panel().animatedGiftBox->ActiveSelf());
+  // A second reward while it runs is ignored too.
+  panel().Reward(500);
+  Seconds(1.2f);
+  EXPECT_FALSE(panel().animatedGiftBox->ActiveSelf()) << "burst and gone after 2.15 s";
+  EXPECT_TRUE(panel().reward->ActiveSelf());
+  // The count runs 1..20 at 0.03 s steps; the balance rises only at the end.
+  Seconds(0.25f);
+  const int counted = std::stoi(panel().rewardText->text);
+  EXPECT_GT(counted, 1);
+  EXPECT_LT(counted, 20);
+  EXPECT_EQ(coins->Coins, before);
+  Seconds(0.6f);
+  EXPECT_EQ(panel().rewardText->text, "20");
+  EXPECT_EQ(coins->Coins, before + 20);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "tick"), 20);
+  Seconds(0.3f);
+  EXPECT_TRUE(Played("rewarded"));
+  EXPECT_TRUE(panel().congratsText->ActiveSelf());
+  EXPECT_TRUE(panel().sunburst->ActiveSelf());
+  Press("HideRewardUI");
+  EXPECT_TRUE(Shows("rewardUI")) << "still celebrating";
+  Seconds(3);
+  EXPECT_FALSE(panel().isRewarding);
+  Press("HideRewardUI");
+  EXPECT_FALSE(Shows("rewardUI"));
+  EXPECT_EQ(coins->Coins, before + 20);
+}
+
+TEST_F(DailyRewardScreen, WholeDaysOfTheWaitAreNotShown) {
+  reward->rewardIntervalHours = 30;
+  Take();
+  now += kTicksPerHour - kTicksPerSecond / 2;  // 29 hours left
+  Frames(1);
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 05:00:00");
+}
+
+TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
+  Korvo::SoundManager& sm = *Korvo::SoundManager::Instance;
+  ASSERT_FALSE(sm.IsSoundOff());
+  Press("playBtn");
+  Back();
+  EXPECT_TRUE(Active("soundOnBtn2"));
+  EXPECT_FALSE(Active("soundOffBtn2"));
+  Press("soundOnBtn2");
+  Frames(1);
+  EXPECT_TRUE(sm.IsSoundOff());
+  EXPECT_FALSE(Active("soundOnBtn2"));
+  EXPECT_TRUE(Active("soundOffBtn2"));
+  // The settings panel's pair agrees when it is next opened.
+  Back();
+  Seconds(0.5f);
+  Press("BackToMenu");
+  Frames(2);
+  Press("ShowSettingsUI");
+  Frames(1);
+  EXPECT_TRUE(Active("soundOffBtn"));
+  EXPECT_FALSE(Active("soundOnBtn"));
+  // Music from the settings panel, seen in the pause menu.
+  EXPECT_TRUE(Active("musicOnBtn"));
+  Press("musicOnBtn");
+  Frames(1);
+  EXPECT_TRUE(sm.IsMusicOff());
+  EXPECT_TRUE(Active("musicOffBtn"));
+  Press("soundOffBtn");
+  Frames(1);
+  EXPECT_FALSE(sm.IsSoundOff());
+  EXPECT_TRUE(Active("soundOnBtn"));
+  Press("HideSettingsUI");
+  Press("playBtn");
+  Back();
+  Frames(1);
+  EXPECT_TRUE(Active("musicOffBtn2"));
+  EXPECT_TRUE(Active("soundOnBtn2"));
+  Press("musicOffBtn2");
+  Frames(1);
+  EXPECT_FALSE(sm.IsMusicOff());
+  EXPECT_TRUE(Active("musicOnBtn2"));
+}
+
+TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
+  EXPECT_FALSE(AnalyticsManager::Instance->IsLoggedInGameServices);
+  Press("highScoreButton");
+  EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices);
+  EXPECT_TRUE(Shows("leaderboardUI"));
+  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  -") << "an empty board";
+  Press("HideLeaderboardUI");
+
+  for (float score : {123.9f, 456.0f}) {
+    Press(Shows("playBtn") ? "playBtn" : "restartBtn");
+    Seconds(0.5f);
+    Korvo::ScoreManager::Instance->Score = score;
+    Die();
+    Seconds(1.3f);
+  }
+  const auto& board = LocalGameServices::Scores("HIGHSCORES");
+  ASSERT_EQ(board.size(), 2u);
+  EXPECT_EQ(board[0].score, 456);
+  EXPECT_EQ(board[1].score, 123);
+  Press("highScoreButton");  // signed in: straight to the board
+  EXPECT_TRUE(Shows("leaderboardUI"));
+  EXPECT_EQ(ui().leaderboardRows[0]->text.rfind(" 1.  456", 0), 0u) << ui().leaderboardRows[0]->text;
+  EXPECT_EQ(ui().leaderboardRows[1]->text.rfind(" 2.  123", 0), 0u) << ui().leaderboardRows[1]->text;
+}
+
+TEST(LocalLeaderboard, KeepsTheBestTenHighestFirstAcrossRuns) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("stompede_board_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  LocalGameServices::Reset();
+  LocalGameServices::SetFolder(dir);
+  for (int s : {5, 50, 7, 70, 1, 10, 30, 20, 60, 40, 80, 3, 90})
+    LocalGameServices::ReportScore(s, "HIGHSCORES");
+  auto scoresOf = [] {
+    std::vector<int64_t> out;
+    for (const LeaderboardEntry& e : LocalGameServices::Scores("HIGHSCORES")) out.push_back(e.score);
+    return out;
+  };
+  const std::vector<int64_t> best = {90, 80, 70, 60, 50, 40, 30, 20, 10, 7};
+  EXPECT_EQ(scoresOf(), best);
+  // The next run reads the same board back from its file.
+  LocalGameServices::SetFolder(dir);
+  EXPECT_EQ(scoresOf(), best);
+  // A board name cannot reach outside the folder.
+  LocalGameServices::ReportScore(1, "../escape");
+  EXPECT_EQ(LocalGameServices::FileFor("../escape"), "");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir).parent_path() / "escape"));
+  LocalGameServices::SetFolder("");
+  LocalGameServices::Reset();
+  std::filesystem::remove_all(dir);
+}
+
+// A real restart of the program: the store is written, closed and read again.
+TEST(DailyRewardAcrossRuns, FreeAgainSixHoursLaterAfterARestart) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("stompede_reward_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  int64_t now = 639171072000000000;
+  Korvo::SetUtcNowSource([&] { return now; });
+  eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+  eng::Input::Reset();
+  eng::Input::SetScreenSize(1080, 1920);
+  std::string error;
+  ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
+  auto run = [&](auto&& play) {
+    eng::Store::Open(dir);
+    eng::World world;
+    RegisterGameScene(world);
+    world.LoadSceneNow(kGameScene);
+    world.Frame(1.0 / 60);
+    play(world, *world.FindObjectOfType<UIManager>());
+    eng::Store::Close();
+  };
+  run([&](eng::World& w, UIManager& ui) {
+    EXPECT_EQ(ui.dailyRewardBtnText->text, "FREE REWARD!");
+    eng::Input::Feed(eng::InputEvent::Click("dailyRewardBtn"));
+    w.Frame(1.0 / 60);
+    now += kTicksPerSecond / 2;
+    w.Frame(1.0 / 60);
+    EXPECT_EQ(ui.dailyRewardBtnText->text, "REWARD IN 05:59:59");
+  });
+  now += 5 * kTicksPerHour;
+  run([&](eng::World&, UIManager& ui) { EXPECT_EQ(ui.dailyRewardBtnText->text, "REWARD IN 00:59:59"); });
+  now += kTicksPerHour;
+  run([&](eng::World&, UIManager& ui) {
+    EXPECT_EQ(ui.dailyRewardBtnText->text, "FREE REWARD!");
+    EXPECT_TRUE(ui.DailyRewardDue());
+  });
+  Korvo::SetUtcNowSource({});
+  Tuning::ResetToDefaults();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ class ScreensTest : public ::testing::Test {
     const auto s = Showing();
     return std::find(s.begin(), s.end(), name) != s.end();
   }
+  // Any object by name, showing or not: World::Find sees only active ones.
+  bool Active(const char* name) { return world.Find(name) != nullptr; }
   float PanelHeight() {
     return ui().PauseMenu->transform().GetChild(0)->gameObject()->GetComponent<eng::RectTransform>()->sizeDelta.y;
   }
