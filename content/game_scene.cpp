@@ -100,6 +100,26 @@ void ApplySky(eng::World& world, const std::string& season) {
   s.fogColor = s.skyBottom;
 }
 
+// What the ad manager asks of the screens, found anew at each call: the scene may
+// have been reloaded since.
+void ConnectAdsToScreens() {
+  AdManager::Game.GrabDailyReward = [] {
+    if (UIManager* ui = FindUIManager()) ui->GrabDailyReward();
+  };
+  // A coin ad that loads while the start or game-over screen is up shows the button.
+  AdManager::Game.CoinAdLoaded = [] {
+    UIManager* ui = FindUIManager();
+    if (ui && ui->menuButtons && ui->menuButtons->ActiveInHierarchy() && ui->dailyRewardBtn)
+      ui->dailyRewardBtn->SetActive(true);
+  };
+  // A continue ad that loads while the game-over screen is up shows the continue.
+  AdManager::Game.GameOverAdLoaded = [] {
+    UIManager* ui = FindUIManager();
+    if (ui && ui->restartBtn && ui->restartBtn->ActiveInHierarchy() && ui->RewardedGameOver)
+      ui->RewardedGameOver->SetActive(true);
+  };
+}
+
 }  // namespace
 
 bool PrepareGameContent(const std::string& tuningPath, std::string& error) {
@@ -163,4 +183,5 @@ void BuildGameScene(eng::World& world) {
   BuildPlayerEffects(world, player.controller);
   UIManager* ui = BuildScreens(world, player.controller);
   if (eng::GameObject* daily = ui->dailyRewardBtn.Get()) gm->DailyReward = daily->GetComponent<eng::Button>();
+  ConnectAdsToScreens();
 }

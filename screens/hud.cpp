@@ -10,6 +10,7 @@
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
 #include "screens/ui_manager.h"
+#include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/korvo/coin_manager.h"
 #include "services/korvo/daily_reward_controller.h"
@@ -94,15 +95,24 @@ void UIManager::RefreshDailyReward() {
   eng::Animator* ani = dailyRewardAnimator.Get();
   if (d->CanRewardNow()) {
     rewardDue_ = true;
-    // No coin ad stands between the player and the reward in this build.
-    if (rewardLabel_ != "FREE REWARD!") rewardLabel_ = "FREE REWARD!";
-    if (ani) ani->SetTrigger("activate");
+    // "WATCH ADS" only where a coin ad is what the press shows.
+    const bool watch = AdManager::Instance && eng::Application::GetPlatform() != eng::Platform::Ios;
+    const char* label = watch ? "FREE REWARD! WATCH ADS" : "FREE REWARD!";
+    if (rewardLabel_ != label) rewardLabel_ = label;
+    // The opposite trigger is cleared so a state change is never undone by a stale one.
+    if (ani) {
+      ani->ResetTrigger("deactivate");
+      ani->SetTrigger("activate");
+    }
   } else {
     rewardDue_ = false;
     const Korvo::TimeSpan left = d->TimeUntilReward();
     FormatRewardWait(left.Hours(), left.Minutes(), left.Seconds(), scratch_);
     if (rewardLabel_ != scratch_) rewardLabel_ = scratch_;
-    if (ani) ani->SetTrigger("deactivate");
+    if (ani) {
+      ani->ResetTrigger("activate");
+      ani->SetTrigger("deactivate");
+    }
   }
   SetText(dailyRewardBtnText, rewardLabel_);
 }
@@ -145,7 +155,8 @@ void UIManager::RefreshGoldUI() {
 
 void UIManager::ShowDailyRewardBtn() {
   Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
-  if (d && !d->disable) SetActive(dailyRewardBtn, true);
+  AdManager* ads = AdManager::Instance;
+  if (d && !d->disable && (!ads || ads->CoinRewardedLoadCheck())) SetActive(dailyRewardBtn, true);
 }
 
 void UIManager::GrabDailyReward() {

@@ -13,6 +13,9 @@
 #include "engine/ui/ui_motion.h"
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
+#include "screens/share_ui_controller.h"
+#include "services/ad_manager.h"
+#include "services/korvo/screenshot_sharer.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "services/korvo/store_keys.h"
@@ -197,18 +200,22 @@ void UIManager::ShowGameOverUI() {
   SetActive(restartBtn, true);
   SetActive(menuButtons, true);
   SetActive(velocityNote, true);
-  // No ad service in this build: the continue shows whenever it is still available.
+  // The continue, while this game's one is unused and, with ads, a continue ad is loaded.
   GameManager* gm = GameManager::Instance();
-  SetActive(RewardedGameOver, gm && !gm->IsRewardedUsed);
+  AdManager* ads = AdManager::Instance;
+  SetActive(RewardedGameOver, gm && !gm->IsRewardedUsed && (!ads || ads->GameOverRewardedLoadCheck()));
   SetActive(PauseButton, false);
   SetActive(highScoreButton, true);
   ShowDailyRewardBtn();
   ShowShareUI();
 }
 
-// The share panel arrives with the screenshot sharer; until then there is nothing
-// to share and the panel stays hidden.
-void UIManager::ShowShareUI() {}
+void UIManager::ShowShareUI() {
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  if (!sharer || sharer->disableSharing) return;
+  if (ShareUIController* c = shareUIController.Get()) c->ImgTex = sharer->CapturedScreenshot;
+  SetActive(shareUI, true);
+}
 
 void UIManager::ShowTutorial() {
   SetActive(tutorial, true);
@@ -248,14 +255,25 @@ void UIManager::GameManager_GameStateChanged(GameState newState, GameState oldSt
 }
 
 void UIManager::OnPlayerDie(bool IsTanker) {
+  AdManager* ads = AdManager::Instance;
+  if (ads) ads->IsTankerDead = IsTanker;
   GameObject* go = RewardedGameOver.Get();
   eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
   if (!button) return;
   button->RemoveAllListeners();
   button->AddListener([] { Korvo::Utilities::ButtonClickSound(); });
-  // With no ad service the continue works at once on every platform: a visible
-  // button that did nothing would be a fault. (The ad service's rewarded continue
-  // replaces this listener on phones when it runs.)
+  const eng::Platform platform = eng::Application::GetPlatform();
+  const bool phone = platform == eng::Platform::Android || platform == eng::Platform::Ios;
+  if (phone && ads) {
+    // The continue comes when the ad closes with its reward earned.
+    button->AddListener([] {
+      if (AdManager* a = AdManager::Instance) a->GameOverRewardedShow();
+    });
+    if (!ads->GameOverRewardedLoadCheck()) SetActive(RewardedGameOver, false);
+    return;
+  }
+  // Everywhere else the continue works at once: the desktop build plays like the
+  // development editor (a visible button that did nothing would be a fault).
   button->AddListener([IsTanker] {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
