@@ -65,7 +65,7 @@ fuzz: setup
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	@echo "fuzz seed $(FUZZ_SEED)"
 	cd $(TEST_BUILD) && STOMPEDE_FUZZ_RUNS=$(FUZZ_RUNS) STOMPEDE_CRASH_RUNS=$(CRASH_RUNS) STOMPEDE_FUZZ_SEED=$(FUZZ_SEED) \
-	  ctest --output-on-failure -j $(JOBS) --timeout 3600 -R 'Fuzz|Crash'
+	  ctest --output-on-failure -j $(JOBS) --timeout 3600 -R '^(StoreFuzz|TuningFuzz|InputFileFuzz|Crash)\.'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
