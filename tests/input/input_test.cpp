@@ -351,3 +351,46 @@ TEST(InputPads, NamesRoundTrip) {
   EXPECT_EQ(PadButtonFromName("A"), PadButton::Count);
   EXPECT_EQ(PadAxisFromName(""), PadAxis::Count);
 }
+
+// A pad plugged in through SDL's own layer (a virtual one: no device needed), pressed,
+// and pulled out while held.
+TEST(InputSdl, APadPluggedInPressedAndPulledOut) {
+  World world;
+  world.GetSystem<InputSystem>();
+  ASSERT_TRUE(Input::StartGamepads());
+  auto frame = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Input::FeedSdlEvent(e);
+    world.Frame(0.016);
+  };
+  frame();
+  const int before = Input::PadCount();  // a machine may have real pads plugged in
+
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.name = "test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  frame();
+  EXPECT_EQ(Input::PadCount(), before + 1);
+
+  SDL_Joystick* joy = SDL_JoystickOpen(index);
+  ASSERT_NE(joy, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
+  frame();
+  EXPECT_EQ(KeyStates(), "Right+ Return+ Space+");
+
+  // Pulled out with the button and the stick still held: both let go.
+  SDL_JoystickClose(joy);
+  SDL_JoystickDetachVirtual(index);
+  frame();
+  EXPECT_EQ(Input::PadCount(), before);
+  EXPECT_EQ(KeyStates(), "Right- Return- Space-");
+  Input::StopGamepads();
+}
