@@ -20,6 +20,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
+#include "services/motion_preference.h"
 #include "screens/ui_manager.h"
 #include "services/ad_manager.h"
 
@@ -181,6 +182,7 @@ void BuildGameScene(eng::World& world) {
   gm->playerController = player.controller;
   BuildClouds(world, player.camera);
   BuildPlayerEffects(world, player.controller);
+  MotionPreference::Apply();
   UIManager* ui = BuildScreens(world, player.controller);
   if (eng::GameObject* daily = ui->dailyRewardBtn.Get()) gm->DailyReward = daily->GetComponent<eng::Button>();
   ConnectAdsToScreens();

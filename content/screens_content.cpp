@@ -404,7 +404,7 @@ void BuildPauseMenu(Builder& b, UIManager& u, GameObject* main) {
 
 void BuildSettings(Builder& b, UIManager& u, GameObject* main) {
   GameObject* settings = b.Veil("settingsUI", main);
-  GameObject* panel = b.Element("Panel", settings, {0.5f, 0.5f}, {0, 60}, {840, 640});
+  GameObject* panel = b.Element("Panel", settings, {0.5f, 0.5f}, {0, 60}, {840, 800});
   b.PanelImage(panel);
   b.Heading(panel, "SETTINGS");
   SoundPair(b, panel, {-150, -290}, 190, "soundOnBtn", "soundOffBtn", Icon::SoundOn, Icon::SoundOff,
@@ -415,6 +415,13 @@ void BuildSettings(Builder& b, UIManager& u, GameObject* main) {
           TextAnchor::MiddleCenter, false);
   b.Label(b.Element("MusicLabel", panel, {0.5f, 1}, {150, -440}, {280, 70}), "MUSIC", 48, ui_art::kInk,
           TextAnchor::MiddleCenter, false);
+  // For players who need a steady picture: no shake, no blur, no colour cycle.
+  u.reducedMotionOffBtn = b.PillButton("reducedMotionOffBtn", panel, {0.5f, 1}, {0, -610}, {640, 130},
+                                       vec4(0.6f, 0.6f, 0.62f, 1), "REDUCED MOTION: OFF", Icon::None,
+                                       &UIManager::ToggleReducedMotion);
+  u.reducedMotionOnBtn = b.PillButton("reducedMotionOnBtn", panel, {0.5f, 1}, {0, -610}, {640, 130}, ui_art::kGreen,
+                                      "REDUCED MOTION: ON", Icon::Check, &UIManager::ToggleReducedMotion);
+  u.reducedMotionOnBtn->SetActive(false);
   b.RoundButton("HideSettingsUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed, &UIManager::HideSettingsUI);
   settings->SetActive(false);
   u.settingsUI = settings;

@@ -6,6 +6,7 @@
 #include "engine/time/time.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
+#include "services/motion_preference.h"
 
 using namespace eng;
 
@@ -100,6 +101,7 @@ Routine CameraController::ZoomIn() {
 }
 
 Routine CameraController::Shake() {
+  if (MotionPreference::Reduced()) co_return;  // the player asked for a steady picture
   originalPos = transform().Position();
   currentShakeDuration = shakeDuration;
   while (currentShakeDuration > 0) {

@@ -13,6 +13,7 @@
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/korvo/coin_manager.h"
+#include "services/motion_preference.h"
 #include "services/korvo/daily_reward_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
@@ -198,6 +199,21 @@ void UIManager::UpdateMusicButtons() {
   SetActive(musicOnBtn2, !off);
   SetActive(musicOffBtn, off);
   SetActive(musicOffBtn2, off);
+}
+
+void UIManager::UpdateMotionButtons() {
+  const bool reduced = MotionPreference::Reduced();
+  SetActive(reducedMotionOnBtn, reduced);
+  SetActive(reducedMotionOffBtn, !reduced);
+}
+
+void UIManager::ToggleReducedMotion() {
+  MotionPreference::Toggle();
+  UpdateMotionButtons();
+  // The title cycles again from its first colour, or stands still in it.
+  StopRoutine(colorCycle_);
+  colorTween_.Stop();
+  if (IsShowing(title)) colorCycle_ = StartRoutine(DOCOLOR());
 }
 
 void UIManager::ToggleSound() {

@@ -20,6 +20,7 @@
 #include "services/korvo/sound_manager.h"
 #include "services/korvo/store_keys.h"
 #include "services/korvo/utilities.h"
+#include "services/motion_preference.h"
 
 using eng::GameObject;
 using eng::Ref;
@@ -382,7 +383,10 @@ void UIManager::ShowSureToQuitMenu() { SetActive(sureToQuit, true); }
 void UIManager::UnShowSureToQuitMenu() { SetActive(sureToQuit, false); }
 void UIManager::Quit() { eng::Application::Quit(); }
 
-void UIManager::ShowSettingsUI() { SetActive(settingsUI, true); }
+void UIManager::ShowSettingsUI() {
+  SetActive(settingsUI, true);
+  UpdateMotionButtons();
+}
 void UIManager::HideSettingsUI() { SetActive(settingsUI, false); }
 
 void UIManager::ShowCharacterSelectionScene() {
@@ -402,6 +406,7 @@ void UIManager::HideShareUI() { SetActive(shareUI, false); }
 eng::Routine UIManager::DOCOLOR() {
   if (ColorArray.empty() || !title_shadow) co_return;
   title_shadow->effectColor = ColorArray[0];
+  if (MotionPreference::Reduced()) co_return;  // the title keeps its first colour
   size_t index = 0;
   for (;;) {
     index = (index + 1) % ColorArray.size();

@@ -78,6 +78,8 @@ class UIManager : public eng::Component {
   eng::Ref<eng::Animator> dailyRewardAnimator;  // taken from `dailyRewardBtn` at start-up
   eng::Ref<eng::GameObject> soundOnBtn, soundOffBtn, musicOnBtn, musicOffBtn;
   eng::Ref<eng::GameObject> soundOnBtn2, soundOffBtn2, musicOnBtn2, musicOffBtn2;
+  // The settings panel's "reduced motion" switch: the one showing says its state.
+  eng::Ref<eng::GameObject> reducedMotionOnBtn, reducedMotionOffBtn;
   std::function<void(bool)> LoginComplete;  // made at start-up, bound to LogComp
 
   // Raised once, on the very first run, when the tutorial shows.
@@ -133,6 +135,9 @@ class UIManager : public eng::Component {
   void UpdateMusicButtons();
   void ToggleSound();
   void ToggleMusic();
+  void UpdateMotionButtons();
+  // Switches "reduced motion"; a title already cycling its colours stops or starts.
+  void ToggleReducedMotion();
   void HighScoreButton();
   void LogComp(bool success);
   void ShowLeaderboardUI();

@@ -490,7 +490,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
 
   const Rect pr = cam.PixelRect();
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
-  if (blur && !blur->IsActiveAndEnabled()) blur = nullptr;
+  if (blur && (!blur->IsActiveAndEnabled() || !settings_.motionBlur)) blur = nullptr;
   if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
   if (blur) ++stats_.drawCalls;
 

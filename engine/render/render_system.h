@@ -33,6 +33,9 @@ struct RenderSettings {
   // World bend: a vertex d units ahead of the camera (along its level forward
   // direction) drops by bendStrength * d * d. 0 keeps the world flat.
   float bendStrength = 0.0f;
+  // False ignores every MotionBlur (a player's comfort setting); the components
+  // keep their own switches.
+  bool motionBlur = true;
   // Ambient when no light is enabled: 1 shows vertex and material colours as they are.
   vec3 ambientWithoutLight{1.0f};
 };
