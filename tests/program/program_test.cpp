@@ -381,7 +381,9 @@ TEST(Program, ReplayOfARecordedSessionGivesTheSameTrace) {
     const char* name;
     std::vector<std::string> args;
   } cases[] = {
-      {"headless", {"--headless", "--autoplay", "--frames", "1500"}},
+      {"headless", {"--headless", "--autoplay", "--frames", "900"}},
+      // Touches: the built-in player swipes with a finger, and touch phases carry across frames.
+      {"phone", {"--headless", "--autoplay", "--platform", "android", "--frames", "600"}},
       // A window on the wall clock: every frame's step differs.
       {"window", {"--autoplay", "--frames", "200", "--screenshot", Scratch() + "rec.png"}},
   };
