@@ -103,7 +103,7 @@ class Builder {
     return go;
   }
   // A full-screen veil that dims the game and keeps the pointer off what lies below.
-  GameObject* Veil(const char* name, GameObject* parent, float alpha = 0.55f) {
+  GameObject* Veil(const char* name, GameObject* parent, float alpha = 0.62f) {
     GameObject* go = Stretched(name, parent);
     go->AddComponent<Image>()->color = vec4(0.05f, 0.03f, 0.08f, alpha);
     return go;
@@ -262,7 +262,12 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
                           ui_art::Lettering("GAME OVER", 150, ui_art::kWhite, ui_art::kInk, 12));
   over->preserveAspect = true;
   over->raycastTarget = false;
-  b.Label(b.Element("Note", note, {0.5f, 0}, {0, 60}, {900, 120}), "THE LONGER YOU RUN, THE FASTER YOU GO!", 44,
+  // The note sits on a dark card so it reads over any part of the road.
+  GameObject* card = b.Element("Card", note, {0.5f, 0}, {0, 50}, {960, 120});
+  Image* cardImage = b.PanelImage(card, vec4(0.08f, 0.05f, 0.12f, 0.72f), vec4(0.08f, 0.05f, 0.12f, 0.9f));
+  cardImage->borderScale = 0.6f;
+  cardImage->raycastTarget = false;
+  b.Label(b.Element("Note", card, {0.5f, 0.5f}, {0, 2}, {920, 100}), "THE LONGER YOU RUN, THE FASTER YOU GO!", 40,
           ui_art::kYellow);
   u.velocityNote = note;
 
@@ -459,7 +464,7 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
 }
 
 void BuildRewardPanel(Builder& b, UIManager& u, GameObject* main) {
-  GameObject* panel = b.Veil("rewardUI", main, 0.7f);
+  GameObject* panel = b.Veil("rewardUI", main, 0.8f);
   auto* ctrl = panel->AddComponent<Korvo::RewardUIController>();
   GameObject* burst = b.Element("sunburst", panel, {0.5f, 0.5f}, {0, 80}, {1000, 1000});
   b.Picture(burst, ui_art::Sunburst(), vec4(1, 1, 1, 0.8f))->raycastTarget = false;

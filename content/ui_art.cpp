@@ -321,25 +321,29 @@ eng::TexturePtr GiftBox(int size) {
 
 eng::TexturePtr Sunburst(int size) {
   return AssetCache::Get().Texture(Key("sunburst", size), [=] {
-    Raster r(size, size);
-    const vec2 c(float(size) / 2);
+    // Sixteen soft rays from a warm glow, fading out toward the rim.
+    std::vector<uint8_t> bytes(size_t(size) * size_t(size) * 4);
     const float R = float(size) / 2;
     const int rays = 16;
-    r.Paint(
-        [&](vec2 p) {
-          const vec2 d = p - c;
-          const float len = glm::length(d);
-          const float a = std::atan2(d.y, d.x);
-          const float sector = 2 * kPi / float(rays);
-          float m = std::fmod(a + 2 * kPi, sector) - sector / 2;
-          // Distance to the ray's edges (in pixels), rays half as wide as a sector.
-          const float edge = (std::fabs(m) - sector / 4) * len;
-          return std::max(edge, len - R + 2);
-        },
-        vec4(1.0f, 0.93f, 0.55f, 1.0f), 1.5f);
-    // Fade toward the rim: a soft centre glow.
-    r.Paint([&](vec2 p) { return Circle(p, c, R * 0.35f); }, vec4(1, 1, 0.85f, 0.6f), R * 0.3f);
-    return r.ToTexture();
+    const float sector = 2 * kPi / float(rays);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const vec2 d(float(x) + 0.5f - R, float(y) + 0.5f - R);
+        const float len = glm::length(d);
+        const float a = std::atan2(d.y, d.x) + 2 * kPi;
+        const float m = std::fabs(std::fmod(a, sector) - sector / 2);  // 0 at a ray's middle
+        const float edge = (sector / 4 - m) * len;                      // pixels inside the ray
+        const float ray = std::clamp(edge + 0.5f, 0.0f, 1.0f);
+        const float fade = std::pow(std::clamp(1.0f - len / R, 0.0f, 1.0f), 0.8f);
+        const float glow = std::exp(-len * len / (0.08f * R * R));
+        const float alpha = std::clamp(ray * fade * 0.85f + glow * 0.9f, 0.0f, 1.0f);
+        uint8_t* p = &bytes[(size_t(y) * size_t(size) + size_t(x)) * 4];
+        p[0] = 255;
+        p[1] = uint8_t(225 + 30 * glow);
+        p[2] = uint8_t(120 + 100 * glow);
+        p[3] = uint8_t(alpha * 255 + 0.5f);
+      }
+    return std::make_shared<eng::Texture>(size, size, std::move(bytes));
   });
 }
 
