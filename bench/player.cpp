@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/math/random.h"
 #include "engine/render/window.h"
+#include "engine/store/store.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"
@@ -46,6 +47,8 @@ struct Game {
     eng::Random::Seed(1);
     eng::Application::SetScreenSize(w, h);
     eng::Input::SetScreenSize(w, h);
+    // A returning player: the first run's tutorial would hold the world still.
+    eng::Store::SetInt("firstTime", 1);
     RegisterGameScene(world);
     world.LoadSceneNow(kGameScene);
   }

@@ -6,7 +6,7 @@
 //   {"t": 0.5, "type": "mouse_down", "x": 540, "y": 300}
 //   {"t": 0.7, "type": "touch", "id": 0, "phase": "moved", "x": 700, "y": 300}
 //   {"t": 1.0, "type": "key_down", "key": "left"}
-//   {"t": 2.0, "type": "click", "target": "PlayButton"}
+//   {"t": 2.0, "type": "click", "target": "playBtn"}
 //   {"t": 2.5, "type": "pad_down", "button": "south"}       (also pad_up; "pad": n, default 0)
 //   {"t": 3.0, "type": "pad_axis", "axis": "left_x", "value": -1}
 //   {"t": 4.0, "type": "pad_removed"}                        (also pad_added)
