@@ -7,9 +7,11 @@
 #include "content/effects_content.h"
 #include "content/player_content.h"
 #include "content/road_content.h"
+#include "content/roster_content.h"
 #include "content/scenery_content.h"
 #include "content/screens_content.h"
 #include "content/services_content.h"
+#include "content/share_content.h"
 #include "content/gold_patterns.h"
 #include "content/traffic_content.h"
 #include "content/tuning_schema.h"
@@ -21,6 +23,7 @@
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "services/motion_preference.h"
+#include "roster/character_scroller.h"
 #include "screens/ui_manager.h"
 #include "services/ad_manager.h"
 
@@ -113,10 +116,13 @@ void ConnectAdsToScreens() {
     if (ui && ui->menuButtons && ui->menuButtons->ActiveInHierarchy() && ui->dailyRewardBtn)
       ui->dailyRewardBtn->SetActive(true);
   };
-  // A continue ad that loads while the game-over screen is up shows the continue.
+  // A continue ad that loads while the game-over screen is up shows the continue,
+  // unless this game's one continue is used: that would be a second continue.
   AdManager::Game.GameOverAdLoaded = [] {
     UIManager* ui = FindUIManager();
-    if (ui && ui->restartBtn && ui->restartBtn->ActiveInHierarchy() && ui->RewardedGameOver)
+    GameManager* gm = GameManager::Instance();
+    if (ui && gm && !gm->IsRewardedUsed && ui->restartBtn && ui->restartBtn->ActiveInHierarchy() &&
+        ui->RewardedGameOver)
       ui->RewardedGameOver->SetActive(true);
   };
 }
@@ -184,6 +190,13 @@ void BuildGameScene(eng::World& world) {
   BuildPlayerEffects(world, player.controller);
   MotionPreference::Apply();
   UIManager* ui = BuildScreens(world, player.controller);
+  BuildCharacterCarousel(world, *ui);
+  BuildSharePanel(world, *ui);
+  // Choosing another animal takes the game-over screen's continue away.
+  CharacterScroller::HideContinueButton = [] {
+    if (UIManager* u = FindUIManager())
+      if (eng::GameObject* b = u->RewardedGameOver.Get()) b->SetActive(false);
+  };
   if (eng::GameObject* daily = ui->dailyRewardBtn.Get()) gm->DailyReward = daily->GetComponent<eng::Button>();
   ConnectAdsToScreens();
 }
