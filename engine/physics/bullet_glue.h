@@ -34,8 +34,10 @@ inline quat Unit(quat q) {
 // userIndex of a collision object tells a body from a collider's own object.
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
 
-// Keeps pairs that can never report anything out of the narrow phase.
+// Keeps pairs that can never report anything out of the narrow phase, and pairs of
+// layers that do not meet. Each collision object carries its layer in userIndex2.
 struct PairFilter : btOverlapFilterCallback {
+  const uint32_t* layerMasks = nullptr;  // per layer, the layers it meets
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 

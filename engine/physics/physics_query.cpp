@@ -26,12 +26,15 @@ struct RayHits : btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!BaseFilter(proxy, m_collisionFilterGroup, m_collisionFilterMask)) return false;
-    return Glue::Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignoreTriggers);
+    const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (ignore && Glue::Describe(co).body == ignore) return false;
+    return Glue::Visible(co, ignoreTriggers);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Collider* c = Glue::ColliderAt(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
     if (!Glue::Reportable(c, ignoreTriggers)) return m_closestHitFraction;
+    if (ignore && c->AttachedRigidBody() == ignore) return m_closestHitFraction;
     // A ray that starts inside a collider does not see it, not even on the way out.
     if (Glue::Distance(c, from) <= kInsideSlack) return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -57,6 +60,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
   float length;
   bool ignoreTriggers;
   std::vector<RaycastHit>* all;
+  const RigidBody* ignore = nullptr;
   RaycastHit best;
 };
 
@@ -115,13 +119,15 @@ float PhysicsWorld::LimitFor(vec3 origin, float maxDistance) const {
   return far + 1.0f;
 }
 
-bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit, QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit, QueryTriggers triggers,
+                           const RigidBody* ignore) {
   if (!Direction(origin, direction, maxDistance)) return false;
   Sync(false);
   const float length = LimitFor(origin, maxDistance);
   if (length <= 0.0f) return false;
   const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
   RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, nullptr);
+  cb.ignore = ignore;
   bt_->world.rayTest(from, to, cb);
   if (!cb.best.collider) return false;
   hit = cb.best;

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/app/log.h"
@@ -22,6 +23,20 @@ constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kAll = btBroadphaseProxy::AllFilter;
+
+int LayerBits(const Collider* c) {
+  const int layer = c->gameObject()->Layer();
+  return layer >= 0 && layer < 32 ? layer : 0;
+}
+
+// Bullet's defaults for a game world: no gyroscopic term (tumbling props need no
+// precession), and a dynamic body may sleep once at rest (anything game code does to it
+// wakes it). Kinematic bodies are moved by game code alone, so they never sleep.
+void Prepare(btRigidBody& rb, bool kinematic) {
+  rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  rb.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  rb.setDeactivationTime(0);
+}
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a); }
 
@@ -126,8 +141,11 @@ float Glue::Volume(const Collider* c) {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
     return false;
-  const auto a = Glue::Describe(static_cast<const btCollisionObject*>(p0->m_clientObject));
-  const auto b = Glue::Describe(static_cast<const btCollisionObject*>(p1->m_clientObject));
+  const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (layerMasks && !(layerMasks[o0->getUserIndex2() & 31] & (1u << (o1->getUserIndex2() & 31)))) return false;
+  const auto a = Glue::Describe(o0);
+  const auto b = Glue::Describe(o1);
   if (a.body && a.body == b.body) return false;
   if (a.dynamic || b.dynamic) return true;
   return (a.trigger || b.trigger) && (a.body || b.body);
@@ -143,6 +161,8 @@ RigidBody* RaycastHit::body() const { return collider ? collider->AttachedRigidB
 // --- world -----------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), bt_(std::make_unique<Bullet>()) {
+  for (uint32_t& m : layerMasks_) m = ~0u;
+  bt_->filter.layerMasks = layerMasks_;
   bt_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&bt_->filter);
   // Static colliders are moved by hand (with their bounds); only moving things need
   // their bounds refreshed every step.
@@ -185,7 +205,45 @@ void PhysicsWorld::SetGravity(vec3 g) {
   }
   gravity_ = g;
   bt_->world.setGravity(Bt(g));
-  for (RigidBody* b : bodies_) b->ApplyGravityFlag();
+  for (RigidBody* b : bodies_) {
+    b->ApplyGravityFlag();
+    b->Wake();
+  }
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    LogError("physics: layers %d and %d: layers run from 0 to 31", a, b);
+    return;
+  }
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (layerMasks_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetSolverIterations(int iterations) {
+  bt_->world.getSolverInfo().m_numIterations = std::max(1, iterations);
+}
+
+int PhysicsWorld::SolverIterations() const { return bt_->world.getSolverInfo().m_numIterations; }
+
+size_t PhysicsWorld::AwakeBodyCount() const {
+  size_t n = 0;
+  for (const RigidBody* b : bodies_) n += b->inWorld_ && b->body_->isActive() ? 1 : 0;
+  return n;
+}
+
+size_t PhysicsWorld::BroadphasePairCount() const {
+  return size_t(bt_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 // --- registration ----------------------------------------------------------------------
@@ -221,7 +279,7 @@ void PhysicsWorld::AddBody(RigidBody* b) {
     b->body_->setUserPointer(b);
   }
   btRigidBody& rb = *b->body_;
-  rb.setActivationState(DISABLE_DEACTIVATION);
+  Prepare(rb, b->kinematic_);
   rb.setCenterOfMassTransform(ObjectPose(b->transform()));
   rb.clearForces();
   b->ApplyFactors();
@@ -381,6 +439,7 @@ void PhysicsWorld::MakeStatic(Collider* c) {
   obj->setUserPointer(c);
   obj->setWorldTransform(ObjectPose(c->transform()) * Bt(c->localRot_, c->localPos_));
   obj->forceActivationState(ISLAND_SLEEPING);
+  obj->setUserIndex2(LayerBits(c));
   bt_->world.addCollisionObject(obj.get(), kStaticGroup, kAll ^ kStaticGroup);
   c->object_ = std::move(obj);
   c->listIndex_ = int32_t(objects_.size());
@@ -465,11 +524,12 @@ void PhysicsWorld::Rebuild(RigidBody* b) {
   rb.setMassProps(m, Bt(b->unitInertia_ * m));
   rb.setCenterOfMassTransform(pose * btTransform(btQuaternion::getIdentity(), Bt(b->com_)));
   rb.updateInertiaTensor();
-  rb.setActivationState(DISABLE_DEACTIVATION);
   b->ApplyFactors();
   b->ApplyGravityFlag();
   // A body with no collider still moves, but meets nothing.
+  rb.setUserIndex2(b->gameObject()->Layer() & 31);
   bt_->world.addRigidBody(&rb, b->kinematic_ ? kKinematicGroup : kDynamicGroup, b->shape_.empty() ? 0 : kAll);
+  Prepare(rb, b->kinematic_);  // after adding: Bullet parks kinematic bodies it is given
   b->inWorld_ = true;
 
   for (Collider* c : b->colliders_) {
@@ -481,6 +541,7 @@ void PhysicsWorld::Rebuild(RigidBody* b) {
     obj->setUserPointer(c);
     obj->setWorldTransform(pose * Bt(c->localRot_, c->localPos_));
     obj->setActivationState(DISABLE_DEACTIVATION);
+    obj->setUserIndex2(LayerBits(c));
     bt_->world.addCollisionObject(obj.get(), kKinematicGroup, kAll);
     c->object_ = std::move(obj);
     c->listIndex_ = int32_t(objects_.size());
@@ -527,6 +588,7 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
       const btTransform to = ObjectPose(t) * btTransform(btQuaternion::getIdentity(), Bt(b->com_));
       rb.setWorldTransform(to);
       rb.setInterpolationWorldTransform(to);
+      rb.activate(true);
       if (!forStep) bt_->world.updateSingleAabb(&rb);
       b->seenVersion_ = t.Version();
       riders = true;
@@ -568,6 +630,7 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
     // move); a dynamic one is placed there.
     rb.setWorldTransform(to);
     if (!b->kinematic_) rb.setInterpolationWorldTransform(to);
+    rb.activate(true);
     aabb = riders = true;
   }
   if (aabb && !forStep) bt_->world.updateSingleAabb(&rb);
@@ -615,28 +678,34 @@ void PhysicsWorld::Sync(bool forStep) {
 
 void PhysicsWorld::PhysicsStep(float step) {
   if (delivering_) return;
+  const auto t0 = std::chrono::steady_clock::now();
   Sync(true);
   // One substep of exactly the fixed step: the same scene always steps the same way.
   bt_->world.stepSimulation(step, 0, step);
   WriteBack();
   CollectContacts();
   Deliver();
+  ++stats_.steps;
+  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void PhysicsWorld::WriteBack() {
   for (RigidBody* b : bodies_) {
     if (!b->inWorld_) continue;
+    // A sleeping body has not moved: its transform already says where it is.
+    if (b->body_->getActivationState() == ISLAND_SLEEPING && !b->hasMovePos_ && !b->hasMoveRot_) continue;
     if (!b->kinematic_ || b->hasMovePos_ || b->hasMoveRot_) {
       const btTransform frame = BodyFrame(b, *b->body_);
       const vec3 p = Vec(frame.getOrigin());
-      if (!Finite(p)) {
+      // Bullet drops a body whose bounds overflow from the simulation; that is a blow-up too.
+      if (!Finite(p) || b->body_->getActivationState() == DISABLE_SIMULATION) {
         // A blown-up simulation must not leak into the scene: back to where it was, at rest.
         LogError("physics: '%s' left the simulation's range; put back at rest", b->Name().c_str());
         b->body_->setCenterOfMassTransform(ObjectPose(b->transform()) *
                                            btTransform(btQuaternion::getIdentity(), Bt(b->com_)));
         b->body_->setLinearVelocity(btVector3(0, 0, 0));
         b->body_->setAngularVelocity(btVector3(0, 0, 0));
-        b->body_->forceActivationState(DISABLE_DEACTIVATION);  // Bullet may have parked it
+        b->body_->forceActivationState(b->kinematic_ ? DISABLE_DEACTIVATION : ACTIVE_TAG);  // Bullet may have parked it
         bt_->world.updateSingleAabb(b->body_.get());
       } else {
         b->transform().SetPositionAndRotation(p, Unit(Quat(frame.getRotation())));

@@ -40,9 +40,20 @@ class PhysicsWorld final : public System {
   vec3 Gravity() const { return gravity_; }
   void SetGravity(vec3 g);
 
-  // First hit within maxDistance (kInfinity for no limit).
+  // Which layers (GameObject::Layer, 0 to 31) meet. Colliders of two layers that do not
+  // meet are never paired: no contacts, no trigger calls, no cost in the step. Queries
+  // see every layer all the same. Set it up before the colliders join the world;
+  // pairs that exist already stay until they part.
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+  bool LayersCollide(int layerA, int layerB) const;
+  // Solver passes per step (Bullet's default is 10).
+  void SetSolverIterations(int iterations);
+  int SolverIterations() const;
+
+  // First hit within maxDistance (kInfinity for no limit). `ignore`: a body whose
+  // colliders the ray passes through (the one casting it, say), skipped before any test.
   bool Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit,
-               QueryTriggers triggers = QueryTriggers::Include);
+               QueryTriggers triggers = QueryTriggers::Include, const RigidBody* ignore = nullptr);
   // Every collider hit, nearest first. The second form reuses `out` (no allocation once warm).
   std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance,
                                      QueryTriggers triggers = QueryTriggers::Include);
@@ -57,6 +68,17 @@ class PhysicsWorld final : public System {
 
   // Counts for tests and benchmarks.
   size_t BodyCount() const { return bodies_.size(); }
+  // Bodies the simulation moves this step; the rest sleep until touched or moved.
+  size_t AwakeBodyCount() const;
+  // Broadphase pairs: what the narrow phase looks at each step.
+  size_t BroadphasePairCount() const;
+  // Time spent in PhysicsStep since the last reset (benchmarks).
+  struct StepStats {
+    uint64_t steps = 0;
+    double seconds = 0;
+  };
+  const StepStats& Stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
   size_t ColliderObjectCount() const { return objects_.size(); }
   size_t TouchingPairs() const { return pairs_.size(); }
 
@@ -64,6 +86,7 @@ class PhysicsWorld final : public System {
   friend class Collider;
   friend class RigidBody;
   friend struct physics_detail::Glue;
+  friend class BareMirror;
 
   struct PairState {
     uint32_t stamp;
@@ -111,6 +134,8 @@ class PhysicsWorld final : public System {
   std::unordered_map<uint64_t, PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> scratch_;
+  StepStats stats_;
+  uint32_t layerMasks_[32];
   uint64_t synced_ = ~uint64_t(0);  // Transform::ChangeCount() when last in step with the scene
   uint32_t stamp_ = 0;
   uint32_t nextId_ = 0;

@@ -54,6 +54,7 @@ void RigidBody::SetMass(float mass) {
     body_->setMassProps(mass_, Bt(unitInertia_ * mass_));
     body_->updateInertiaTensor();
     ApplyGravityFlag();
+    Wake();
   }
 }
 
@@ -73,7 +74,14 @@ void RigidBody::ApplyGravityFlag() {
 void RigidBody::SetUseGravity(bool on) {
   useGravity_ = on;
   ApplyGravityFlag();
+  Wake();
 }
+
+void RigidBody::Wake() {
+  if (body_ && inWorld_) body_->activate(true);
+}
+
+bool RigidBody::IsSleeping() const { return body_ && inWorld_ && !body_->isActive(); }
 
 void RigidBody::SetKinematic(bool kinematic) {
   if (kinematic_ == kinematic) return;
@@ -95,6 +103,7 @@ void RigidBody::ApplyFactors() {
 void RigidBody::SetConstraints(Constraints c) {
   constraints_ = c & Constraints::FreezeAll;
   ApplyFactors();
+  Wake();
 }
 
 vec3 RigidBody::Velocity() const { return world_ ? Vec(body_->getLinearVelocity()) : velocity_; }
@@ -106,6 +115,7 @@ void RigidBody::SetVelocity(vec3 v) {
     return;
   }
   body_->setLinearVelocity(Bt(v) * body_->getLinearFactor());
+  Wake();
 }
 
 vec3 RigidBody::AngularVelocity() const { return world_ ? Vec(body_->getAngularVelocity()) : angularVelocity_; }
@@ -119,6 +129,7 @@ void RigidBody::SetAngularVelocity(vec3 w) {
     return;
   }
   body_->setAngularVelocity(Bt(w) * body_->getAngularFactor());
+  Wake();
 }
 
 void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) {
@@ -143,6 +154,7 @@ void RigidBody::ResetCenterOfMass() {
 
 void RigidBody::AddForce(vec3 force, ForceMode mode) {
   if (!Check(force, "force", this) || !world_ || kinematic_) return;
+  Wake();
   btRigidBody& rb = *body_;
   switch (mode) {
     case ForceMode::Force: rb.applyCentralForce(Bt(force)); break;
@@ -156,6 +168,7 @@ void RigidBody::AddForce(vec3 force, ForceMode mode) {
 
 void RigidBody::AddTorque(vec3 torque, ForceMode mode) {
   if (!Check(torque, "torque", this) || !world_ || kinematic_) return;
+  Wake();
   btRigidBody& rb = *body_;
   switch (mode) {
     case ForceMode::Force: rb.applyTorque(Bt(torque)); break;
@@ -179,11 +192,13 @@ void RigidBody::MovePosition(vec3 position) {
   if (!Check(position, "move target", this)) return;
   movePos_ = position;
   hasMovePos_ = true;
+  Wake();
 }
 
 void RigidBody::MoveRotation(quat rotation) {
   moveRot_ = Unit(rotation);
   hasMoveRot_ = true;
+  Wake();
 }
 
 vec3 RigidBody::Position() const { return transform().Position(); }

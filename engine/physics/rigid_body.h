@@ -1,8 +1,13 @@
 #pragma once
 // A simulated body. Its colliders are those on its own object and on descendants that
-// have no body of their own. The body never sleeps. Transform changes made by game
-// code between steps are taken by the body at the next step (a teleport that keeps the
-// velocity); MovePosition/MoveRotation move it during the next step instead.
+// have no body of their own. Transform changes made by game code between steps are
+// taken by the body at the next step (a teleport that keeps the velocity);
+// MovePosition/MoveRotation move it during the next step instead.
+//
+// A body that has been at rest for two seconds sleeps: the step leaves it out until an
+// awake body touches it or game code does anything to it (a move, a teleport, a
+// velocity, a force, gravity, constraints). So a car moved along every step stays
+// awake, and one parked by the road costs nothing.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,6 +81,9 @@ class RigidBody final : public Component {
   void SetCenterOfMass(vec3 local);
   void ResetCenterOfMass();
 
+  bool IsSleeping() const;
+  void WakeUp() { Wake(); }
+
   void AddForce(vec3 force, ForceMode mode = ForceMode::Force);
   void AddTorque(vec3 torque, ForceMode mode = ForceMode::Force);
 
@@ -95,6 +103,7 @@ class RigidBody final : public Component {
   friend struct physics_detail::Glue;
   void ApplyFactors();
   void ApplyGravityFlag();
+  void Wake();
 
   // Settings.
   float mass_ = 1.0f;
