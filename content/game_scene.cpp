@@ -5,6 +5,7 @@
 
 #include "content/crowd_content.h"
 #include "content/effects_content.h"
+#include "content/physics_layers.h"
 #include "content/player_content.h"
 #include "content/road_content.h"
 #include "content/roster_content.h"
@@ -145,6 +146,8 @@ void BuildGameScene(eng::World& world) {
   ServiceObjects services = BuildServices(world, CharacterTemplates(world));
   if (services.ads) ConnectAdManager();
 
+  SetUpGamePhysics(world);
+
   eng::GameObject* sun = world.CreateObject("Sun");
   sun->transform().SetRotation(eng::Euler(50, -30, 0));
   sun->AddComponent<eng::Light>();
@@ -176,6 +179,8 @@ void BuildGameScene(eng::World& world) {
   gm->nitroPrefab = traffic.nitro;
   gm->ExploderPrefab = traffic.exploder;
   gm->CharPrefabs = BuildCrowdContent(world);
+  for (const eng::Ref<eng::GameObject>& keeper : gm->CharPrefabs)
+    if (keeper) keeper->SetLayer(GameLayers::kKeepers);
   gm->treeAndRockManager = world.CreateObject("TreeAndRockManager");
   gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
   gm->activeCarManager = world.CreateObject("ActiveCarManager");

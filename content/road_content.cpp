@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "content/asset_cache.h"
+#include "content/physics_layers.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_builder.h"
@@ -126,6 +127,7 @@ void FillSegment(eng::World& w, GameObject* seg) {
             Shared("road.asphalt"));
   // What vehicles stand on: a slab a unit deep whose top is the road's surface.
   slab->AddComponent<eng::BoxCollider>(vec3(20, 1, kRoadSegmentLength), vec3(0, -0.4f, 0));
+  slab->SetLayer(GameLayers::kRoad);
 
   MeshPtr dashes = cache.Mesh("road.dashes", [] { return DashedLine(0.3f); });
   MeshPtr centre = cache.Mesh("road.centre", [] {

@@ -6,6 +6,7 @@
 
 #include "content/asset_cache.h"
 #include "content/gold_patterns.h"
+#include "content/physics_layers.h"
 #include "content/scenery_content.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -88,6 +89,7 @@ GameObject* MakeVehicle(eng::World& w, const VehicleSpec& spec, const std::funct
   const vec3 inv = 1.0f / scale;
   GameObject* t = w.CreateTemplate(spec.name);
   t->SetTag(spec.tag);
+  t->SetLayer(GameLayers::kVehicles);
   t->transform().SetLocalScale(scale);
   t->AddComponent<eng::MeshRenderer>(cache.Mesh(std::string("vehicle.") + spec.name, [&] { return mesh(inv); }),
                                      cache.Material("vehicles"));
@@ -240,6 +242,7 @@ GameObject* MakeCoin(eng::World& w) {
   AssetCache& cache = AssetCache::Get();
   GameObject* t = w.CreateTemplate("Coin");
   t->SetTag("Gold");
+  t->SetLayer(GameLayers::kPickUps);
   t->AddComponent<eng::MeshRenderer>(cache.Mesh("coin", [] {
     return Merge({Piece{eng::MakeCylinder(0.6f, 0.16f, 12, kGold), {0, 0, 0}, {90, 0, 0}},
                   Piece{eng::MakeCylinder(0.38f, 0.2f, 10, kGoldDeep), {0, 0, 0}, {90, 0, 0}},
@@ -256,6 +259,7 @@ GameObject* MakeNitro(eng::World& w) {
   AssetCache& cache = AssetCache::Get();
   GameObject* t = w.CreateTemplate("Nitro");
   t->SetTag("Nitro");
+  t->SetLayer(GameLayers::kPickUps);
   t->AddComponent<eng::MeshRenderer>(cache.Mesh("nitro", [] {
     eng::VoxelBuilder bolt(0.12f);
     for (int y = 0; y < 4; ++y) bolt.Set(1 - y / 2, y + 4, 0, kBolt);
@@ -278,6 +282,7 @@ GameObject* MakeExploder(eng::World& w) {
   AssetCache& cache = AssetCache::Get();
   GameObject* t = w.CreateTemplate("Exploder");
   t->SetTag("Exploder");
+  t->SetLayer(GameLayers::kPickUps);
   t->AddComponent<eng::MeshRenderer>(cache.Mesh("exploder", [] {
     return Merge({Piece{eng::MakeSphere(0.85f, 10, 7, kBomb)},
                   Piece{eng::MakeCylinder(0.88f, 0.22f, 10, kWarn)},

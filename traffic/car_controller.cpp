@@ -94,5 +94,7 @@ void CarController::OnPhysicsStep() {
   if (stopTurn || isTurning) return;
   eng::RaycastHit hit;
   const vec3 origin = transform().Position() + vec3(0, kLookAheadHeight, 0);
-  if (eng::PhysicsWorld::Current().Raycast(origin, movingDirection, rayDistance, hit)) CheckAndTurn();
+  // The ray starts inside the vehicle's own box, which it would not see anyway.
+  if (eng::PhysicsWorld::Current().Raycast(origin, movingDirection, rayDistance, hit, eng::QueryTriggers::Include, rb))
+    CheckAndTurn();
 }

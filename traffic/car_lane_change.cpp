@@ -28,9 +28,10 @@ float CrashFrequency() {
   return gm ? gm->crashFrequency : 0.0f;
 }
 
-bool Hits(vec3 origin, vec3 direction, float length) {
+// `self`: the vehicle probing, whose own box the side probes start in.
+bool Hits(vec3 origin, vec3 direction, float length, const eng::RigidBody* self) {
   eng::RaycastHit hit;
-  return eng::PhysicsWorld::Current().Raycast(origin, direction, length, hit);
+  return eng::PhysicsWorld::Current().Raycast(origin, direction, length, hit, eng::QueryTriggers::Include, self);
 }
 
 }  // namespace
@@ -38,8 +39,9 @@ bool Hits(vec3 origin, vec3 direction, float length) {
 void CarController::CheckAndTurn() {
   const vec3 o = transform().Position() + vec3(0, kProbeHeight, 0);
   const float lane = float(eng::RoundToInt(transform().Position().x));
-  const bool rightBlocked = Hits(o, eng::kRight, kLaneShift);
-  const bool leftBlocked = Hits(o, -eng::kRight, kLaneShift);
+  const eng::RigidBody* self = rigid.Get();
+  const bool rightBlocked = Hits(o, eng::kRight, kLaneShift, self);
+  const bool leftBlocked = Hits(o, -eng::kRight, kLaneShift, self);
   float side;  // +1 right (+X), -1 left
   if (lane == -kOuterLane) {
     if (rightBlocked) return;
@@ -59,7 +61,8 @@ void CarController::CheckAndTurn() {
   if (PlayerHasNitro()) return;
 
   const vec3 target = o + vec3(side * kLaneShift, 0, 0);
-  const bool occupied = Hits(target, eng::kForward, rayDistance) || Hits(target, -eng::kForward, rayDistance);
+  const bool occupied =
+      Hits(target, eng::kForward, rayDistance, self) || Hits(target, -eng::kForward, rayDistance, self);
   if (occupied && !(CrashFrequency() > 1.0f - eng::Random::Value())) return;
 
   LaneChangeStarted.Raise(*this, int(side));

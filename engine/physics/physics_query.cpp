@@ -20,6 +20,16 @@ bool BaseFilter(const btBroadphaseProxy* proxy, int group, int mask) {
 
 int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
+// A cast never reports a collider it starts in (or, for a sphere, overlaps at the
+// start). Where an object is a single collider that is known before Bullet runs its
+// test: a look-ahead ray from inside the caster's own box, or a sphere cast from inside
+// its own trigger, costs nothing then.
+bool StartsInside(const btCollisionObject* co, const btVector3& from, float radius) {
+  if (co->getCollisionShape()->isCompound()) return false;
+  const Collider* c = Glue::ColliderAt(co, -1);
+  return c && Glue::Distance(c, from) <= radius + kInsideSlack;
+}
+
 struct RayHits : btCollisionWorld::RayResultCallback {
   RayHits(const btVector3& from, const btVector3& to, float length, bool ignoreTriggers, std::vector<RaycastHit>* all)
       : from(from), to(to), length(length), ignoreTriggers(ignoreTriggers), all(all) {}
@@ -28,7 +38,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
     if (!BaseFilter(proxy, m_collisionFilterGroup, m_collisionFilterMask)) return false;
     const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (ignore && Glue::Describe(co).body == ignore) return false;
-    return Glue::Visible(co, ignoreTriggers);
+    return Glue::Visible(co, ignoreTriggers) && !StartsInside(co, from, 0.0f);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -70,7 +80,8 @@ struct SweepHit : btCollisionWorld::ConvexResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!BaseFilter(proxy, m_collisionFilterGroup, m_collisionFilterMask)) return false;
-    return Glue::Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignoreTriggers);
+    const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return Glue::Visible(co, ignoreTriggers) && !StartsInside(co, from, radius);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {

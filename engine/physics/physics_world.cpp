@@ -242,6 +242,19 @@ size_t PhysicsWorld::AwakeBodyCount() const {
   return n;
 }
 
+uint64_t PhysicsWorld::Layout() const {
+  // Bullet gives every object a fresh broadphase proxy when it is added again.
+  const btCollisionObjectArray& objs = bt_->world.getCollisionObjectArray();
+  uint64_t h = uint64_t(objs.size());
+  for (int i = 0; i < objs.size(); ++i) {
+    const btCollisionObject* o = objs[i];
+    h = h * 1099511628211ull ^ uint64_t(reinterpret_cast<uintptr_t>(o));
+    h = h * 1099511628211ull ^ uint64_t(reinterpret_cast<uintptr_t>(o->getCollisionShape()));
+    h = h * 1099511628211ull ^ uint64_t(o->getCollisionFlags());
+  }
+  return h;
+}
+
 size_t PhysicsWorld::BroadphasePairCount() const {
   return size_t(bt_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
@@ -681,7 +694,9 @@ void PhysicsWorld::PhysicsStep(float step) {
   const auto t0 = std::chrono::steady_clock::now();
   Sync(true);
   // One substep of exactly the fixed step: the same scene always steps the same way.
+  const auto t1 = std::chrono::steady_clock::now();
   bt_->world.stepSimulation(step, 0, step);
+  stats_.bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
   WriteBack();
   CollectContacts();
   Deliver();

@@ -76,9 +76,12 @@ class PhysicsWorld final : public System {
   struct StepStats {
     uint64_t steps = 0;
     double seconds = 0;
+    double bulletSeconds = 0;  // of which inside Bullet's own stepSimulation
   };
   const StepStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
+  // Changes whenever a collision object joins, leaves or is rebuilt.
+  uint64_t Layout() const;
   size_t ColliderObjectCount() const { return objects_.size(); }
   size_t TouchingPairs() const { return pairs_.size(); }
 

@@ -21,6 +21,7 @@ class btCollisionShape;
 
 namespace eng {
 
+class BareMirror;
 class Collider;
 class PhysicsWorld;
 namespace physics_detail {
@@ -100,6 +101,7 @@ class RigidBody final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BareMirror;
   friend struct physics_detail::Glue;
   void ApplyFactors();
   void ApplyGravityFlag();
