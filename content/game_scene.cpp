@@ -181,6 +181,7 @@ void BuildGameScene(eng::World& world) {
   gm->CharPrefabs = BuildCrowdContent(world);
   for (const eng::Ref<eng::GameObject>& keeper : gm->CharPrefabs)
     if (keeper) keeper->SetLayer(GameLayers::kKeepers);
+  for (const auto& keeper : gm->CharPrefabs) AddRoundShadow(world, keeper.Get(), 0.95f, 0.0f);
   gm->treeAndRockManager = world.CreateObject("TreeAndRockManager");
   gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
   gm->activeCarManager = world.CreateObject("ActiveCarManager");

@@ -6,10 +6,14 @@
 
 #include "content/asset_cache.h"
 #include "content/physics_layers.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/clip.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "scenery/river_crossing.h"
+#include "scenery/water_anim_speed.h"
 
 using eng::GameObject;
 using eng::MeshPtr;
@@ -118,6 +122,50 @@ MeshPtr DashedLine(float width) {
                 {eng::MakeBox(vec3(width, 0.04f, 4), kMarking), {0, 0, -kHalf + 13}}});
 }
 
+// A river that crosses under the road near the segment's far end, between the tree
+// sites; RiverCrossing shows it on some segments only. Ripples drift downstream on a
+// looping clip whose pace WaterAnimSpeed sets.
+constexpr float kRiverZ = 6.6f, kRiverWidth = 4.2f;
+constexpr float kRippleStep = 10.0f, kFlowLoop = 4.0f;
+
+void AddRiver(eng::World& w, GameObject* seg) {
+  AssetCache& cache = AssetCache::Get();
+  GameObject* river = Child(w, seg, "River", vec3(0.0f), nullptr, nullptr);
+  auto* crossing = river->AddComponent<RiverCrossing>();
+  crossing->segmentLength = kRoadSegmentLength;
+  GameObject* water = Child(w, river, "Water", vec3(0, -0.02f, kRiverZ), cache.Mesh("river.water", [] {
+    return Merge({{eng::MakePlane(49.5f, kRiverWidth, 1, 1, vec4(1)), {-35.5f, 0, 0}},
+                  {eng::MakePlane(49.5f, kRiverWidth, 1, 1, vec4(1)), {35.5f, 0, 0}}});
+  }), Shared("road.water"));
+  crossing->water = water;
+  // Low banks of the land's own look along both shores.
+  Child(w, water, "Banks", vec3(0.0f), cache.Mesh("river.banks", [] {
+    const vec3 bank(49.5f, 0.14f, 0.5f);
+    const float edge = kRiverWidth * 0.5f;
+    return Merge({{eng::MakeBox(bank, vec4(0.85f, 0.8f, 0.72f, 1)), {-35.5f, 0.03f, -edge}},
+                  {eng::MakeBox(bank, vec4(0.85f, 0.8f, 0.72f, 1)), {-35.5f, 0.03f, edge}},
+                  {eng::MakeBox(bank, vec4(0.85f, 0.8f, 0.72f, 1)), {35.5f, 0.03f, -edge}},
+                  {eng::MakeBox(bank, vec4(0.85f, 0.8f, 0.72f, 1)), {35.5f, 0.03f, edge}}});
+  }), Shared("road.land"));
+  MeshPtr ripple = cache.Mesh("river.ripple", [] { return eng::MakeBox(vec3(2.6f, 0.02f, 0.22f), vec4(1)); });
+  auto flow = std::make_shared<eng::AnimationClip>("flow", true);
+  int n = 0;
+  for (int side : {-1, 1})
+    for (int i = 0; i < 5; ++i) {
+      // Each ripple moves one step downstream per loop, so the row repeats seamlessly.
+      const float x = side < 0 ? -60.0f + kRippleStep * float(i) : 11.0f + kRippleStep * float(i);
+      const float z = (i % 2 == 0 ? -0.7f : 0.8f);
+      const std::string name = "Ripple" + std::to_string(n++);
+      Child(w, water, name.c_str(), vec3(x, 0.02f, z), ripple, Shared("road.ripple"));
+      flow->Position(name, {{0.0f, vec3(x, 0.02f, z)}, {kFlowLoop, vec3(x + kRippleStep, 0.02f, z)}});
+    }
+  auto ac = std::make_shared<eng::AnimatorController>();
+  ac->AddState("flow", flow);
+  water->AddComponent<eng::Animator>(ac);
+  water->AddComponent<WaterAnimSpeed>()->speedMultiplier = 0.8f;
+  water->SetActive(false);
+}
+
 void FillSegment(eng::World& w, GameObject* seg) {
   AssetCache& cache = AssetCache::Get();
   GameObject* slab =
@@ -159,6 +207,8 @@ void FillSegment(eng::World& w, GameObject* seg) {
   });
   Child(w, seg, "LeftBarrier", vec3(-10.5f, 0, 0), barrier, Shared("road.leftBarrier"), "LeftBarrier");
   Child(w, seg, "RightBarrier", vec3(10.5f, 0, 0), barrier, Shared("road.rightBarrier"), "RightBarrier");
+
+  AddRiver(w, seg);
 
   int lane = 0;
   for (float z : {-5.0f, 5.0f})
@@ -269,6 +319,11 @@ const SeasonAsset& BuildSeason(eng::World& world, const std::string& name) {
   AssetCache& cache = AssetCache::Get();
   SeasonAsset& season = cache.Season(look->name);
   const bool snowy = std::string(look->name) == "snowy";
+  // Open water in summer, ice in the snow.
+  cache.Material("road.water")->color = snowy ? vec4(0.74f, 0.86f, 0.96f, 1) : vec4(0.22f, 0.55f, 0.86f, 1);
+  cache.Material("road.ripple")->color = snowy ? vec4(0.9f, 0.95f, 1.0f, 1) : vec4(0.75f, 0.9f, 1.0f, 1);
+  eng::MaterialPtr ripples = cache.Material("road.ripple");
+  ripples->unlit = true;
   season.BarrierColor = look->barrier;
   season.RoadColor1 = look->road1;
   season.RoadColor2 = look->road2;

@@ -79,8 +79,16 @@ void AddGroundShadow(eng::World& world, eng::GameObject* prefab, float restHeigh
   const float width = std::max(size.x, 0.1f), length = std::max(size.z, 0.1f);
   auto* s = world.CreateObject("Shadow", prefab)->AddComponent<eng::BlobShadow>();
   // A little wider than the model, so its rim shows around it.
-  s->radius = width * 0.5f * 1.25f;
+  s->radius = width * 0.5f * 1.5f;
   s->aspect = std::max(length / width, 1.0f) * 0.95f;
+  s->restHeight = restHeight;
+  s->opacity = opacity;
+}
+
+void AddRoundShadow(eng::World& world, eng::GameObject* prefab, float radius, float restHeight, float opacity) {
+  if (!prefab) return;
+  auto* s = world.CreateObject("Shadow", prefab)->AddComponent<eng::BlobShadow>();
+  s->radius = radius;
   s->restHeight = restHeight;
   s->opacity = opacity;
 }

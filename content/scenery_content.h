@@ -27,3 +27,5 @@ void DressCoin(eng::World& world, eng::GameObject* coin);
 // A soft shadow under each template, sized from its model's footprint; `restHeight`
 // is the template's height above the road when it stands or floats at rest.
 void AddGroundShadow(eng::World& world, eng::GameObject* prefab, float restHeight, float opacity = 0.45f);
+// A round one of the given radius, for a model made of parts.
+void AddRoundShadow(eng::World& world, eng::GameObject* prefab, float radius, float restHeight, float opacity = 0.45f);

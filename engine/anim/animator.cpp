@@ -116,6 +116,7 @@ Animator::Animator(const Animator& o)
       updateMode(o.updateMode),
       controller_(o.controller_),
       params_(o.params_),
+      stateSpeeds_(o.stateSpeeds_),
       current_(o.current_),
       next_(o.next_),
       time_(o.time_),
@@ -126,6 +127,7 @@ Animator::Animator(const Animator& o)
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
   controller_ = std::move(c);
   params_.clear();
+  stateSpeeds_.clear();
   current_ = next_ = -1;
   bound_ = false;
 }
@@ -401,6 +403,25 @@ void Animator::Pose(float blend) {
   }
 }
 
+void Animator::SetStateSpeed(std::string_view state, float s) {
+  const int i = controller_ ? controller_->FindState(state) : -1;
+  if (i < 0) return Warn("state", state);
+  if (stateSpeeds_.size() < controller_->States().size()) stateSpeeds_.resize(controller_->States().size(), 1.0f);
+  stateSpeeds_[size_t(i)] = std::isfinite(s) ? s : 0.0f;
+}
+
+float Animator::GetStateSpeed(std::string_view state) const {
+  const int i = controller_ ? controller_->FindState(state) : -1;
+  return i < 0 ? 1.0f : StateSpeed(i);
+}
+
+const std::string& Animator::DefaultClipName() const {
+  static const std::string none;
+  if (!controller_ || controller_->DefaultState() < 0) return none;
+  const auto& clip = controller_->States()[size_t(controller_->DefaultState())].clip;
+  return clip ? clip->Name() : none;
+}
+
 void Animator::Advance(float dt) {
   if (!controller_ || controller_->States().empty()) return;
   if (!bound_) Bind();
@@ -413,9 +434,9 @@ void Animator::Advance(float dt) {
   // to the start time is still passed.
   const float prevNorm = GetNormalizedTime() - (entered_ ? 1e-6f : 0.0f);
   entered_ = false;
-  time_ += step * states[size_t(current_)].speed;
+  time_ += step * states[size_t(current_)].speed * StateSpeed(current_);
   if (next_ >= 0) {
-    nextTime_ += step * states[size_t(next_)].speed;
+    nextTime_ += step * states[size_t(next_)].speed * StateSpeed(next_);
     blendElapsed_ += std::fabs(step);
     if (blendElapsed_ >= blendDuration_) {
       current_ = next_;

@@ -141,6 +141,12 @@ class Animator : public Component {
   float Speed() const { return speed; }
   void SetSpeed(float s) { speed = s; }
   UpdateMode updateMode = UpdateMode::Normal;
+  // Playback speed of one state on this animator alone, times the controller's and the
+  // machine's (1 until set). Unknown names are reported once and ignored.
+  void SetStateSpeed(std::string_view state, float s);
+  float GetStateSpeed(std::string_view state) const;
+  // Name of the default state's clip ("" without one).
+  const std::string& DefaultClipName() const;
 
   // Advances by `dt` seconds and poses the targets; the AnimationSystem calls it.
   void Advance(float dt);
@@ -173,6 +179,10 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<float> params_;
+  std::vector<float> stateSpeeds_;  // per state; empty = all 1
+  float StateSpeed(int state) const {
+    return state >= 0 && size_t(state) < stateSpeeds_.size() ? stateSpeeds_[size_t(state)] : 1.0f;
+  }
   int current_ = -1, next_ = -1;
   float time_ = 0, nextTime_ = 0, blendElapsed_ = 0, blendDuration_ = 0;
   std::vector<Binding> bindings_;
