@@ -325,3 +325,51 @@ TEST_F(ScreensTest, PanelsOpenAndCloseFromTheirButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, LinkButtonsOpenTheGamesPagesThroughTheSafeOpener) {
+  std::vector<std::string> opened;
+  eng::Application::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  struct Case {
+    eng::Platform platform;
+    const char* button;
+    const char* address;  // null: nothing opens
+  };
+  for (const Case& c : {Case{eng::Platform::Desktop, "OpenSocialPage", "https://social.stompede.example/stompedegame"},
+                        Case{eng::Platform::Desktop, "OpenMicroblogPage",
+                             "https://microblog.stompede.example/stompedegame"},
+                        Case{eng::Platform::Desktop, "RateApp", nullptr},
+                        Case{eng::Platform::Android, "RateApp",
+                             "https://stompede.example/store/android/details?id=com.stompede.game"}}) {
+    SCOPED_TRACE(c.button);
+    eng::Application::SetPlatform(c.platform);
+    opened.clear();
+    sounds.clear();
+    Press(c.button);
+    EXPECT_TRUE(Played("button"));
+    if (c.address) EXPECT_EQ(opened, std::vector<std::string>{c.address});
+    else EXPECT_TRUE(opened.empty());
+  }
+  eng::Application::SetPlatform(eng::Platform::Desktop);
+  eng::Application::SetUrlOpener({});
+}
+
+TEST_F(ScreensTest, TitleShadowVisitsTheColoursInOrderAndWraps) {
+  UIManager& u = ui();
+  ASSERT_GE(u.ColorArray.size(), 2u);
+  const float step = u.transition_time;
+  // The cycle started with the start screen at the first colour, heading for the second.
+  auto near = [](eng::vec4 a, eng::vec4 b) { return glm::length(a - b) < 0.02f; };
+  Seconds(step - 1.0f / 60);
+  EXPECT_TRUE(near(u.title_shadow->effectColor, u.ColorArray[1]));
+  for (size_t i = 2; i < u.ColorArray.size(); ++i) Seconds(step);
+  EXPECT_TRUE(near(u.title_shadow->effectColor, u.ColorArray.back()));
+  Seconds(step);
+  EXPECT_TRUE(near(u.title_shadow->effectColor, u.ColorArray[0])) << "after the last comes the first";
+}
+
+}  // namespace

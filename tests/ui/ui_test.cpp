@@ -355,3 +355,67 @@ TEST_F(UiFixture, SteadyFramesAllocateNothing) {
   EXPECT_EQ(gAllocs.load() - before, 0);
   EXPECT_GT(ui.DrawList().vertices.size(), 20u * 6u);
 }
+
+TEST_F(UiFixture, ExpandingCanvasFitsTheWholeReferenceInAnyWindow) {
+  canvas->expand = true;
+  struct Case {
+    int w, h;
+    float scale;
+    vec2 root;  // the canvas's rectangle in reference pixels
+  };
+  const Case cases[] = {
+      {540, 960, 0.5f, vec2(1080, 1920)},      // the reference's shape
+      {540, 1170, 0.5f, vec2(1080, 2340)},     // a taller phone: room above and below
+      {960, 540, 540.0f / 1920, vec2(1920, 1920) * vec2(960.0f / 540, 1)},  // landscape: room at the sides
+  };
+  for (const Case& c : cases) {
+    ui.SetScreenSize(c.w, c.h);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale) << c.w << "x" << c.h;
+    const UiRect root = canvas->RootRect();
+    EXPECT_NEAR(root.Width(), c.root.x, 0.5f) << c.w << "x" << c.h;
+    EXPECT_NEAR(root.Height(), c.root.y, 0.5f) << c.w << "x" << c.h;
+    EXPECT_GE(root.Width(), 1080 - 0.5f);
+    EXPECT_GE(root.Height(), 1920 - 0.5f);
+  }
+}
+
+TEST_F(UiFixture, SlicedImagesKeepTheirCornersAtAnySize) {
+  auto tex = std::make_shared<Texture>(40, 40);
+  RectTransform* r = Box("Panel", nullptr, vec2(0.5f), vec2(0), vec2(400, 200));
+  auto* img = r->gameObject()->GetComponent<Image>();
+  img->SetTexture(tex);
+  img->border = vec4(10);  // sprite pixels on each side
+  img->borderScale = 2;    // drawn 20 reference pixels wide
+  ui.Layout();
+  const UiDrawList& list = ui.BuildDrawList();
+  ASSERT_EQ(list.vertices.size(), 9u * 6u);
+  // The bottom-left corner: 20 x 20 reference pixels (10 window pixels) with the sprite's corner quarter.
+  EXPECT_EQ(list.vertices[0].position, At({-200, -100}));
+  EXPECT_EQ(list.vertices[2].position, At({-180, -80}));
+  EXPECT_EQ(list.vertices[0].uv, vec2(0, 0));
+  EXPECT_EQ(list.vertices[2].uv, vec2(0.25f, 0.25f));
+  // A rectangle smaller than its borders shrinks them evenly: no overlap.
+  r->sizeDelta = vec2(30, 30);
+  ui.Layout();
+  const UiDrawList& small = ui.BuildDrawList();
+  for (const UiVertex& v : small.vertices) {
+    EXPECT_GE(v.position.x, At({-15, -15}).x - 1e-3f);
+    EXPECT_LE(v.position.x, At({15, 15}).x + 1e-3f);
+  }
+  EXPECT_EQ(small.vertices.size(), 4u * 6u) << "the empty middle row and column are skipped";
+}
+
+TEST_F(UiFixture, EveryClickIsAnnouncedBeforeTheButtonsOwnListeners) {
+  int clicks = 0;
+  Button* b = ButtonBox("Go", nullptr, vec2(0), vec2(200, 100), &clicks);
+  std::vector<std::string> heard;
+  const EventToken t = Button::Clicked().Subscribe([&](Button& x) {
+    heard.push_back(x.gameObject()->Name() + (clicks ? " after" : " before"));
+  });
+  EXPECT_TRUE(b->Click());
+  b->SetInteractable(false);
+  EXPECT_FALSE(b->Click());
+  Button::Clicked().Unsubscribe(t);
+  EXPECT_EQ(heard, std::vector<std::string>{"Go before"});
+  EXPECT_EQ(clicks, 1);
+}
