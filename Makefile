@@ -20,7 +20,7 @@ TEST_BUILD := $(BUILD)
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup play demo test test-sanitize fuzz bench build install clean
+.PHONY: setup play demo test test-sanitize fuzz bench soak build install clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -78,6 +78,11 @@ install: build
 	else \
 	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)"; \
 	fi
+
+# Ten minutes of windowed autoplay on two cores of the software rasterizer: resident
+# memory (and frame work times) of a long session. Too long for `make bench`.
+soak: build
+	SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-offscreen} LP_NUM_THREADS=2 ./$(BUILD)/bench_program --soak $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

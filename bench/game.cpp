@@ -1,13 +1,11 @@
-// The game controller's costs: a restart (scene reload to the new game's first
-// frame) and one frame of the road routine with a full ring and busy traffic.
+// The game controller's costs: one frame of the road routine with a full ring and
+// busy traffic, and a recycling frame. (Restarts are measured on the running
+// program, in bench/program.cpp.)
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "content/game_scene.h"
 #include "content/road_content.h"
-#include "engine/app/log.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "game/game_manager.h"
@@ -17,42 +15,6 @@ struct GameManagerProbe {
 };
 
 namespace {
-
-void Quiet() {
-  eng::SetLogSink([](eng::LogLevel level, const std::string& line) {
-    if (level >= eng::LogLevel::Error) fprintf(stderr, "%s\n", line.c_str());
-  });
-}
-
-// From RestartGame(0) to the end of the reloaded scene's first frame, in which the
-// new controller's start sequence has built the ring and started the game.
-void BM_Restart(benchmark::State& state) {
-  Quiet();
-  eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-  eng::World world;
-  std::string error;
-  if (!PrepareGameContent("", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  RegisterGameScene(world);
-  world.LoadSceneNow(kGameScene);
-  world.Frame(1.0 / 60);
-  int frames = 0;
-  for (auto _ : state) {
-    GameManager::Instance()->RestartGame(0);
-    const int64_t old = GameManager::Instance()->InstanceId();
-    do {
-      world.Frame(1.0 / 60);
-      ++frames;
-    } while (!GameManager::Instance() || GameManager::Instance()->InstanceId() == old ||
-             GameManager::Instance()->GameState() != GameState::Playing);
-  }
-  state.counters["frames"] = double(frames) / double(state.iterations());
-  state.counters["objects"] = double(world.ObjectCount());
-  eng::SetLogSink({});
-}
-BENCHMARK(BM_Restart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The road's scene with `segments` segments and `vehicles` active vehicles ahead of
 // the recycle line.

@@ -77,6 +77,9 @@ void GameManager::OnCreate() {
   if (GameManager* older = instance_.Get(); older && older != this)
     GetWorld().DestroyImmediate(older->gameObject());
   instance_ = this;
+  // Followers set aside during a boost; room for more than a crowd, so withdrawing
+  // them allocates nothing.
+  PeopleForNitro.reserve(64);
 }
 
 void GameManager::OnDestroy() {

@@ -412,6 +412,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         return false;
       }
       o.analyticsFail = v;
+    } else if (a == "--stats") {
+      if (!path(o.statsFile)) return false;
     } else {
       error = "unknown option \"" + eng::Excerpt(a) + "\" (see --help)";
       return false;
@@ -443,8 +445,9 @@ const char* RunOptionsHelp() {
   return "usage: stompede [options]\n"
          "  --headless            no window, no sound device, virtual clock, as fast as it can\n"
          "                        (60 seconds unless --seconds or --frames says)\n"
-         "  --seconds S           length of a headless run in game-loop seconds\n"
-         "  --frames N            length of a run in frames (with --screenshot: the frame to save)\n"
+         "  --seconds S           length of the run in seconds (of play, headless: on the virtual clock)\n"
+         "  --frames N            length of a run in frames, on the virtual clock also in a window\n"
+         "                        (with --screenshot: the frame to save)\n"
          "  --fps F               frame rate of the virtual clock (default 60)\n"
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
          "  --data-dir DIR        folder of the saved settings\n"
@@ -463,5 +466,7 @@ const char* RunOptionsHelp() {
          "  --autoplay            a simple built-in player swipes and jumps\n"
          "  --record FILE         write the session (seed, time steps, input) to play it again\n"
          "  --replay FILE         play a recorded session again, headless, frame for frame\n"
+         "  --stats FILE          at the end, write the run's costs as JSON: first frame time,\n"
+         "                        work time per frame (percentiles), resident memory\n"
          "  --help, --version\n";
 }

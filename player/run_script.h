@@ -62,6 +62,7 @@ struct RunOptions {
   std::string ads = "fill";     // the simulated ad network of the phone builds: fill, nofill, slow, fail
   std::string analyticsFile;    // JSON lines of the analytics events
   std::string analyticsFail;    // a failure status the analytics check reports
+  std::string statsFile;  // where the run's costs go at the end (first frame, frame times, memory)
   bool autoplay = false;
   std::string recordFile;  // write the session to play it again
   std::string replayFile;  // play a recorded session again, headless

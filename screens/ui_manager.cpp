@@ -411,11 +411,12 @@ eng::Routine UIManager::DOCOLOR() {
   for (;;) {
     index = (index + 1) % ColorArray.size();
     if (eng::Shadow* sh = title_shadow.Get()) {
-      Ref<eng::Shadow> target(sh);
       colorTween_.Stop();
+      // The tween is this object's, so `this` outlives it; a pointer-sized setter is
+      // kept inside the tween, with no allocation every colour.
       colorTween_ = eng::Tween::Colour(gameObject(), sh->effectColor, ColorArray[index], transition_time,
-                                       [target](eng::vec4 c) {
-                                         if (eng::Shadow* s = target.Get()) s->effectColor = c;
+                                       [this](eng::vec4 c) {
+                                         if (eng::Shadow* s = title_shadow.Get()) s->effectColor = c;
                                        });
     }
     co_await eng::WaitSeconds{transition_time};

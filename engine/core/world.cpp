@@ -20,6 +20,8 @@ World::World() {
   Time::Reset();
   objects_.reserve(1024);
   for (auto& l : lists_) l.reserve(1024);
+  destroyObjects_.reserve(256);
+  destroyOrder_.reserve(256);
 }
 
 World::~World() {
@@ -56,6 +58,7 @@ void World::AddObject(GameObject* go, GameObject* parent) {
   if (go->gen_ == 0) Register(go);
   go->worldIndex_ = int32_t(objects_.size());
   objects_.push_back(go);
+  ++objectsMade_;
   if (parent) go->transform_.Attach(&parent->transform_);
 }
 
@@ -148,6 +151,7 @@ void World::Activate(Component* c) {
   if (!c->created_) {
     const Ref<Component> self = c;
     c->created_ = true;
+    ++componentsCreated_;
     c->OnCreate();
     if (!self) return;  // it destroyed itself or its object
   }
@@ -351,15 +355,19 @@ void World::MarkDestroyed(GameObject* go, std::vector<Ref<GameObject>>& order) {
 
 void World::DestroyImmediate(GameObject* go) {
   if (!go || go->destroyed_) return;
-  std::vector<Ref<GameObject>> order;
-  MarkDestroyed(go, order);
+  // This tree's entries sit above `base`; a hook's own DestroyImmediate stacks its
+  // tree above them and takes it off again.
+  const size_t base = destroyOrder_.size();
+  MarkDestroyed(go, destroyOrder_);
+  const size_t end = destroyOrder_.size();
   const Ref<GameObject> self = go;
   // 1. Everything stops being active (disabled hooks, routines stopped).
   Refresh(go, false);
   // 2. Destroyed hooks, parents first. A hook that destroys an ancestor takes this
   //    tree with it; what is gone is skipped.
-  for (auto& r : order)
-    if (GameObject* o = r.Get()) Kill(o);
+  for (size_t i = base; i < end; ++i)
+    if (GameObject* o = destroyOrder_[i].Get()) Kill(o);
+  destroyOrder_.erase(destroyOrder_.begin() + std::ptrdiff_t(base), destroyOrder_.end());
   if (!self) return;
   // 3. Out of the hierarchy and freed, children first.
   go->transform_.Detach();
@@ -557,11 +565,16 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  FindGameObjectsWithTag(tag, out);
+  return out;
+}
+
+void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
   auto it = byTag_.find(tag);
-  if (it == byTag_.end()) return out;
+  if (it == byTag_.end()) return;
   for (GameObject* go : it->second)
     if (go->activeInHierarchy_ && !go->destroyed_) out.push_back(go);
-  return out;
 }
 
 // --- scenes ----------------------------------------------------------------------------

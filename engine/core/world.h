@@ -69,11 +69,17 @@ class World {
   GameObject* Find(std::string_view name) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps, so a per-frame search allocates nothing.
+  void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   size_t ObjectCount() const { return objects_.size() - holes_; }
+  // Scene objects made so far (templates and instances), and components whose
+  // "created" hook has run (on their first activation), for tests and benchmarks.
+  uint64_t ObjectsMade() const { return objectsMade_; }
+  uint64_t ComponentsCreated() const { return componentsCreated_; }
 
   // --- scenes ---
   void RegisterScene(std::string name, std::function<void(World&)> build);
@@ -143,6 +149,10 @@ class World {
   int dispatching_ = -1;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> destroyObjects_;
+  // The trees being destroyed now, a stack shared by nested DestroyImmediate calls so
+  // that destroying allocates nothing once it has grown.
+  std::vector<Ref<GameObject>> destroyOrder_;
+  uint64_t objectsMade_ = 0, componentsCreated_ = 0;
   std::vector<Ref<Component>> destroyComponents_;
   std::unordered_map<std::string, std::function<void(World&)>> scenes_;
   std::string activeScene_, pendingScene_;

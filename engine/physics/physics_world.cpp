@@ -774,31 +774,30 @@ void PhysicsWorld::CollectContacts() {
       const btManifoldPoint& p = m->getContactPoint(deepest);
       const bool trigger = a->isTrigger_ || b->isTrigger_;
       const uint64_t key = PairKey(a->id_, b->id_);
-      auto it = pairs_.find(key);
-      if (it != pairs_.end()) {
-        if (it->second.stamp == stamp_ || (it->second.trigger == trigger)) {
-          it->second.stamp = stamp_;
+      auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                 [](const PairState& s, uint64_t k) { return s.key < k; });
+      if (it != pairs_.end() && it->key == key) {
+        if (it->stamp == stamp_ || (it->trigger == trigger)) {
+          it->stamp = stamp_;
           continue;
         }
         // Became a trigger (or solid) while touching: that is a new kind of touch.
         if (p.getDistance() >= kTouch) {
-          it->second.stamp = stamp_;
+          it->stamp = stamp_;
           continue;
         }
-        it->second = {stamp_, trigger};
+        *it = {key, stamp_, trigger};
       } else {
         if (p.getDistance() >= kTouch) continue;
-        pairs_.emplace(key, PairState{stamp_, trigger});
+        pairs_.insert(it, PairState{key, stamp_, trigger});
       }
       const vec3 mid = Vec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
       events_.push_back(Event{Ref<Collider>(a), Ref<Collider>(b), trigger, mid, Vec(p.m_normalWorldOnB), p.getDistance()});
     }
   }
   // Pairs not seen this step have separated.
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    if (it->second.stamp != stamp_) it = pairs_.erase(it);
-    else ++it;
-  }
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [this](const PairState& s) { return s.stamp != stamp_; }),
+               pairs_.end());
 }
 
 static bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->gameObject()->IsDestroying(); }

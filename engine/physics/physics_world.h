@@ -92,6 +92,7 @@ class PhysicsWorld final : public System {
   friend class BareMirror;
 
   struct PairState {
+    uint64_t key;
     uint32_t stamp;
     bool trigger;
   };
@@ -134,7 +135,9 @@ class PhysicsWorld final : public System {
   std::vector<Collider*> objects_;  // colliders with their own collision object
   std::vector<Ref<Collider>> pendingColliders_;
   std::vector<Ref<RigidBody>> pendingBodies_;
-  std::unordered_map<uint64_t, PairState> pairs_;
+  // Touching pairs by key, sorted: a flat list that keeps its room, so contacts that
+  // start and end allocate nothing once it has grown.
+  std::vector<PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> scratch_;
   StepStats stats_;

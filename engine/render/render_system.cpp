@@ -313,6 +313,7 @@ std::vector<Camera*> RenderSystem::SortedCameras() const {
 void RenderSystem::Render() {
   stats_ = RenderStats{};
   const bool gl = !Headless();
+  if (!gl && !headlessCounting_) return;
   const int sw = Application::ScreenWidth(), sh = Application::ScreenHeight();
   // Insertion sort into a reused buffer: stable, and no heap work per frame
   // (std::stable_sort takes a scratch buffer).

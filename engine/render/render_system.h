@@ -66,6 +66,11 @@ class RenderSystem : public System {
   // Totals of the last frame (or of the last Camera::Render outside a frame).
   const RenderStats& Stats() const { return stats_; }
   bool Headless() const;
+  // With no GL context the renderer still culls, batches and counts what it would
+  // draw, for tests and traces that read Stats(). Off, a headless frame does no
+  // render work at all (the headless program turns it off).
+  void SetHeadlessCounting(bool on) { headlessCounting_ = on; }
+  bool HeadlessCounting() const { return headlessCounting_; }
 
   using OverlayPass = std::function<void(int width, int height)>;
   // Runs after the 3-D of the last camera that draws to the window, in the order
@@ -139,6 +144,7 @@ class RenderSystem : public System {
   std::vector<uint8_t> capture_;
   int captureW_ = 0, captureH_ = 0;
   bool captureRequested_ = false;
+  bool headlessCounting_ = true;
   MeshPtr quad_;  // particle billboard
   MaterialPtr particleMaterial_;
 };

@@ -21,14 +21,22 @@ FreeNode* gFree[kClasses] = {};
 }  // namespace
 
 void* RoutineFrameAlloc(std::size_t n) {
-  const std::size_t c = (n + kGrain - 1) / kGrain;
-  if (c < kClasses && gFree[c]) {
-    FreeNode* f = gFree[c];
-    gFree[c] = f->next;
-    return f;
-  }
+  const std::size_t c = n ? (n + kGrain - 1) / kGrain : 1;
   if (c >= kClasses) return ::operator new(n);
-  return ::operator new(c * kGrain);
+  if (!gFree[c]) {
+    // Frames of a size come in blocks of several, so a game that starts a few more
+    // routines at once than ever before seldom has to ask the heap.
+    constexpr std::size_t kBlock = 16;
+    auto* block = static_cast<char*>(::operator new(c * kGrain * kBlock));
+    for (std::size_t i = kBlock; i-- > 0;) {
+      auto* f = reinterpret_cast<FreeNode*>(block + i * c * kGrain);
+      f->next = gFree[c];
+      gFree[c] = f;
+    }
+  }
+  FreeNode* f = gFree[c];
+  gFree[c] = f->next;
+  return f;
 }
 
 void RoutineFrameFree(void* p, std::size_t n) {
@@ -103,6 +111,8 @@ uint32_t Scheduler::Alloc() {
     return i;
   }
   entries_.push_back(Entry{});
+  // Room for every entry to be freed, so that ending a routine never allocates.
+  if (free_.capacity() < entries_.capacity()) free_.reserve(entries_.capacity());
   return uint32_t(entries_.size() - 1);
 }
 

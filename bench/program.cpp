@@ -1,0 +1,321 @@
+// The running game as a player runs it: the shipped scene through the program's own
+// loop (GameProgram, the same object main() runs), with the built-in player, and
+// whatever the scene holds today (road, traffic, followers) measured with it.
+//
+//   BM_HeadlessPlay        ten minutes of play headless on one core: sim_x is
+//                          simulated seconds per wall second (goal >= 300)
+//   BM_ExecToFirstFrame    the whole `stompede` process, from exec to its first frame
+//                          on screen (goal <= 150 ms)
+//   BM_GameViewFrame       one drawn frame of the game at 540 x 960, waited for with
+//                          glFinish, with its draw calls (goal >= 60 per second)
+//   BM_Restart/headless, BM_Restart/drawn   a restart, to the new game's first
+//                          playing frame
+//   BM_WindowedMinute      `stompede --autoplay --seconds 60` in a window: the work
+//                          time of each frame (not the paced interval) as percentiles,
+//                          and resident memory (goal p99 <= 1.5 x median)
+// With --soak, instead: BM_WindowedTenMinutes, the same for ten minutes, for resident
+// memory (goal <= 150 MB and flat). `make soak` runs it.
+//
+// Windows use SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise, so with
+// no GPU they measure Mesa's software rasterizer. For the two-core figures:
+//   LP_NUM_THREADS=2 taskset -c 2,3 build/bench_program
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "game/game_manager.h"
+#include "program/game_program.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Scratch() {
+  static const std::string dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("stompede_bench_" + std::to_string(getpid()));
+    fs::create_directories(d / "data");
+    return d.string();
+  }();
+  return dir;
+}
+
+std::string ProgramPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string(); }
+
+RunOptions PlayOptions(bool headless) {
+  RunOptions o;
+  o.headless = headless;
+  o.autoplay = true;
+  o.seed = 1;
+  o.dataDir = Scratch() + "/data";
+  if (!headless) o.screenW = 540, o.screenH = 960;
+  return o;
+}
+
+ProgramSettings Unpaced() {
+  ProgramSettings s;
+  s.pace = false;
+  s.hiddenWindow = true;
+  s.finishFrames = true;
+  return s;
+}
+
+// Runs the benchmark's thread on one core (CPU 2 when this process may use it, else
+// the first it may), and puts the old set back when it goes.
+class OneCore {
+ public:
+  OneCore() {
+    sched_getaffinity(0, sizeof old_, &old_);
+    int cpu = CPU_ISSET(2, &old_) ? 2 : -1;
+    for (int i = 0; cpu < 0 && i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &old_)) cpu = i;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    cpu_ = cpu;
+  }
+  ~OneCore() { sched_setaffinity(0, sizeof old_, &old_); }
+  int Cpu() const { return cpu_; }
+
+ private:
+  cpu_set_t old_;
+  int cpu_ = -1;
+};
+
+void BM_HeadlessPlay(benchmark::State& state) {
+  OneCore core;
+  const double seconds = double(state.range(0));
+  double wall = 0, frames = 0, deaths = 0, restarts = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunOptions o = PlayOptions(true);
+    o.seconds = seconds;
+    auto program = std::make_unique<GameProgram>(o);
+    std::string error;
+    if (!program->Open(error)) return state.SkipWithError(error.c_str());
+    state.ResumeTiming();
+    const int64_t t0 = FrameStats::NowNs();
+    while (program->Step()) {
+    }
+    wall += double(FrameStats::NowNs() - t0) / 1e9;
+    state.PauseTiming();
+    frames += double(program->Frames());
+    deaths += program->Events().deaths;
+    restarts += program->Events().restarts;
+    program.reset();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["sim_x"] = seconds * n / wall;
+  state.counters["frame_us"] = wall / frames * 1e6;
+  state.counters["deaths"] = deaths / n;
+  state.counters["restarts"] = restarts / n;
+  state.counters["cpu"] = core.Cpu();
+}
+BENCHMARK(BM_HeadlessPlay)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Runs `stompede args...` to its end and returns its stats file, or null. `cpus`, when
+// not empty, is the child's CPU set.
+json RunChild(const std::vector<std::string>& args, const std::vector<int>& cpus, int64_t* spawnedAt,
+              std::string* error) {
+  const std::string stats = Scratch() + "/stats.json";
+  fs::remove(stats);
+  std::vector<std::string> all = {ProgramPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), {"--stats", stats, "--data-dir", Scratch() + "/data"});
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  *spawnedAt = FrameStats::NowNs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!cpus.empty()) {
+      // The software rasterizer's threads, one a core.
+      setenv("LP_NUM_THREADS", std::to_string(cpus.size()).c_str(), 0);
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (int c : cpus) CPU_SET(c, &set);
+      sched_setaffinity(0, sizeof set, &set);
+    }
+    // The program's own messages would only clutter the table.
+    if (std::FILE* f = std::freopen("/dev/null", "w", stderr)) (void)f;
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *error = "stompede exited with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return nullptr;
+  }
+  std::ifstream in(stats);
+  json j = json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    *error = "no stats file from stompede";
+    return nullptr;
+  }
+  return j;
+}
+
+// The CPUs this process may use, at most `n` of them, from CPU 2 up when it can.
+std::vector<int> Cores(int n) {
+  cpu_set_t set;
+  sched_getaffinity(0, sizeof set, &set);
+  std::vector<int> out;
+  for (int i = 2; i < CPU_SETSIZE && int(out.size()) < n; ++i)
+    if (CPU_ISSET(i, &set)) out.push_back(i);
+  for (int i = 0; i < 2 && int(out.size()) < n; ++i)
+    if (CPU_ISSET(i, &set)) out.push_back(i);
+  return out;
+}
+
+void BM_ExecToFirstFrame(benchmark::State& state) {
+  double total = 0, inProcess = 0;
+  for (auto _ : state) {
+    int64_t t0 = 0;
+    std::string error;
+    const json s = RunChild({"--frames", "1", "--seed", "1"}, {}, &t0, &error);
+    if (s.is_null()) return state.SkipWithError(error.c_str());
+    const double ms = double(s["firstFrameAtNs"].get<int64_t>() - t0) / 1e6;
+    state.SetIterationTime(ms / 1e3);
+    total += ms;
+    inProcess += s["firstFrameMs"].get<double>();
+  }
+  const double n = double(state.iterations());
+  state.counters["first_frame_ms"] = total / n;
+  state.counters["from_main_ms"] = inProcess / n;
+}
+BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RenderCounters(benchmark::State& state, GameProgram& program) {
+  const eng::RenderStats& st = program.World().GetSystem<eng::RenderSystem>().Stats();
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["batches"] = st.batches;
+  state.counters["visible"] = st.visibleRenderers;
+  state.counters["triangles"] = double(st.triangles);
+  state.counters["renderers"] = double(program.World().GetSystem<eng::RenderSystem>().RendererCount());
+}
+
+void BM_GameViewFrame(benchmark::State& state) {
+  RunOptions o = PlayOptions(false);
+  o.frames = int64_t(1) << 40;
+  GameProgram program(o, Unpaced());
+  std::string error;
+  if (!program.Open(error)) return state.SkipWithError(error.c_str());
+  for (int i = 0; i < 120; ++i) program.Step();  // started, the road laid, every mesh uploaded
+  double drawCalls = 0;
+  for (auto _ : state) {
+    program.Step();
+    drawCalls += program.World().GetSystem<eng::RenderSystem>().Stats().drawCalls;
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  RenderCounters(state, program);
+  state.counters["draw_calls_mean"] = drawCalls / double(state.iterations());
+}
+BENCHMARK(BM_GameViewFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// From RestartGame(0) to the end of the first frame in which the reloaded scene's game
+// is playing again (the program's start helpers tap it into play, as a player would).
+void BM_Restart(benchmark::State& state) {
+  const bool drawn = state.range(0) != 0;
+  RunOptions o = PlayOptions(!drawn);
+  o.frames = int64_t(1) << 40;
+  GameProgram program(o, Unpaced());
+  std::string error;
+  if (!program.Open(error)) return state.SkipWithError(error.c_str());
+  for (int i = 0; i < 120; ++i) program.Step();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    GameManager::Instance()->RestartGame(0);
+    const int64_t old = GameManager::Instance()->InstanceId();
+    do {
+      program.Step();
+      ++frames;
+    } while ((!GameManager::Instance() || GameManager::Instance()->InstanceId() == old ||
+              GameManager::Instance()->GameState() != GameState::Playing) &&
+             frames < 100000);
+  }
+  state.counters["frames"] = double(frames) / double(state.iterations());
+  state.counters["objects"] = double(program.World().ObjectCount());
+}
+BENCHMARK(BM_Restart)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A windowed run of `seconds` on two cores, paced as play is.
+void WindowedRun(benchmark::State& state, int seconds) {
+  for (auto _ : state) {
+    int64_t t0 = 0;
+    std::string error;
+    const json s = RunChild({"--autoplay", "--seed", "1", "--seconds", std::to_string(seconds)}, Cores(2), &t0, &error);
+    if (s.is_null()) return state.SkipWithError(error.c_str());
+    const json& w = s["workMs"];
+    const json& m = s["rssMB"];
+    state.counters["frames"] = s["frames"].get<double>();
+    state.counters["p50_ms"] = w["p50"].get<double>();
+    state.counters["p90_ms"] = w["p90"].get<double>();
+    state.counters["p99_ms"] = w["p99"].get<double>();
+    state.counters["max_ms"] = w["max"].get<double>();
+    state.counters["p99_over_p50"] = w["p50"].get<double>() > 0 ? w["p99"].get<double>() / w["p50"].get<double>() : 0;
+    state.counters["rss_first_MB"] = m["first"].get<double>();
+    state.counters["rss_peak_MB"] = m["peak"].get<double>();
+    state.counters["rss_last_MB"] = m["last"].get<double>();
+    const json& samples = m["samples"];
+    // Growth over the second half of the run: a flat line reads 0.
+    if (samples.size() >= 4) {
+      const double mid = samples[samples.size() / 2].get<double>(), end = samples.back().get<double>();
+      state.counters["rss_growth_2nd_half_MB"] = end - mid;
+    }
+  }
+}
+
+void BM_WindowedMinute(benchmark::State& state) { WindowedRun(state, 60); }
+void BM_WindowedTenMinutes(benchmark::State& state) { WindowedRun(state, 600); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The figures, not the game's messages.
+  eng::SetLogSink([](eng::LogLevel level, const std::string& line) {
+    if (level >= eng::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+  bool soak = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--soak") == 0) soak = true;
+    else args.push_back(argv[i]);
+  }
+  if (soak) {
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::RegisterBenchmark("BM_WindowedTenMinutes", BM_WindowedTenMinutes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+  } else {
+    benchmark::RegisterBenchmark("BM_WindowedMinute", BM_WindowedMinute)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+  }
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(Scratch());
+  return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What a run costs, for `--stats FILE`: when the first frame was on screen, the work
+// time of every frame (from the top of the loop to the frame finished, without the
+// wait that paces it) as percentiles, and the resident memory sampled every second.
+// Recording allocates nothing: the frame times go into a fixed histogram.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class FrameStats {
+ public:
+  FrameStats();
+
+  // The loop's clock: steady (monotonic) nanoseconds, comparable across processes.
+  static int64_t NowNs();
+  // Resident memory of this process in bytes (0 when it cannot be read).
+  static int64_t ResidentBytes();
+
+  void SetStart(int64_t ns) { startNs_ = ns; }
+  // One frame's work, `ns` nanoseconds; `endNs` is when it finished.
+  void AddFrame(int64_t workNs, int64_t endNs);
+
+  int64_t Frames() const { return frames_; }
+  int64_t FirstFrameAtNs() const { return firstFrameNs_; }
+  // Work time at quantile q (0-1) in milliseconds, to the histogram's 10 us.
+  double PercentileMs(double q) const;
+  double MeanMs() const { return frames_ ? double(totalNs_) / double(frames_) / 1e6 : 0.0; }
+  double MaxMs() const { return double(maxNs_) / 1e6; }
+  int64_t PeakResidentBytes() const { return peakRss_; }
+
+  // {"firstFrameAtNs", "firstFrameMs" (from SetStart), "frames", "workMs": {"p50",
+  //  "p90", "p99", "max", "mean"}, "rssMB": {"first", "peak", "last", "samples"}}
+  nlohmann::json ToJson() const;
+  bool Write(const std::string& path, std::string& error) const;
+
+ private:
+  static constexpr int64_t kBinNs = 10'000;  // 10 us
+  static constexpr size_t kBins = 100'000;   // up to a second; longer frames land in the last bin
+  std::vector<uint32_t> histogram_;
+  int64_t frames_ = 0, totalNs_ = 0, maxNs_ = 0;
+  int64_t startNs_ = 0, firstFrameNs_ = 0, lastSampleNs_ = 0;
+  int64_t peakRss_ = 0;
+  // One sample a second, kept for the first hour; the peak covers the whole run.
+  std::vector<int64_t> rssSamples_;
+};

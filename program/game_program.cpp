@@ -1,0 +1,459 @@
+#include "program/game_program.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "content/game_scene.h"
+#include "engine/app/application.h"
+#include "engine/app/excerpt.h"
+#include "engine/app/log.h"
+#include "engine/app/read_file.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/math/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl.h"
+#include "engine/render/png.h"
+#include "engine/render/render_system.h"
+#include "engine/render/window.h"
+#include "engine/store/store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
+#include "game/game_services.h"
+#include "player/player_controller.h"
+#include "program/auto_player.h"
+#include "services/korvo/coin_manager.h"
+#include "services/korvo/date_time.h"
+#include "services/korvo/score_manager.h"
+#include "services/korvo/sound_manager.h"
+#include "traffic/car_controller.h"
+#include "platform/ad_network.h"
+#include "platform/analytics_service.h"
+#include "platform/share_sheet.h"
+#include "platform/simulated_ad_network.h"
+#include "platform/social_sdk.h"
+#include "roster/character.h"
+#include "roster/character_scroller.h"
+#include "screens/share_ui_controller.h"
+#include "content/game_icon.h"
+#include "content/tuning_schema.h"
+
+using nlohmann::json;
+
+namespace {
+
+eng::Key KeyFor(const std::string& name) {
+  static const std::pair<const char*, eng::Key> keys[] = {
+      {"escape", eng::Key::Escape}, {"left", eng::Key::Left}, {"right", eng::Key::Right}, {"up", eng::Key::Up},
+      {"down", eng::Key::Down},     {"space", eng::Key::Space}, {"a", eng::Key::A},       {"d", eng::Key::D},
+      {"w", eng::Key::W},           {"s", eng::Key::S},       {"return", eng::Key::Return}, {"f11", eng::Key::F11},
+      {"p", eng::Key::P}};
+  for (auto& [n, k] : keys)
+    if (name == n) return k;
+  return eng::Key::None;
+}
+
+// The input file's events, in the engine's terms.
+void FillScript(const std::vector<ScriptEvent>& events, eng::ScriptedInput& script) {
+  using T = ScriptEvent::Type;
+  using P = ScriptEvent::Phase;
+  for (const ScriptEvent& e : events) {
+    const eng::vec2 p(e.x, e.y);
+    switch (e.type) {
+      case T::MouseDown: script.Add(e.t, eng::InputEvent::MouseDown(p, e.button)); break;
+      case T::MouseUp: script.Add(e.t, eng::InputEvent::MouseUp(p, e.button)); break;
+      case T::MouseMove: script.Add(e.t, eng::InputEvent::MouseMove(p)); break;
+      case T::KeyDown: script.Add(e.t, eng::InputEvent::KeyDown(KeyFor(e.key))); break;
+      case T::KeyUp: script.Add(e.t, eng::InputEvent::KeyUp(KeyFor(e.key))); break;
+      case T::Click: script.Add(e.t, eng::InputEvent::Click(e.target)); break;
+      case T::PadDown:
+        script.Add(e.t, eng::InputEvent::PadButtonDown(e.pad, eng::PadButtonFromName(e.padControl)));
+        break;
+      case T::PadUp:
+        script.Add(e.t, eng::InputEvent::PadButtonUp(e.pad, eng::PadButtonFromName(e.padControl)));
+        break;
+      case T::PadAxis:
+        script.Add(e.t, eng::InputEvent::PadAxisMotion(e.pad, eng::PadAxisFromName(e.padControl), float(e.value)));
+        break;
+      case T::PadAdded: script.Add(e.t, eng::InputEvent::PadAdded(e.pad)); break;
+      case T::PadRemoved: script.Add(e.t, eng::InputEvent::PadRemoved(e.pad)); break;
+      case T::Touch:
+        switch (e.phase) {
+          case P::Began: script.Add(e.t, eng::InputEvent::TouchDown(e.id, p)); break;
+          case P::Moved: script.Add(e.t, eng::InputEvent::TouchMove(e.id, p)); break;
+          // A finger that does not move reads as stationary by itself.
+          case P::Stationary: break;
+          case P::Ended: script.Add(e.t, eng::InputEvent::TouchUp(e.id, p)); break;
+          case P::Cancelled: script.Add(e.t, eng::InputEvent::TouchCancel(e.id)); break;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+GameProgram::GameProgram(RunOptions options, ProgramSettings settings)
+    : opt_(std::move(options)), settings_(settings), startNs_(FrameStats::NowNs()), virtualClock_(opt_.fps) {
+  stats_.SetStart(startNs_);
+}
+
+GameProgram::~GameProgram() {
+  GameManager::GameStateChanged.Unsubscribe(stateToken_);
+  PlayerController::PlayerDied.Unsubscribe(deathToken_);
+  GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
+  eng::Button::Clicked().Unsubscribe(buttonToken_);
+  Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken_);
+  CarController::VehicleContact.Unsubscribe(contactToken_);
+  CarController::Squeezed.Unsubscribe(squeezeToken_);
+  CarController::Hurtled.Unsubscribe(hurtleToken_);
+  CarController::LaneChangeStarted.Unsubscribe(laneToken_);
+  if (world_) world_->SceneLoaded.Unsubscribe(sceneToken_);
+  if (sdlToken_) eng::Window::SdlEvent.Unsubscribe(sdlToken_);
+  if (gamepads_) eng::Input::StopGamepads();
+  if (recording_ || replaying_) Korvo::SetUtcNowSource(nullptr);
+  if (opened_) eng::Application::NotifyQuit();
+  PlayerController::PickedUp.Unsubscribe(pickupToken_);
+  platform::Ad::Activity().Unsubscribe(adToken_);
+  ShareUIController::Shared.Unsubscribe(shareToken_);
+  CharacterScroller::CharacterUnlocked.Unsubscribe(unlockToken_);
+  CharacterScroller::CharacterSelected.Unsubscribe(selectToken_);
+  // The scene goes before the window that holds its GL objects.
+  world_.reset();
+  window_.reset();
+  if (storeOpen_) eng::Store::Close();
+  if (analytics_) {
+    platform::SetAds(nullptr);
+    platform::SetAnalytics(nullptr);
+    platform::SetSharing(nullptr);
+    platform::SetSocial(nullptr);
+  }
+}
+
+bool GameProgram::Open(std::string& error) {
+  if (opt_.headless && !opt_.screenshotFile.empty()) {
+    error = "--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)";
+    return false;
+  }
+  if (!opt_.screenshotFile.empty() && !opt_.frames) {
+    error = "--screenshot needs --frames N (the frame to save)";
+    return false;
+  }
+  // A replay takes everything the outside gave the run from its recording.
+  replaying_ = !opt_.replayFile.empty();
+  if (replaying_) {
+    std::string warning;
+    if (!LoadSession(opt_.replayFile, replay_, error, &warning)) return false;
+    if (!warning.empty()) eng::LogWarning("%s", warning.c_str());
+    if (replay_.start.version != kProgramVersion)
+      eng::LogWarning("replay: recorded by %s, played by %s; it may go another way",
+                      eng::Excerpt(replay_.start.version).c_str(), kProgramVersion);
+    opt_.headless = true;
+    opt_.platform = replay_.start.platform;
+    opt_.screenW = replay_.start.screenW;
+    opt_.screenH = replay_.start.screenH;
+  }
+
+  if (!opt_.inputFile.empty() && !LoadScript(opt_.inputFile, scriptEvents_, error)) return false;
+  // Close-on-exec ("e"), as every file the game opens: an opened address never holds it.
+  if (!opt_.traceFile.empty()) {
+    trace_.reset(std::fopen(opt_.traceFile.c_str(), "we"));
+    if (!trace_) {
+      error = opt_.traceFile + ": cannot write the trace file";
+      return false;
+    }
+  }
+
+  eng::Platform platform = eng::Platform::Desktop;
+  eng::Application::ParsePlatform(opt_.platform, platform);
+  eng::Application::SetPlatform(platform);
+  seed_ = replaying_ ? replay_.start.seed
+          : opt_.seed ? *opt_.seed
+                      : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
+  eng::Random::Seed(seed_);
+  eng::Time::Reset();
+
+  platform::DependencyStatus analyticsStatus = platform::DependencyStatus::Available;
+  if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);
+  analytics_ = std::make_unique<platform::LocalAnalytics>(analyticsStatus);
+  if (!opt_.analyticsFile.empty() && !analytics_->OpenFile(opt_.analyticsFile, error)) return false;
+  shareSheet_ = std::make_unique<platform::PicturesShareSheet>();
+  social_ = std::make_unique<platform::LocalSocialSdk>();
+  platform::SetAnalytics(analytics_.get());
+  platform::SetSharing(shareSheet_.get());
+  platform::SetSocial(social_.get());
+
+  if (replaying_ && !replayFolder_.Create(replay_.start, error)) return false;
+  const std::string tuningPath = replaying_               ? replayFolder_.TuningPath()
+                                 : opt_.tuningFile.empty() ? DefaultTuningPath()
+                                                           : opt_.tuningFile;
+  if (!PrepareGameContent(tuningPath, error)) return false;
+  if (!eng::Store::Open(replaying_ ? replayFolder_.Dir() : opt_.dataDir))
+    eng::LogWarning("settings stay in memory for this run");
+  storeOpen_ = true;
+  // A recorded or replayed run reads the wall clock as its start plus the loop's
+  // real time, so that both read the same moments.
+  recording_ = !opt_.recordFile.empty();
+  const int64_t startUtc = replaying_ ? replay_.start.utcTicks : Korvo::UtcNow().ticks;
+  if (recording_ || replaying_)
+    Korvo::SetUtcNowSource([startUtc] { return startUtc + int64_t(std::llround(eng::Time::RealTime() * 1e7)); });
+
+  // Window and sound for play; neither for a headless run.
+  int screenW = opt_.screenW, screenH = opt_.screenH;
+  if (opt_.headless) {
+    eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
+    if (!screenW) screenW = 1080, screenH = 1920;
+  } else {
+    eng::WindowOptions wo;
+    if (screenW) wo.width = screenW, wo.height = screenH;
+    wo.hidden = settings_.hiddenWindow;
+    if (!settings_.pace) wo.vsync = false;
+    window_ = std::make_unique<eng::Window>(wo);
+    if (!window_->IsOpen()) {
+      error = "cannot open the game window (try --headless)";
+      return false;
+    }
+    screenW = window_->Width();
+    screenH = window_->Height();
+  }
+  eng::Application::SetScreenSize(screenW, screenH);
+  eng::Input::SetScreenSize(screenW, screenH);
+
+  if (recording_) {
+    SessionStart start;
+    start.version = kProgramVersion;
+    start.seed = seed_;
+    start.platform = opt_.platform;
+    start.screenW = screenW;
+    start.screenH = screenH;
+    start.utcTicks = startUtc;
+    if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) {
+      error = tuningPath + ": " + error;
+      return false;
+    }
+    std::string settings, why;
+    if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
+    if (!recorder_.Open(opt_.recordFile, start, error)) return false;
+  }
+
+  world_ = std::make_unique<eng::World>();
+  eng::World& world = *world_;
+  RegisterGameScene(world);
+  world.GetSystem<eng::UiSystem>();  // lays out and draws the UI, and presses scripted clicks
+  // The phone builds get the simulated ad network; the desktop has no ads at all.
+  if (platform != eng::Platform::Desktop) {
+    platform::AdBehaviour behaviour = platform::AdBehaviour::Fill;
+    platform::ParseAdBehaviour(opt_.ads, behaviour);
+    platform::SetAds(platform::SimulatedAdNetwork::CreateIn(world, behaviour));
+  }
+  // Headless, nobody looks at the draw list: the renderer does no work.
+  if (opt_.headless) world.GetSystem<eng::RenderSystem>().SetHeadlessCounting(false);
+
+  FillScript(scriptEvents_, script_);
+  world.GetSystem<eng::InputSystem>().SetScript(&script_);
+  if (window_) sdlToken_ = eng::Window::SdlEvent.Subscribe([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); });
+
+  // The listeners build their events only when a trace is written.
+  rec_.collecting = trace_ != nullptr;
+  stateToken_ = GameManager::GameStateChanged.Subscribe([this](GameState to, GameState from) {
+    if (rec_.collecting) rec_.Push({{"type", "state"}, {"from", GameStateName(from)}, {"to", GameStateName(to)}});
+  });
+  deathToken_ = PlayerController::PlayerDied.Subscribe([this](bool tanker) {
+    ++rec_.deaths;
+    if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
+  });
+  pickupToken_ = PlayerController::PickedUp.Subscribe([this](const char* tag) {
+    if (rec_.collecting) rec_.Push({{"type", "pickup"}, {"tag", tag}});
+  });
+  soundToken_ = Korvo::SoundManager::SoundStarted.Subscribe([this](const Korvo::Sound& sound) {
+    if (!rec_.collecting) return;
+    Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+    for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
+      if (sm->Slot(i) == &sound) rec_.Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
+  });
+  // What the traffic does, for the trace.
+  contactToken_ = CarController::VehicleContact.Subscribe([this](const CarController& c) {
+    if (rec_.collecting) rec_.Push({{"type", "vehicle_contact"}, {"tag", c.gameObject()->Tag()}});
+  });
+  squeezeToken_ = CarController::Squeezed.Subscribe([this](const CarController& c) {
+    if (rec_.collecting) rec_.Push({{"type", "squeeze"}, {"tag", c.gameObject()->Tag()}});
+  });
+  hurtleToken_ = CarController::Hurtled.Subscribe([this](const CarController& c, int gold) {
+    if (rec_.collecting) rec_.Push({{"type", "hurtle"}, {"tag", c.gameObject()->Tag()}, {"gold", gold}});
+  });
+  laneToken_ = CarController::LaneChangeStarted.Subscribe([this](const CarController& c, int dir) {
+    if (rec_.collecting) rec_.Push({{"type", "lane_change"}, {"tag", c.gameObject()->Tag()}, {"dir", dir}});
+  });
+  buttonToken_ = eng::Button::Clicked().Subscribe([this](eng::Button& b) {
+    if (rec_.collecting) rec_.Push({{"type", "button"}, {"name", b.gameObject()->Name()}});
+  });
+  analyticsToken_ = GameServices::AnalyticsEventLogged().Subscribe([this](const std::string& name) {
+    if (rec_.collecting) rec_.Push({{"type", "analytics"}, {"name", name}});
+  });
+  adToken_ = platform::Ad::Activity().Subscribe([this](const platform::Ad& ad, const char* what) {
+    if (rec_.collecting) rec_.Push({{"type", "ad"}, {"kind", ad.Label()}, {"what", what}});
+  });
+  shareToken_ = ShareUIController::Shared.Subscribe([this](const std::string& file) {
+    if (rec_.collecting) rec_.Push({{"type", "share"}, {"file", file}});
+  });
+  unlockToken_ = CharacterScroller::CharacterUnlocked.Subscribe([this](const Character& c) {
+    if (rec_.collecting) rec_.Push({{"type", "unlock"}, {"name", c.characterName}, {"price", c.price}});
+  });
+  selectToken_ = CharacterScroller::CharacterSelected.Subscribe([this](int index) {
+    if (rec_.collecting) rec_.Push({{"type", "select"}, {"index", index}});
+  });
+  const bool touch = platform != eng::Platform::Desktop;
+  sceneToken_ = world.SceneLoaded.Subscribe([this, touch, screenW, screenH](const std::string& name) {
+    if (!firstLoad_) ++rec_.restarts;
+    firstLoad_ = false;
+    if (rec_.collecting) rec_.Push({{"type", "scene_loaded"}, {"name", name}});
+    if (opt_.autoplay) {
+      eng::GameObject* helpers = world_->CreateObject("ProgramHelpers");
+      auto* ap = helpers->AddComponent<AutoPlayer>();
+      ap->dice = seed_ + uint64_t(rec_.restarts);
+      ap->touch = touch;
+      ap->screenW = screenW;
+      ap->screenH = screenH;
+    }
+  });
+  world.LoadSceneNow(kGameScene);
+
+  // How long the run lasts. Virtual time counts frames; play counts wall seconds.
+  virtualTime_ = opt_.headless || opt_.frames || !opt_.screenshotFile.empty();
+  if (replaying_) maxFrames_ = int64_t(replay_.frames.size());
+  else if (opt_.frames) maxFrames_ = *opt_.frames;
+  else if (opt_.seconds && virtualTime_) maxFrames_ = int64_t(std::ceil(*opt_.seconds * opt_.fps - 1e-9));
+  else if (opt_.seconds) timed_ = true;
+  else if (opt_.headless) maxFrames_ = int64_t(std::ceil(60 * opt_.fps));
+  realClock_ = eng::RealClock();  // the first frame's step starts now, not at launch
+  opened_ = true;
+  return true;
+}
+
+bool GameProgram::Over() const {
+  if (maxFrames_ >= 0 && frames_ >= maxFrames_) return true;
+  if (timed_ && eng::Time::RealTime() >= *opt_.seconds - 1e-9) return true;
+  return eng::Application::QuitRequested();
+}
+
+bool GameProgram::Step() {
+  if (!opened_ || Over()) return false;
+  const int64_t t0 = FrameStats::NowNs();
+  if (window_ && !window_->PollEvents()) return false;
+  // The screenshot is the window's picture of the last frame: the game view and the interface over it.
+  if (!opt_.screenshotFile.empty() && frames_ + 1 == maxFrames_)
+    world_->GetSystem<eng::RenderSystem>().RequestScreenCapture();
+  double dt = 0;
+  if (replaying_) {
+    const SessionFrame& f = replay_.frames[size_t(frames_)];
+    if (f.screenW) {
+      eng::Application::SetScreenSize(f.screenW, f.screenH);
+      eng::Input::SetScreenSize(f.screenW, f.screenH);
+    }
+    for (const eng::InputEvent& e : f.events) eng::Input::Feed(e);
+    dt = f.dt;
+  } else {
+    dt = virtualTime_ ? virtualClock_.Tick() : realClock_.Tick();
+  }
+  world_->Frame(dt);
+  ++frames_;
+  // The boost and the catch, as they change.
+  if (GameManager* gm = GameManager::Instance())
+    if (PlayerController* pc = gm->playerController.Get()) {
+      if (rec_.collecting && pc->HasNitro != rec_.nitro) rec_.Push({{"type", "nitro"}, {"on", pc->HasNitro}});
+      if (rec_.collecting && pc->IsCatched && !rec_.catched) rec_.Push({{"type", "catch"}});
+      rec_.nitro = pc->HasNitro;
+      rec_.catched = pc->IsCatched;
+    }
+  if (recording_)
+    recorder_.Frame(dt, eng::Input::FrameEvents(), eng::Application::ScreenWidth(), eng::Application::ScreenHeight());
+  // Pads and the window's icon come after the first frame, off the way to the first
+  // picture; pads plugged in already announce themselves at the next poll.
+  if (window_ && frames_ == 1) {
+    eng::Input::StartGamepads();
+    gamepads_ = true;
+    int iw = 0, ih = 0;
+    if (const std::string icon = GameIconPath(); !icon.empty()) window_->SetIcon(eng::LoadPng(icon, &iw, &ih), iw, ih);
+  }
+  if (window_) {
+    if (!window_->PresentedThisFrame()) window_->Present();
+    if (settings_.finishFrames || !opt_.statsFile.empty()) glFinish();
+  }
+  // With --trace-every K, a line carries the events of all the frames since the last line.
+  if (trace_ && (frames_ - 1) % opt_.traceEvery == 0) {
+    const std::string line = TraceLine(*world_, rec_).dump() + '\n';
+    std::fwrite(line.data(), 1, line.size(), trace_.get());
+    rec_.events = json::array();
+  }
+  const int64_t t1 = FrameStats::NowNs();
+  stats_.AddFrame(t1 - t0, t1);
+  // Pace play to the target frame rate. A run on the virtual clock keeps to its own
+  // step (frame N at N / fps seconds); a screenshot run goes as fast as it can.
+  if (window_ && settings_.pace && opt_.screenshotFile.empty()) {
+    if (!virtualTime_) {
+      window_->WaitForNextFrame();
+    } else {
+      if (frames_ == 1) pacedFrom_ = t1;
+      const int64_t due = pacedFrom_ + int64_t(double(frames_) / opt_.fps * 1e9);
+      const int64_t left = due - FrameStats::NowNs();
+      if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    }
+  }
+  return !Over();
+}
+
+int GameProgram::Run() {
+  while (Step()) {
+  }
+  return Finish();
+}
+
+json GameProgram::Summary() const {
+  GameManager* gm = GameManager::Instance();
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  return {{"frames", frames_},
+          {"seconds", eng::Time::RealTime()},
+          {"state", gm ? GameStateName(gm->GameState()) : "none"},
+          {"score", sm ? sm->Score : 0.0f},
+          {"best", sm ? sm->HighScore : 0},
+          {"coins", Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0},
+          {"deaths", rec_.deaths},
+          {"restarts", rec_.restarts},
+          {"seed", seed_}};
+}
+
+int GameProgram::Finish() {
+  int exitCode = 0;
+  if (!opt_.screenshotFile.empty()) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = world_->GetSystem<eng::RenderSystem>().TakeScreenCapture(&w, &h);
+    eng::GameObject* camObj = world_->FindWithTag("MainCamera");
+    eng::Camera* cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
+    if (pixels.empty() && cam) pixels = world_->GetSystem<eng::RenderSystem>().ReadPixels(*cam, &w, &h);
+    if (pixels.empty() || !eng::SavePng(opt_.screenshotFile, pixels, w, h)) {
+      std::fprintf(stderr, "stompede: could not save the screenshot %s\n", opt_.screenshotFile.c_str());
+      exitCode = 1;
+    }
+  }
+  std::string error;
+  if (!recorder_.Close(error)) {
+    std::fprintf(stderr, "stompede: %s\n", error.c_str());
+    exitCode = 1;
+  }
+  if (opt_.headless) std::puts(Summary().dump().c_str());
+  if (!opt_.statsFile.empty()) {
+    if (!stats_.Write(opt_.statsFile, error)) {
+      std::fprintf(stderr, "stompede: %s\n", error.c_str());
+      exitCode = 1;
+    }
+  }
+  return exitCode;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The `stompede` program as an object: everything main() does between reading the
+// command line and exiting, so that the benchmarks and the tests run the very loop a
+// player runs.
+//
+//   GameProgram program(options);
+//   std::string error;
+//   if (!program.Open(error)) { print error; exit(2); }
+//   return program.Run();   // or: while (program.Step()) {}  then program.Finish()
+//
+// Clocks: a headless run, and a windowed one with --frames or --screenshot, runs on
+// the virtual clock (frame N is N / fps seconds of play, so a picture is the same
+// every time for the same seed and input); windowed play runs on the wall clock,
+// paced to the scene's frame rate, and --seconds counts wall seconds. A replay runs
+// headless on the recorded time steps.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/event/event.h"
+#include "engine/input/scripted_input.h"
+#include "engine/time/time.h"
+#include "player/run_script.h"
+#include "player/session_file.h"
+#include "program/frame_stats.h"
+#include "program/trace.h"
+
+namespace eng {
+class Window;
+class World;
+}  // namespace eng
+namespace platform {
+class LocalAnalytics;
+class PicturesShareSheet;
+class LocalSocialSdk;
+}  // namespace platform
+
+inline constexpr const char* kProgramVersion = "stompede 0.1.0";
+
+// What the benchmarks and tests change beyond the command line.
+struct ProgramSettings {
+  bool pace = true;           // windowed: wait out each frame; off runs as fast as it can
+  bool hiddenWindow = false;  // benchmarks draw into a window nobody sees
+  bool finishFrames = false;  // wait for the GPU at the end of each frame (always on with --stats)
+};
+
+class GameProgram {
+ public:
+  explicit GameProgram(RunOptions options, ProgramSettings settings = {});
+  ~GameProgram();
+  GameProgram(const GameProgram&) = delete;
+  GameProgram& operator=(const GameProgram&) = delete;
+
+  // Content, settings store, window (unless headless), sound and the game scene.
+  // False with a message when the run cannot start.
+  bool Open(std::string& error);
+  // One turn of the loop: events, the world's frame, present, pace, trace. False once
+  // the run is over (its length reached, the window closed, the game quit).
+  bool Step();
+  // Steps to the end, then Finish().
+  int Run();
+  // The screenshot, the headless summary on stdout and the stats file. Returns the exit code.
+  int Finish();
+
+  eng::World& World() { return *world_; }
+  eng::Window* Window() { return window_.get(); }
+  const RunOptions& Options() const { return opt_; }
+  int64_t Frames() const { return frames_; }
+  uint64_t Seed() const { return seed_; }
+  const Recorder& Events() const { return rec_; }
+  const FrameStats& Stats() const { return stats_; }
+  bool VirtualTime() const { return virtualTime_; }
+  nlohmann::json Summary() const;
+
+ private:
+  bool Over() const;
+
+  RunOptions opt_;
+  ProgramSettings settings_;
+  int64_t startNs_ = 0;
+  uint64_t seed_ = 0;
+  bool opened_ = false, storeOpen_ = false, virtualTime_ = true, timed_ = false;
+  int64_t maxFrames_ = -1;
+  int64_t frames_ = 0;
+  int64_t pacedFrom_ = 0;
+  std::unique_ptr<eng::Window> window_;
+  std::unique_ptr<eng::World> world_;
+  eng::ScriptedInput script_;
+  std::vector<ScriptEvent> scriptEvents_;
+  std::unique_ptr<FILE, int (*)(FILE*)> trace_{nullptr, &std::fclose};
+  // --record and --replay. The replay folder outlives the store (closed in the
+  // destructor's body), as the store writes into it.
+  Session replay_;
+  ReplayFolder replayFolder_;
+  SessionRecorder recorder_;
+  bool replaying_ = false, recording_ = false;
+  // Our own layers for the outside services; nothing leaves the machine.
+  std::unique_ptr<platform::LocalAnalytics> analytics_;
+  std::unique_ptr<platform::PicturesShareSheet> shareSheet_;
+  std::unique_ptr<platform::LocalSocialSdk> social_;
+  Recorder rec_;
+  FrameStats stats_;
+  eng::VirtualClock virtualClock_;
+  eng::RealClock realClock_;
+  bool firstLoad_ = true, gamepads_ = false;
+  eng::EventToken sdlToken_ = 0, stateToken_ = 0, deathToken_ = 0, soundToken_ = 0, analyticsToken_ = 0,
+                  sceneToken_ = 0, contactToken_ = 0, squeezeToken_ = 0, hurtleToken_ = 0, laneToken_ = 0,
+                  buttonToken_ = 0, pickupToken_ = 0, adToken_ = 0, shareToken_ = 0, unlockToken_ = 0,
+                  selectToken_ = 0;
+};
