@@ -149,6 +149,13 @@ bool Input::GetKeyDown(Key k) { return ValidKey(k) && s.keyDown[size_t(k)]; }
 bool Input::GetKey(Key k) { return ValidKey(k) && s.keyHeld[size_t(k)]; }
 bool Input::GetKeyUp(Key k) { return ValidKey(k) && s.keyUp[size_t(k)]; }
 
+float Input::GetAxis(std::string_view name) {
+  auto held = [](Key a, Key b) { return GetKey(a) || GetKey(b); };
+  if (name == "Horizontal") return float(held(Key::Right, Key::D)) - float(held(Key::Left, Key::A));
+  if (name == "Vertical") return float(held(Key::Up, Key::W)) - float(held(Key::Down, Key::S));
+  return 0.0f;
+}
+
 Touch Input::GetTouch(int i) {
   if (i < 0 || i >= int(s.touches.size())) return Touch{};
   return s.touches[size_t(i)];

@@ -17,6 +17,7 @@
 // Unplugging a pad releases whatever it held.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/event/event.h"
@@ -186,6 +187,10 @@ class Input {
   static bool GetKey(Key k);
   static bool GetKeyUp(Key k);
   static bool AnyKeyDown() { return s.anyKeyDown; }
+  // The two movement axes, -1, 0 or +1: "Horizontal" from Left/Right and A/D,
+  // "Vertical" from Down/Up and S/W; a pad's left stick and d-pad arrive as those
+  // keys. Opposite keys held together cancel. Any other name reads 0.
+  static float GetAxis(std::string_view name);
 
   // --- gamepads ---
   // Starts SDL's game controller layer (once; after the window opened): pads plugged

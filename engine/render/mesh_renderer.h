@@ -16,12 +16,16 @@ class MeshRenderer : public Component {
   MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh_(std::move(mesh)) {
     if (material) materials_.push_back(std::move(material));
   }
-  MeshRenderer(const MeshRenderer& o) : Component(o), tint(o.tint), mesh_(o.mesh_), materials_(o.materials_) {}
+  MeshRenderer(const MeshRenderer& o)
+      : Component(o), tint(o.tint), sortingOrder(o.sortingOrder), mesh_(o.mesh_), materials_(o.materials_) {}
 
   // Multiplies this renderer's colours (alpha included) without a material of its
   // own, so it still batches with every renderer of the same mesh and material. The
   // material alone decides whether the draw is blended.
   vec4 tint{1.0f};
+  // Drawing order of blended things (flat sprites): lower first, whatever the
+  // distance; equal orders go far to near.
+  int sortingOrder = 0;
 
   const MeshPtr& GetMesh() const { return mesh_; }
   void SetMesh(MeshPtr m) { mesh_ = std::move(m); }

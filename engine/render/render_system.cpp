@@ -423,7 +423,7 @@ void RenderSystem::Collect(Camera& cam, const mat4& cull) {
     for (int s = 0; s < mesh->SubMeshCount(); ++s) {
       Material* m = r->MaterialForSubMesh(s);
       if (!m || mesh->GetSubMesh(s).indexCount == 0) continue;
-      items_.push_back(Item{m->Transparent() ? 1u : 0u, dist, mesh, m, s, model, r->tint});
+      items_.push_back(Item{m->Transparent() ? 1u : 0u, dist, mesh, m, s, model, r->tint, r->sortingOrder});
     }
   }
   // Particles: one billboard per particle, batched per emitter.
@@ -464,6 +464,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     const Item &x = items_[a], &y = items_[b];
     if (x.key != y.key) return x.key < y.key;
     if (x.key == 1) {
+      if (x.order != y.order) return x.order < y.order;
       if (x.distance != y.distance) return x.distance > y.distance;
     }
     if (x.material != y.material) return x.material < y.material;

@@ -116,6 +116,7 @@ class RenderSystem : public System {
     int subMesh;
     mat4 model;
     vec4 tint;
+    int order = 0;     // renderer's sorting order (blended items)
   };
   void DrawCamera(Camera& cam, int screenW, int screenH, bool toScreen);
   void Collect(Camera& cam, const mat4& cull);

@@ -424,3 +424,20 @@ TEST_F(GlRender, OrthographicCameraInAViewportRect) {
   pixels = cam->ReadPixels(&pw, &ph);
   ExpectRgb(At(int(edge.x - W / 2.0f), int(edge.y)), Rgb(255, 0, 0), 2, "same size from further away");
 }
+
+TEST_F(GlRender, SortingOrderDrawsBlendedSpritesOverWhatIsNearer) {
+  // Two blended sprites over each other: by distance the near red one covers the far
+  // blue one; a higher sorting order puts the far one on top.
+  MeshRenderer* red = Thing(MakeBox(vec3(2, 2, 0.1f)), vec4(1, 0, 0, 0.99f), vec3(0, 0, 8));
+  MeshRenderer* blue = Thing(MakeBox(vec3(2, 2, 0.1f)), vec4(0, 0, 1, 0.99f), vec3(0, 0, 10));
+  const vec3 mid = cam->WorldToScreenPoint(vec3(0, 0, 8));
+  Shoot();
+  EXPECT_GT(At(mid).r, 200) << "near on top";
+  blue->sortingOrder = 1;
+  Shoot();
+  EXPECT_GT(At(mid).b, 200) << "higher order on top";
+  EXPECT_LT(At(mid).r, 60);
+  red->sortingOrder = 2;
+  Shoot();
+  EXPECT_GT(At(mid).r, 200);
+}
