@@ -268,8 +268,9 @@ GameObject* MakeKeeper(World& world, const Outfit& outfit) {
     go->AddComponent<MeshRenderer>(p.mesh, material);
   }
   // A trigger: keepers pass through each other and through the traffic, and the
-  // contacts still tell them when a vehicle runs them down.
-  auto* box = root->AddComponent<BoxCollider>(vec3(1.6f, 3.4f, 1.2f), vec3(0, 1.7f, 0));
+  // contacts still tell them when a vehicle runs them down. It starts a little above
+  // the feet, clear of the road's slab.
+  auto* box = root->AddComponent<BoxCollider>(vec3(1.6f, 3.2f, 1.2f), vec3(0, 1.9f, 0));
   box->SetTrigger(true);
   auto* body = root->AddComponent<RigidBody>();
   body->SetMass(1);
