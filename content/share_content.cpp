@@ -19,7 +19,8 @@ using namespace eng;
 namespace {
 
 // The frame's width on the game-over screen; its height follows the picture.
-constexpr float kFrameWidth = 330;
+constexpr float kFrameWidth = 440;
+constexpr float kPanelHeight = 1320;
 
 GameObject* Element(World& w, const char* name, GameObject* parent, vec2 anchor, vec2 pos, vec2 size) {
   GameObject* go = w.CreateObject(name, parent);
@@ -69,8 +70,12 @@ GameObject* SmallButton(World& w, const char* name, GameObject* parent, vec2 pos
 ShareUIController* BuildSharePanel(World& world, UIManager& ui) {
   GameObject* share = ui.shareUI.Get();
   if (!share) return nullptr;
-  // The panel sits at the screen's right edge, beside the game-over buttons.
-  GameObject* panel = Element(world, "SharePanel", share, {1, 0.5f}, {-215, -150}, {400, 960});
+  // The panel opens over the game-over screen, whose buttons wait under a veil until
+  // it is closed.
+  GameObject* veil = world.CreateObject("Veil", share);
+  veil->AddComponent<RectTransform>()->Stretch();
+  Picture(veil, nullptr, vec4(0.05f, 0.03f, 0.08f, 0.6f));
+  GameObject* panel = Element(world, "SharePanel", share, {0.5f, 0.5f}, {0, -40}, {640, kPanelHeight});
   Image* back = Picture(panel, ui_art::Panel(ui_art::kCream, ui_art::kInk));
   back->border = vec4(float(ui_art::kPanelBorder));
   back->borderScale = 0.6f;
@@ -78,7 +83,7 @@ ShareUIController* BuildSharePanel(World& world, UIManager& ui) {
   const bool wasActive = share->ActiveSelf();
   share->SetActive(false);  // the controller's creation runs once the panel is complete
 
-  GameObject* frame = Element(world, "Frame", panel, {0.5f, 1}, {0, -340}, {kFrameWidth, 500});
+  GameObject* frame = Element(world, "Frame", panel, {0.5f, 1}, {0, -470}, {kFrameWidth, 500});
   Picture(frame, nullptr, ui_art::kInk);
   c->container = frame;
   GameObject* mask = Element(world, "Mask", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 12, 488));
@@ -88,43 +93,43 @@ ShareUIController* BuildSharePanel(World& world, UIManager& ui) {
   Picture(clip, nullptr, vec4(0.1f, 0.08f, 0.12f, 1));
   c->clipPlayer = clip;
   GameObject* noImage = Element(world, "NoImageMsg", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 30, 300));
-  Label(noImage, "NO PICTURE\nOF THIS RUN", 40, ui_art::kWhite, true);
+  Label(noImage, "NO PICTURE\nOF THIS RUN", 52, ui_art::kWhite, true);
   c->noImageMsg = noImage;
   GameObject* noClip = Element(world, "NoClipMsg", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 30, 300));
-  Label(noClip, "CLIPS ARE NOT\nAVAILABLE", 40, ui_art::kWhite, true);
+  Label(noClip, "CLIPS ARE NOT\nAVAILABLE", 52, ui_art::kWhite, true);
   c->noClipMsg = noClip;
-  GameObject* modal = Element(world, "Modal", panel, vec2(0.5f), vec2(0), vec2(400, 960));
+  GameObject* modal = Element(world, "Modal", panel, vec2(0.5f), vec2(0), vec2(640, kPanelHeight));
   Picture(modal, nullptr, vec4(0, 0, 0, 0.5f));
   c->modal = modal;
-  c->logo1 = Element(world, "Logo1", panel, {0, 1}, {40, -40}, {60, 60});
-  c->logo2 = Element(world, "Logo2", panel, {1, 1}, {-40, -40}, {60, 60});
+  c->logo1 = Element(world, "Logo1", panel, {0, 1}, {50, -50}, {64, 64});
+  c->logo2 = Element(world, "Logo2", panel, {1, 1}, {-50, -50}, {64, 64});
   for (GameObject* logo : {c->logo1.Get(), c->logo2.Get()}) Picture(logo, ui_art::Coin());
 
   // The toolbar: the two formats, then Share and Close.
-  GameObject* bar = Element(world, "Toolbar", panel, {0.5f, 0}, {0, 210}, {380, 230});
+  GameObject* bar = Element(world, "Toolbar", panel, {0.5f, 0}, {0, 215}, {600, 240});
   c->toolbar = bar;
   Ref<ShareUIController> ref(c);
   // Either format button switches to the other format; pressing the one on show
   // changes nothing.
-  c->pngButton = SmallButton(world, "PngButton", bar, {-90, 60}, {170, 80}, ui_art::kBlue, "PICTURE", [ref] {
+  c->pngButton = SmallButton(world, "PngButton", bar, {-145, 60}, {270, 100}, ui_art::kBlue, "PICTURE", [ref] {
     if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::PNG) s->SwitchFormat();
   });
-  c->gifButton = SmallButton(world, "GifButton", bar, {90, 60}, {170, 80}, ui_art::kBlue, "CLIP", [ref] {
+  c->gifButton = SmallButton(world, "GifButton", bar, {145, 60}, {270, 100}, ui_art::kBlue, "CLIP", [ref] {
     if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::GIF) s->SwitchFormat();
   });
-  SmallButton(world, "ShareButton", bar, {-90, -45}, {170, 90}, ui_art::kGreen, "SHARE", [ref] {
+  SmallButton(world, "ShareButton", bar, {-145, -60}, {270, 110}, ui_art::kGreen, "SHARE", [ref] {
     if (ShareUIController* s = ref.Get()) s->Share();
   });
   Ref<UIManager> uiRef(&ui);
-  SmallButton(world, "CloseShareButton", bar, {90, -45}, {170, 90}, ui_art::kRed, "CLOSE", [uiRef] {
+  SmallButton(world, "CloseShareButton", bar, {145, -60}, {270, 110}, ui_art::kRed, "CLOSE", [uiRef] {
     if (UIManager* u = uiRef.Get()) u->HideShareUI();
   });
 
-  GameObject* status = Element(world, "Statusbar", panel, {0.5f, 0}, {0, 45}, {380, 86});
+  GameObject* status = Element(world, "Statusbar", panel, {0.5f, 0}, {0, 50}, {600, 90});
   Picture(status, nullptr, vec4(0.1f, 0.08f, 0.12f, 0.85f));
   c->statusbar = status;
-  GameObject* statusText = Element(world, "StatusText", status, vec2(0.5f), vec2(0), {370, 80});
-  Text* st = Label(statusText, "", 19, ui_art::kWhite, true);
+  GameObject* statusText = Element(world, "StatusText", status, vec2(0.5f), vec2(0), {580, 84});
+  Text* st = Label(statusText, "", 26, ui_art::kWhite, true);
   st->outline = false;
   c->statusText = st;
 

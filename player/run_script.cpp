@@ -431,7 +431,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         {o.frames.has_value(), "--frames"},  {!o.screenshotFile.empty(), "--screenshot"},
         {o.screenW != 0, "--screen"},        {!o.tuningFile.empty(), "--tuning"},
         {!o.dataDir.empty(), "--data-dir"},  {o.platform != "desktop", "--platform"},
-        {o.fps != 60, "--fps"}};
+        {o.fps != 60, "--fps"},              {o.ads != "fill", "--ads"},
+        {!o.analyticsFail.empty(), "--analytics-fail"}};
     for (auto [given, name] : clashes)
       if (given) {
         error = std::string(name) + " does not go with --replay: the recording says how the run goes";

@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ad_network.h"
+#include "platform/analytics_service.h"
+
 #include "engine/app/excerpt.h"
 #include "engine/app/read_file.h"
 #include "engine/store/store.h"
@@ -294,6 +297,23 @@ bool ParseStart(const json& j, SessionStart& s, std::string& why) {
     why = "\"platform\" must be desktop, android or ios";
     return false;
   }
+  // Older recordings carry neither: the defaults are what those runs had.
+  if (auto a = j.find("ads"); a != j.end()) {
+    platform::AdBehaviour b;
+    if (!a->is_string() || !platform::ParseAdBehaviour(a->get<std::string>(), b)) {
+      why = "\"ads\" must be fill, nofill, slow or fail";
+      return false;
+    }
+    s.ads = a->get<std::string>();
+  }
+  if (auto f = j.find("analyticsFail"); f != j.end()) {
+    platform::DependencyStatus st;
+    if (!f->is_string() || !platform::ParseFailureStatus(f->get<std::string>(), st)) {
+      why = "\"analyticsFail\" must name an analytics failure";
+      return false;
+    }
+    s.analyticsFail = f->get<std::string>();
+  }
   if (!Screen(j, s.screenW, s.screenH, why)) return false;
   if (!Integer(j, "utc", 0, INT64_MAX, s.utcTicks, why)) return false;
   if (!Text(j, "tuning", s.tuning, why)) return false;
@@ -365,6 +385,8 @@ bool SessionRecorder::Open(const std::string& path, const SessionStart& s, std::
   j["version"] = s.version;
   j["seed"] = s.seed;
   j["platform"] = s.platform;
+  if (s.ads != "fill") j["ads"] = s.ads;
+  if (!s.analyticsFail.empty()) j["analyticsFail"] = s.analyticsFail;
   j["screen"] = {s.screenW, s.screenH};
   j["utc"] = s.utcTicks;
   j["tuning"] = s.tuning;

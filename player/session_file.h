@@ -25,6 +25,8 @@ struct SessionStart {
   std::string version;
   uint64_t seed = 0;
   std::string platform = "desktop";
+  std::string ads = "fill";   // the simulated ad network's behaviour (phone runs)
+  std::string analyticsFail;  // a failure the analytics check reported, empty for none
   int screenW = 0, screenH = 0;
   int64_t utcTicks = 0;                 // the wall clock at the start (100 ns ticks)
   std::string tuning;                   // text of the tuning file the run read

@@ -158,6 +158,8 @@ bool GameProgram::Open(std::string& error) {
                       eng::Excerpt(replay_.start.version).c_str(), kProgramVersion);
     opt_.headless = true;
     opt_.platform = replay_.start.platform;
+    opt_.ads = replay_.start.ads;
+    opt_.analyticsFail = replay_.start.analyticsFail;
     opt_.screenW = replay_.start.screenW;
     opt_.screenH = replay_.start.screenH;
   }
@@ -232,6 +234,8 @@ bool GameProgram::Open(std::string& error) {
     start.version = kProgramVersion;
     start.seed = seed_;
     start.platform = opt_.platform;
+    start.ads = opt_.ads;
+    start.analyticsFail = opt_.analyticsFail;
     start.screenW = screenW;
     start.screenH = screenH;
     start.utcTicks = startUtc;

@@ -1,5 +1,7 @@
 #include "screens/share_ui_controller.h"
 
+#include <cstdlib>
+
 #include "engine/app/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -12,6 +14,20 @@ namespace {
 void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (eng::GameObject* g = go.Get()) g->SetActive(on);
 }
+// "Saved as screenshot-....png\nin ~/Pictures/Stompede": the name, then its folder
+// with the home folder shortened.
+std::string SavedLine(const std::string& location) {
+  const size_t slash = location.find_last_of('/');
+  if (slash == std::string::npos) return "Saved as " + location;
+  std::string folder = location.substr(0, slash);
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    const std::string h = home;
+    if (folder.compare(0, h.size(), h) == 0 && (folder.size() == h.size() || folder[h.size()] == '/'))
+      folder = "~" + folder.substr(h.size());
+  }
+  return "Saved as " + location.substr(slash + 1) + "\nin " + folder;
+}
+
 eng::Image* ImageOf(const eng::Ref<eng::GameObject>& go) {
   return go ? go->GetComponent<eng::Image>() : nullptr;
 }
@@ -120,7 +136,7 @@ void ShareUIController::Share() {
   const platform::ShareResult r = sheet->ShareImage(rgb, ImgTex->Width(), ImgTex->Height(), kShareFileName);
   if (r.shared) {
     sharedFile_ = r.location;
-    SetStatus("Saved to " + r.location);
+    SetStatus(SavedLine(r.location));
     Shared.Raise(r.location);
   } else {
     SetStatus("Not shared: " + r.error);

@@ -150,6 +150,12 @@ void AdManager::OnFrame() {
   }
 }
 
+// The game stays frozen while an interstitial is up, whatever else set the time scale
+// in the frame (the screens unfreeze a restart's start 0.08 s after it).
+void AdManager::OnLateFrame() {
+  if (interstitial && interstitial->IsShowing()) eng::Time::SetTimeScale(0);
+}
+
 void AdManager::InterstitialShowAttempt() {
   if (remainingTimeToShowAd == 0 && interstitial && interstitial->IsLoaded() && network)
     network->Show(interstitial);

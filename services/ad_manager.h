@@ -90,6 +90,7 @@ class AdManager : public eng::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
+  void OnLateFrame() override;
   void OnDestroy() override;
 
  private:

@@ -139,6 +139,9 @@ TEST_F(AdManagerTest, PeriodZeroShowsAnInterstitialAtEveryAttemptOnceLoaded) {
     ASSERT_TRUE(shown) << round;
     EXPECT_EQ(shown->Format(), AdFormat::Interstitial);
     EXPECT_EQ(eng::Time::TimeScale(), 0);
+    eng::Time::SetTimeScale(1);  // the screens unfreezing a restart's start
+    Frames(1);
+    EXPECT_EQ(eng::Time::TimeScale(), 0) << "the open interstitial keeps the game frozen";
     ads.Close(shown);
     EXPECT_EQ(eng::Time::TimeScale(), 1);
     EXPECT_NE(Interstitial(), shown);  // the next one is requested at once

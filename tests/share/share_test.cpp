@@ -271,7 +271,7 @@ TEST_F(Panel, SharingHandsThePictureOverAsScreenshotPngAndSaysWhereItWent) {
   EXPECT_EQ(sheet.shares[0].height, 1920);
   EXPECT_EQ(sheet.shares[0].bytes, size_t(1080) * 1920 * 3);
   EXPECT_TRUE(On(c->statusbar));
-  EXPECT_EQ(c->statusText->text, "Saved to fake:screenshot.png");
+  EXPECT_EQ(c->statusText->text, "Saved as fake:screenshot.png");
   EXPECT_EQ(shared, (std::vector<std::string>{"fake:screenshot.png"}));
 
   c->SwitchFormat();  // the clip format shares nothing
