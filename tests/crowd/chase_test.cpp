@@ -1,6 +1,10 @@
 // The keepers' chase: the gap behind another keeper, the far and near bands, the
 // catch and the dance.
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/app/log.h"
 
 #include "crowd_fixture.h"
 
@@ -134,6 +138,31 @@ TEST_F(Chase, ResetCharRestartsTheApproachFromItsMode) {
     Seconds(2.1f);
     EXPECT_NEAR(c->transform().LocalPosition().z, k.place.z, 1e-4);
     world.DestroyImmediate(c->gameObject());
+  }
+}
+
+TEST_F(Chase, TestSwitchWritesTheChaseToTheLog) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    std::vector<std::string> lines;
+    eng::SetLogSink([&](eng::LogLevel, const std::string& line) { lines.push_back(line); });
+    CharController* front = Place(vec3(0, 0, PlayerZ() - 20));
+    CharController* behind = Place(vec3(0, 0, PlayerZ() - 23));
+    CharController* chaser = Place(vec3(4, 0, PlayerZ() - 31));
+    for (CharController* c : {front, behind, chaser}) c->Test = on;
+    Seconds(1);
+    chaser->transform().SetPosition(vec3(4, 0, PlayerZ() - 7));
+    Frame(2);
+    eng::SetLogSink({});
+    auto logged = [&](const char* what) {
+      for (const std::string& l : lines)
+        if (l.find(what) != std::string::npos) return true;
+      return false;
+    };
+    for (const char* what : {"Char front of char", "Char Was distant", "Char close"}) EXPECT_EQ(logged(what), on) << what;
+    EXPECT_EQ(deaths, on ? 2 : 1);
+    gm->SavePlayerPeople();  // play on, with a new crowd that the next round clears away
+    for (CharController* c : Followers()) world.DestroyImmediate(c->gameObject());
   }
 }
 
