@@ -18,6 +18,7 @@
 #include "engine/math/math.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
+#include "platform/simulated_ad_network.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
 #include "traffic/car_controller.h"
@@ -40,6 +41,16 @@ class AutoPlayer : public eng::Component {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const double now = eng::Time::RealTime();
+    // An ad on the phones' simulated network: an interstitial is closed, a rewarded
+    // clip watched to its end and then closed.
+    if (auto* ads = dynamic_cast<platform::SimulatedAdNetwork*>(platform::Ads()); ads && ads->Showing()) {
+      const platform::Ad& ad = *ads->Showing();
+      if (now < nextAt_) return;
+      if (ad.Format() == platform::AdFormat::Interstitial) eng::Input::Feed(eng::InputEvent::Click("InterstitialCloseButton"));
+      else if (ad.RewardWasEarned()) eng::Input::Feed(eng::InputEvent::Click("RewardedCloseButton"));
+      nextAt_ = now + 0.8;
+      return;
+    }
     // The screens' buttons, pressed by name as a player would tap them: play, the
     // first run's tutorial hints, the continue once and then restart.
     if (UIManager* ui = GetWorld().FindObjectOfType<UIManager>()) {
