@@ -3,7 +3,11 @@
 // frame fitted to the picture, the format switch, and sharing through the fake sheet.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +281,34 @@ TEST_F(Panel, SharingHandsThePictureOverAsScreenshotPngAndSaysWhereItWent) {
   c->SwitchFormat();  // the clip format shares nothing
   c->Share();
   EXPECT_EQ(sheet.shares.size(), 1u);
+}
+
+TEST_F(Panel, OnTheDesktopThePictureLandsInThePicturesFolderAndTheStatusBarSaysWhere) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("stompede-home-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  const char* oldHome = std::getenv("HOME");
+  const char* oldPics = std::getenv("XDG_PICTURES_DIR");
+  const std::string keepHome = oldHome ? oldHome : "", keepPics = oldPics ? oldPics : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_PICTURES_DIR");
+  platform::PicturesShareSheet desktop;
+  platform::SetSharing(&desktop);
+  Make({600, 300}, ShareUIController::ScaleMode::AutoHeight, Picture(4, 8));
+  c->Share();
+  c->Share();
+  const std::string first = c->LastSharedFile();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(fs::path(first).parent_path(), home / "Pictures" / "Stompede");
+  const std::string name = fs::path(first).filename().string();
+  EXPECT_EQ(c->statusText->text, "Saved as " + name + "\nin ~/Pictures/Stompede");
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(home / "Pictures" / "Stompede")) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);  // two shares, two files
+  platform::SetSharing(&sheet);
+  if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
+  if (oldPics) ::setenv("XDG_PICTURES_DIR", keepPics.c_str(), 1);
+  fs::remove_all(home);
 }
 
 }  // namespace
