@@ -527,5 +527,15 @@ UIManager* BuildScreens(World& world, PlayerController* player) {
   BuildQuitPrompt(b, *ui, main);
   BuildRewardPanel(b, *ui, main);
   BuildCharacterView(b, *ui, root);
+
+  // The keyboard's focus ring, moved onto whichever button has the focus.
+  GameObject* ring = b.Stretched("FocusRing", main);
+  ring->GetComponent<RectTransform>()->sizeDelta = vec2(36);
+  Image* ringImage = b.Picture(ring, ui_art::FocusRing());
+  ringImage->border = vec4(float(ui_art::kFocusRingBorder));
+  ringImage->borderScale = 0.8f;
+  ringImage->raycastTarget = false;
+  ring->SetActive(false);
+  ui->focusRing = ring;
   return ui;
 }

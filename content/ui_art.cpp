@@ -405,6 +405,17 @@ eng::TexturePtr Disc(vec4 color, int size) {
   });
 }
 
+eng::TexturePtr FocusRing() {
+  return AssetCache::Get().Texture(Key("focus", 0), [] {
+    const int size = 192;
+    Raster r(size, size);
+    const vec2 c(float(size) / 2);
+    r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 9; }, kInk);
+    r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 5; }, kYellow);
+    return r.ToTexture();
+  });
+}
+
 eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, vec4 outline, int outlinePx) {
   return AssetCache::Get().Texture(Key("text", pixelHeight, fill, outlinePx) + Key("o", 0, outline) + text, [=] {
     std::vector<uint8_t> data;

@@ -43,6 +43,9 @@ eng::TexturePtr Arrow(int size = 192);   // points right
 eng::TexturePtr Finger(int size = 128);  // a fingertip with rings
 eng::TexturePtr Badge(int size = 256);   // the new-best rosette
 eng::TexturePtr Disc(eng::vec4 color, int size = 64);
+// The keyboard focus ring: a bright rounded outline for nine-slicing (border 90).
+eng::TexturePtr FocusRing();
+inline constexpr int kFocusRingBorder = 90;
 // Outlined lettering in the bold font, `pixelHeight` tall; white fill unless given.
 eng::TexturePtr Lettering(const std::string& text, int pixelHeight, eng::vec4 fill, eng::vec4 outline,
                           int outlinePx);

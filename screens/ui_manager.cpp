@@ -2,6 +2,7 @@
 // keys of the desktop build, and the continue after a death.
 #include "screens/ui_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/application.h"
@@ -322,6 +323,11 @@ void UIManager::ShowPauseMenu() {
     if (NumImage) NumImage->gameObject()->SetActive(false);
   }
   eng::Time::SetTimeScale(0);
+  if (PlayerController* p = playerController.Get(); p && !inputHeld_) {
+    heldFinishTurn_ = p->finishTurn;
+    p->finishTurn = false;
+    inputHeld_ = true;
+  }
   SetActive(PauseMenu, true);
   BackButtonAction = &UIManager::ShowSureBackToMenu;
 }
@@ -376,6 +382,10 @@ eng::Routine UIManager::ResumeIE() {
   if (num) num->gameObject()->SetActive(false);
   // The first-run tutorial keeps the world frozen until its last hint is done.
   if (!IsShowing(tutorial)) eng::Time::SetTimeScale(1);
+  if (inputHeld_) {
+    if (PlayerController* p = playerController.Get()) p->finishTurn = heldFinishTurn_;
+    inputHeld_ = false;
+  }
   if (Korvo::SoundManager* sm = Sound()) sm->PlaySound(sm->jump, false, true, 1.0f);
 }
 
@@ -466,8 +476,12 @@ eng::Button* UIManager::MainButton() const {
 }
 
 void UIManager::ReadKeys() {
-  if (eng::Input::GetKeyUp(eng::Key::Return))
-    if (eng::Button* b = MainButton()) b->Click();
+  ReadNavigation();
+  if (eng::Input::GetKeyUp(eng::Key::Return)) {
+    eng::Button* b = focused_.Get();
+    if (!b || !b->IsActiveAndEnabled() || !b->Interactable()) b = MainButton();
+    if (b) b->Click();
+  }
   // P pauses during play, as the pause button does.
   if (eng::Input::GetKeyUp(eng::Key::P) && IsShowing(PauseButton) && !IsShowing(PauseMenu)) Press(PauseButton);
 }
@@ -504,4 +518,89 @@ void UIManager::ReadTutorialSwipe() {
   }
   if (lr && IsShowing(swipeLR)) Press(swipeLR);
   else if (up && IsShowing(swipeUp)) Press(swipeUp);
+}
+
+// --- keyboard focus on the menus -------------------------------------------------------------
+
+// The buttons of the topmost thing in view; none in play (the arrows steer there)
+// and none while the tutorial waits (the arrows do its hints).
+void UIManager::Focusable(std::vector<eng::Button*>& out) const {
+  out.clear();
+  GameObject* layer = nullptr;
+  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &PauseMenu})
+    if (IsShowing(*r)) {
+      layer = r->Get();
+      break;
+    }
+  if (!layer) {
+    if (IsShowing(tutorial) || IsShowing(PauseButton) || IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject())
+                                                                           : Ref<GameObject>()))
+      return;
+    if (IsShowing(characterSelectionUI)) layer = characterSelectionUI.Get();
+    else layer = mainCanvas.Get();
+  }
+  if (!layer) return;
+  for (eng::Button* b : layer->GetComponentsInChildren<eng::Button>())
+    if (b->IsActiveAndEnabled() && b->Interactable() && b->gameObject()->GetComponent<eng::RectTransform>())
+      out.push_back(b);
+}
+
+void UIManager::SetFocus(eng::Button* b) {
+  focused_ = b;
+  GameObject* ring = focusRing.Get();
+  if (!ring) return;
+  if (!b) {
+    ring->SetActive(false);
+    return;
+  }
+  // The ring rides on the button, a little larger, drawn over it.
+  ring->transform().SetParent(&b->transform(), false);
+  ring->SetActive(true);
+}
+
+void UIManager::ReadNavigation() {
+  using eng::Input;
+  using eng::Key;
+  eng::vec2 dir(0.0f);
+  if (Input::GetKeyDown(Key::Left)) dir = {-1, 0};
+  else if (Input::GetKeyDown(Key::Right)) dir = {1, 0};
+  else if (Input::GetKeyDown(Key::Up)) dir = {0, 1};
+  else if (Input::GetKeyDown(Key::Down)) dir = {0, -1};
+  eng::Button* current = focused_.Get();
+  const bool stale = current && (!current->IsActiveAndEnabled() || !current->Interactable());
+  if (dir == eng::vec2(0.0f) && !stale) return;
+  std::vector<eng::Button*> buttons;
+  Focusable(buttons);
+  if (current && std::find(buttons.begin(), buttons.end(), current) == buttons.end()) current = nullptr;
+  if (!current) {
+    // The first arrow on a screen lands on its main button (or its first one).
+    eng::Button* main = MainButton();
+    SetFocus(dir == eng::vec2(0.0f) ? nullptr
+             : main && std::find(buttons.begin(), buttons.end(), main) != buttons.end() ? main
+             : buttons.empty() ? nullptr
+                               : buttons.front());
+    return;
+  }
+  if (dir == eng::vec2(0.0f)) return;
+  // The nearest button that lies in that direction, favouring ones straight ahead.
+  auto centre = [](eng::Button* b) {
+    const auto c = b->gameObject()->GetComponent<eng::RectTransform>()->ScreenCorners();
+    return (c[0] + c[2]) * 0.5f;
+  };
+  const eng::vec2 from = centre(current);
+  eng::Button* best = nullptr;
+  float bestCost = 1e30f;
+  for (eng::Button* b : buttons) {
+    if (b == current) continue;
+    const eng::vec2 d = centre(b) - from;
+    const float along = glm::dot(d, dir);
+    if (along <= 1.0f) continue;
+    const float across = std::fabs(glm::dot(d, eng::vec2(-dir.y, dir.x)));
+    const float cost = along + 2.0f * across;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = b;
+    }
+  }
+  if (best) SetFocus(best);
 }

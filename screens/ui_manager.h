@@ -152,6 +152,11 @@ class UIManager : public eng::Component {
   void ShowingScreens(std::vector<const char*>& out) const;
   // The button that Enter presses on the screen in view; null when none.
   eng::Button* MainButton() const;
+  // Keyboard (and pad) focus on the menus: the arrows move it between the buttons in
+  // view, Enter presses it. Null until an arrow is pressed on a menu.
+  eng::Button* FocusedButton() const { return focused_.Get(); }
+  // A ring drawn around the focused button.
+  eng::Ref<eng::GameObject> focusRing;
   const std::string& ScoreLabel() const { return scoreLabel_; }
 
   // What the HUD texts show (tests, the trace).
@@ -178,6 +183,9 @@ class UIManager : public eng::Component {
   void RefreshDailyReward();
   void RunBackAction();
   void ReadKeys();
+  void ReadNavigation();
+  void Focusable(std::vector<eng::Button*>& out) const;
+  void SetFocus(eng::Button* b);
   void ReadTutorialSwipe();
   void Press(const eng::Ref<eng::GameObject>& go);
   void OnLeaderboardShown(const std::string& board);
@@ -193,6 +201,10 @@ class UIManager : public eng::Component {
   int t_gold = 0;
   std::string rewardLabel_, scoreLabel_;
   eng::EventToken boardToken_ = 0;
+  eng::Ref<eng::Button> focused_;
+  // While paused the player's input gate is held shut, so the menu's clicks and
+  // arrows do not queue jumps and lane changes for when play resumes.
+  bool inputHeld_ = false, heldFinishTurn_ = true;
   bool swipeDown_ = false;
   eng::vec2 swipeFrom_{0.0f};
   bool rewardDue_ = false;

@@ -373,3 +373,62 @@ TEST_F(ScreensTest, TitleShadowVisitsTheColoursInOrderAndWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard alone reaches every button of the menus: arrows move the focus, Enter presses it.
+TEST_F(ScreensTest, ArrowsMoveTheFocusAndEnterPressesIt) {
+  auto focus = [&]() -> std::string {
+    eng::Button* b = ui().FocusedButton();
+    return b ? b->Name() : "";
+  };
+  EXPECT_EQ(focus(), "");
+  Key(Key::Down);
+  EXPECT_EQ(focus(), "playBtn") << "the first arrow lands on the main button";
+  EXPECT_TRUE(ui().focusRing->ActiveInHierarchy());
+  Key(Key::Down);
+  EXPECT_EQ(focus(), "dailyRewardBtn");
+  Key(Key::Down);
+  Key(Key::Left);
+  Key(Key::Left);
+  EXPECT_EQ(focus(), "ShowSettingsUI");
+  Key(Key::Return);
+  ASSERT_TRUE(Shows("settingsUI"));
+  // In the panel the focus stays inside it.
+  Key(Key::Left);
+  EXPECT_EQ(focus(), "HideSettingsUI");
+  Key(Key::Down);
+  Key(Key::Left);
+  EXPECT_EQ(focus(), "soundOnBtn");
+  Key(Key::Return);
+  Frames(1);
+  EXPECT_TRUE(Korvo::SoundManager::Instance->IsSoundOff());
+  Key(Key::Up);
+  Key(Key::Return);
+  EXPECT_FALSE(Shows("settingsUI"));
+  // Enter with the focus gone falls back to the main button: play.
+  Key(Key::Return);
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
+}
+
+TEST_F(ScreensTest, MenuInputWhilePausedDoesNotMoveTheRunAfterwards) {
+  Press("playBtn");
+  Seconds(0.5f);
+  const float x = gm().playerController->transform().Position().x;
+  Back();
+  Key(Key::Left);  // moves the focus, not the animal
+  Key(Key::Right);
+  eng::Input::Feed(eng::InputEvent::MouseDown({540, 700}));
+  Frames(1);
+  eng::Input::Feed(eng::InputEvent::MouseUp({540, 700}));
+  Frames(1);
+  Press("ResumeGame");
+  Seconds(2);
+  EXPECT_EQ(gm().playerController->transform().Position().x, x);
+  EXPECT_TRUE(gm().playerController->finishTurn);
+  Key(Key::Left);  // in play the arrows steer again
+  Seconds(0.5f);
+  EXPECT_NE(gm().playerController->transform().Position().x, x);
+}
+
+}  // namespace
