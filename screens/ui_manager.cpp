@@ -522,8 +522,9 @@ void UIManager::ReadTutorialSwipe() {
 
 // --- keyboard focus on the menus -------------------------------------------------------------
 
-// The buttons of the topmost thing in view; none in play (the arrows steer there)
-// and none while the tutorial waits (the arrows do its hints).
+// The buttons of the topmost thing in view; none in play (the arrows steer there),
+// none while the tutorial waits (the arrows do its hints) and none in the character
+// view (the carousel takes the arrows and Enter).
 void UIManager::Focusable(std::vector<eng::Button*>& out) const {
   out.clear();
   GameObject* layer = nullptr;
@@ -536,8 +537,9 @@ void UIManager::Focusable(std::vector<eng::Button*>& out) const {
     if (IsShowing(tutorial) || IsShowing(PauseButton) || IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject())
                                                                            : Ref<GameObject>()))
       return;
-    if (IsShowing(characterSelectionUI)) layer = characterSelectionUI.Get();
-    else layer = mainCanvas.Get();
+    // The character view reads its own keys (the carousel).
+    if (IsShowing(characterSelectionUI)) return;
+    layer = mainCanvas.Get();
   }
   if (!layer) return;
   for (eng::Button* b : layer->GetComponentsInChildren<eng::Button>())
