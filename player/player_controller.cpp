@@ -18,6 +18,7 @@ eng::Animator* PlayerController::Anim() const { return anim.Get(); }
 
 void PlayerController::OnCreate() {
   if (Transform* c = transform().GetChild(0)) spark = c->gameObject()->GetComponent<Animator>();
+  sweepHits_.reserve(64);  // the exploder's sweep then allocates nothing
 }
 
 void PlayerController::OnEnable() { game_link::SubscribeStateChanged(this, &PlayerController::OnGameStateChanged); }

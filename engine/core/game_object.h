@@ -49,6 +49,12 @@ class GameObject final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // The same into a list the caller keeps (cleared first), so a search allocates nothing.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    Collect(out, includeInactive);
+  }
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<Component*>& Components() const { return components_; }

@@ -157,6 +157,7 @@ void World::Activate(Component* c) {
   }
   if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_->activeInHierarchy_) {
     c->live_ = true;
+    ++componentsEnabled_;
     List(c);
     if (!c->started_) pendingStart_.emplace_back(c);
     c->OnEnable();

@@ -76,10 +76,12 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   size_t ObjectCount() const { return objects_.size() - holes_; }
-  // Scene objects made so far (templates and instances), and components whose
-  // "created" hook has run (on their first activation), for tests and benchmarks.
+  // Scene objects made so far (templates and instances), components whose "created"
+  // hook has run (on their first activation) and "enabled" hooks run (every
+  // activation), for tests and benchmarks that tell steady frames from the others.
   uint64_t ObjectsMade() const { return objectsMade_; }
   uint64_t ComponentsCreated() const { return componentsCreated_; }
+  uint64_t ComponentsEnabled() const { return componentsEnabled_; }
 
   // --- scenes ---
   void RegisterScene(std::string name, std::function<void(World&)> build);
@@ -152,7 +154,7 @@ class World {
   // The trees being destroyed now, a stack shared by nested DestroyImmediate calls so
   // that destroying allocates nothing once it has grown.
   std::vector<Ref<GameObject>> destroyOrder_;
-  uint64_t objectsMade_ = 0, componentsCreated_ = 0;
+  uint64_t objectsMade_ = 0, componentsCreated_ = 0, componentsEnabled_ = 0;
   std::vector<Ref<Component>> destroyComponents_;
   std::unordered_map<std::string, std::function<void(World&)>> scenes_;
   std::string activeScene_, pendingScene_;

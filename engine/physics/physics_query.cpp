@@ -155,7 +155,10 @@ void PhysicsWorld::RaycastAll(vec3 origin, vec3 direction, float maxDistance, st
   const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
   RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, &out);
   bt_->world.rayTest(from, to, cb);
-  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // Nearest first, equal distances in the order found. An insertion sort: a ray meets
+  // few things, and std::stable_sort would take a scratch buffer from the heap.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j].distance < out[j - 1].distance; --j) std::swap(out[j], out[j - 1]);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(vec3 origin, vec3 direction, float maxDistance, QueryTriggers triggers) {

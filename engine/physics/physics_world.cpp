@@ -374,7 +374,11 @@ void PhysicsWorld::ProcessPending() {
     RigidBody* b = pendingBodies_[i].Get();
     if (!b || b->world_ != this) continue;
     if (b->rebuild_ && !b->inWorld_ && b->colliders_.empty())
-      for (Collider* c : b->gameObject()->GetComponentsInChildren<Collider>()) ColliderChanged(c);
+    {
+      // Kept: a body that comes back from a pool allocates nothing here.
+      b->gameObject()->GetComponentsInChildren(claim_);
+      for (Collider* c : claim_) ColliderChanged(c);
+    }
   }
   for (size_t i = 0; i < pendingColliders_.size(); ++i) {
     Collider* c = pendingColliders_[i].Get();

@@ -140,6 +140,7 @@ class PhysicsWorld final : public System {
   std::vector<PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> scratch_;
+  std::vector<Collider*> claim_;
   StepStats stats_;
   uint32_t layerMasks_[32];
   uint64_t synced_ = ~uint64_t(0);  // Transform::ChangeCount() when last in step with the scene

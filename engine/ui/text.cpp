@@ -112,6 +112,8 @@ void Text::Populate(UiDrawList& out, const mat3& toScreen, const UiRect& rect, v
   }
   if (laidFont_ != f || laidText_ != text || laidSize_ != fontSize || laidSpacing_ != lineSpacing ||
       laidAlign_ != alignment || laidWrap_ != wrap || laidRect_.min != rect.min || laidRect_.max != rect.max) {
+    // Room for a HUD line up front, so a score that gains a digit mid-run allocates nothing.
+    if (placed_.capacity() < 32) placed_.reserve(32);
     Layout(*f, rect, wrap, &placed_, &lines_);
     laidFont_ = f;
     laidText_ = text;
