@@ -462,6 +462,11 @@ eng::Button* UIManager::MainButton() const {
   if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
   if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
   if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
+  // The share panel opens over the game-over screen: Enter closes it first.
+  if (IsShowing(shareUI)) {
+    if (eng::Button* b = named(shareUI, "HideShareUI")) return b;
+    return named(shareUI, "CloseShareButton");
+  }
   if (IsShowing(PauseMenu)) {
     if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
     return named(PauseMenu, "ResumeGame");
@@ -528,7 +533,7 @@ void UIManager::ReadTutorialSwipe() {
 void UIManager::Focusable(std::vector<eng::Button*>& out) const {
   out.clear();
   GameObject* layer = nullptr;
-  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &PauseMenu})
+  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &shareUI, &PauseMenu})
     if (IsShowing(*r)) {
       layer = r->Get();
       break;

@@ -288,6 +288,7 @@ TEST_F(ScreensTest, EnterPressesTheMainButtonOfTheScreenAndPPauses) {
   Seconds(2);
   Die();
   Seconds(1.3f);
+  if (Shows("shareUI")) Key(Key::Return);  // the share panel over the screen closes first
   Key(Key::Return);  // restart
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -429,6 +430,24 @@ TEST_F(ScreensTest, MenuInputWhilePausedDoesNotMoveTheRunAfterwards) {
   Key(Key::Left);  // in play the arrows steer again
   Seconds(0.5f);
   EXPECT_NE(gm().playerController->transform().Position().x, x);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
+  Press("playBtn");
+  Seconds(1);
+  Die();
+  Seconds(1.3f);
+  if (!Shows("shareUI")) GTEST_SKIP() << "sharing is off in this build's tuning";
+  Key(Key::Return);
+  EXPECT_FALSE(Shows("shareUI"));
+  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "the first Enter only closes the panel";
+  Key(Key::Return);
+  Seconds(0.3f);
+  EXPECT_EQ(gm().GameState(), GameState::Playing);
 }
 
 }  // namespace
