@@ -105,10 +105,10 @@ CharacterScroller* BuildCharacterCarousel(World& world, UIManager& ui) {
   stage->transform().SetPosition(kStage);
   stage->transform().SetRotation(Euler(0, 180, 0));
   GameObject* camObj = world.CreateObject("CharacterScrollerCamera", stage);
-  camObj->transform().SetLocalPosition(vec3(0, 4.5f, 40));
+  camObj->transform().SetLocalPosition(vec3(0, 5.8f, 40));
   camObj->transform().SetLocalEulerAngles(vec3(0, 180, 0));  // looking back at the row: +X on the right
   auto* cam = camObj->AddComponent<Camera>();
-  cam->orthographicSize = 15;
+  cam->orthographicSize = 16;
   cam->fieldOfView = 30;
   cam->nearClip = 1;
   cam->farClip = 200;
@@ -134,24 +134,26 @@ CharacterScroller* BuildCharacterCarousel(World& world, UIManager& ui) {
   s->centerPoint = vec3(0.0f);
 
   // --- the view's labels and buttons ---
-  GameObject* coins = Element(world, "Coins", view, {1, 1}, {-190, -240}, {300, 110});
-  Picture(Element(world, "CoinIcon", coins, {0, 0.5f}, {50, 0}, {90, 90}), ui_art::Coin());
-  s->totalCoins = Label(Element(world, "CoinCount", coins, {0, 0.5f}, {180, 4}, {180, 100}), "0", 64);
+  GameObject* coins = Element(world, "Coins", view, {1, 1}, {-130, -100}, {230, 100});
+  Picture(Element(world, "CoinIcon", coins, {0, 0.5f}, {45, 0}, {80, 80}), ui_art::Coin());
+  s->totalCoins = Label(Element(world, "CoinCount", coins, {0, 0.5f}, {155, 4}, {140, 90}), "0", 56);
 
-  s->nameText = Label(Element(world, "Name", view, {0.5f, 0.5f}, {0, 520}, {900, 140}), "", 96, ui_art::kYellow);
+  s->nameText = Label(Element(world, "Name", view, {0.5f, 0.5f}, {0, 700}, {900, 140}), "", 96, ui_art::kYellow);
 
-  GameObject* price = Element(world, "Price", view, {0.5f, 0.5f}, {0, -430}, {420, 120});
+  GameObject* price = Element(world, "Price", view, {0.5f, 0.5f}, {0, -500}, {420, 120});
   s->priceImg = Picture(Element(world, "PriceCoin", price, {0, 0.5f}, {60, 0}, {100, 100}), ui_art::Coin());
   s->priceText = Label(Element(world, "PriceText", price, {0, 0.5f}, {250, 4}, {280, 110}), "", 80);
 
-  const vec2 bottom{0.5f, 0}, at{0, 360}, size{560, 160};
+  const vec2 bottom{0.5f, 0}, at{0, 300}, size{560, 160};
   s->unlockButton =
       Pill(world, "UnlockButton", view, bottom, at, size, ui_art::kGreen, "UNLOCK", OnScroller(s, &CharacterScroller::UnlockCharacter));
   GameObject* locked = Pill(world, "LockButton", view, bottom, at, size, vec4(0.55f, 0.55f, 0.6f, 1), "LOCKED", {});
   locked->GetComponent<Button>()->interactable = false;
   s->lockButton = locked;
-  s->selectButon =
+  GameObject* ride =
       Pill(world, "SelectButton", view, bottom, at, size, ui_art::kOrange, "RIDE", OnScroller(s, &CharacterScroller::SelectCharacter));
+  s->selectButon = ride;
+  s->selectLabel = ride->transform().Find("Label")->gameObject()->GetComponent<Text>();
 
   auto arrow = [&](const char* name, vec2 anchor, vec2 pos, bool left, std::function<void()> fn) {
     GameObject* go = Element(world, name, view, anchor, pos, {170, 170});

@@ -41,10 +41,17 @@ void SimulatedAdNetwork::BuildPanels() {
   using eng::vec2;
   eng::GameObject* root = gameObject();
 
-  // Banner: a strip along the bottom edge.
-  eng::Image* banner = eng::ui::Box(root, "AdBanner", vec2(0.5f, 0), vec2(0, 80), vec2(1080, 160), kBannerColor);
+  // Banner: a strip along the bottom edge, on a canvas of its own under the game's
+  // interface, so the buttons along the bottom stay on top and take their presses.
+  eng::GameObject* bannerRoot = GetWorld().CreateObject("AdBannerCanvas");
+  GetWorld().DontDestroyOnLoad(bannerRoot);
+  bannerRoot->AddComponent<eng::Canvas>()->sortingOrder = -10;
+  bannerRoot_ = bannerRoot;
+  eng::Image* banner =
+      eng::ui::Box(bannerRoot, "AdBanner", vec2(0.5f, 0), vec2(0, 80), vec2(1080, 160), kBannerColor);
   bannerPanel_ = banner->gameObject();
-  bannerText_ = eng::ui::Label(bannerPanel_.Get(), "Text", "", vec2(0.5f), vec2(0), vec2(1040, 140), 40);
+  // The line keeps to the strip's lowest part, clear of the buttons above it.
+  bannerText_ = eng::ui::Label(bannerPanel_.Get(), "Text", "", vec2(0.5f, 0), vec2(0, 26), vec2(1040, 44), 30);
 
   // Interstitial: the whole screen, closed by the player.
   eng::Image* inter = eng::ui::Stretched(root, "AdInterstitial", kInterstitialColor);
@@ -175,6 +182,7 @@ void SimulatedAdNetwork::OnFrame() {
 }
 
 void SimulatedAdNetwork::OnDestroy() {
+  if (eng::GameObject* b = bannerRoot_.Get()) GetWorld().Destroy(b);
   pending_.clear();
   showing_.reset();
   banner_.reset();

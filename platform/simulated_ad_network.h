@@ -68,7 +68,7 @@ class SimulatedAdNetwork final : public eng::Component, public AdNetwork {
   float clipLeft_ = 0;
   int shownSecond_ = -1;
 
-  eng::Ref<eng::GameObject> bannerPanel_, interstitialPanel_, rewardedPanel_;
+  eng::Ref<eng::GameObject> bannerRoot_, bannerPanel_, interstitialPanel_, rewardedPanel_;
   eng::Ref<eng::Text> bannerText_, interstitialUnit_, rewardedCountdown_, rewardedNote_, rewardedUnit_;
   eng::Ref<eng::RectTransform> rewardedBar_;
 };

@@ -224,6 +224,11 @@ void CharacterScroller::UpdateLabels() {
   Character* rec = CurrentRecord();
   if (!rec) return;
   if (eng::Text* n = nameText.Get(); n && n->text != rec->characterName) n->text = rec->characterName;
+  if (eng::Text* l = selectLabel.Get()) {
+    const std::string& want =
+        rec->characterSequenceNumber == CharacterManager::CurrentCharacterIndex() ? selectedText : selectText;
+    if (l->text != want) l->text = want;
+  }
   const bool showPrice = !rec->isFree;
   if (eng::Text* t = priceText.Get()) {
     t->gameObject()->SetActive(showPrice);

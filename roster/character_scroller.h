@@ -6,6 +6,7 @@
 // and can be unlocked with coins or selected (Enter works the button on show).
 // Selecting stores the index and makes the player rebuild its model.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -49,6 +50,9 @@ class CharacterScroller : public eng::Component {
   eng::Ref<eng::GameObject> selectButon, unlockButton, lockButton;
   eng::Ref<eng::GameObject> IncButton, DecButton;
   eng::Ref<eng::Text> nameText;  // the centred animal's name (may be empty)
+  // The select button's label: `selectText`, or `selectedText` for the animal ridden now.
+  eng::Ref<eng::Text> selectLabel;
+  std::string selectText = "RIDE", selectedText = "RIDING";
 
   // Unlocks paid for and selections made (the trace listens).
   static eng::Event<const Character&> CharacterUnlocked;

@@ -19,7 +19,10 @@
 #include "engine/input/scripted_input.h"
 #include "engine/render/png.h"
 #include "engine/time/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_system.h"
 #include "platform/analytics_service.h"
 #include "platform/share_sheet.h"
@@ -85,8 +88,9 @@ class SimulatedAds : public ::testing::Test {
     return ad;
   }
   bool PanelShowing(const char* name) {
-    eng::GameObject* go = net->gameObject()->transform().Find(name)->gameObject();
-    return go->ActiveSelf();
+    eng::Transform* t = net->gameObject()->transform().Find(name);
+    if (!t) t = world.Find("AdBannerCanvas")->transform().Find(name);
+    return t->gameObject()->ActiveSelf();
   }
   void Click(const char* button) {
     script.Add(eng::Time::RealTime() + 0.001, eng::InputEvent::Click(button));
@@ -108,6 +112,7 @@ TEST_F(SimulatedAds, BehavioursAnswerAfterTheirWaitEvenWhileTheGameIsFrozen) {
   eng::Time::SetTimeScale(0);  // the loads run on real time
   for (const Case& c : cases) {
     world.DestroyImmediate(world.Find("AdNetwork"));
+    world.DestroyImmediate(world.Find("AdBannerCanvas"));
     Make(c.behaviour);
     AdapterStatusMap adapters;
     net->Initialize([&](const AdapterStatusMap& m) { adapters = m; });
@@ -138,6 +143,16 @@ TEST_F(SimulatedAds, BannerShowsItselfOnceLoaded) {
   EXPECT_TRUE(PanelShowing("AdBanner"));
   EXPECT_EQ(net->Banner(), banner);
   EXPECT_FALSE(net->Show(banner));  // banners are not shown by hand
+
+  // The game's bottom row lies over the strip and keeps its presses.
+  eng::GameObject* ui = world.CreateObject("GameUI");
+  ui->AddComponent<eng::Canvas>();
+  eng::Button* menu = eng::ui::MakeButton(ui, "MenuButton", "", eng::vec2(0.5f, 0), eng::vec2(0, 80),
+                                          eng::vec2(150, 150), eng::vec4(1));
+  Seconds(0.04f);
+  eng::UiSystem& sys = world.GetSystem<eng::UiSystem>();
+  EXPECT_EQ(sys.ButtonAt(eng::vec2(270, 40)), menu);
+  EXPECT_NE(sys.Raycast(eng::vec2(20, 40)), nullptr);  // beside the button: the banner itself
 }
 
 TEST_F(SimulatedAds, InterstitialCoversTheScreenUntilItsCloseButton) {
@@ -162,6 +177,7 @@ TEST_F(SimulatedAds, InterstitialCoversTheScreenUntilItsCloseButton) {
 TEST_F(SimulatedAds, RewardedClipPaysOnlyWhenItRunsToItsEnd) {
   for (bool watch : {true, false}) {
     world.DestroyImmediate(world.Find("AdNetwork"));
+    world.DestroyImmediate(world.Find("AdBannerCanvas"));
     Make(AdBehaviour::Fill);
     AdPtr ad = Request(AdFormat::Rewarded);
     Seconds(1.2f);

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
+#include "engine/ui/text.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "roster/character.h"
@@ -246,8 +247,13 @@ TEST_F(Carousel, ButtonsFollowPriceAndBalanceAndUnlockPaysTheExactPrice) {
   EXPECT_TRUE(pig->IsUnlocked());
   EXPECT_FALSE(unlock->ActiveSelf());
   EXPECT_TRUE(select->ActiveSelf());
+  auto* label = world.CreateObject("RideLabel")->AddComponent<eng::Text>();
+  s->selectLabel = label;
+  Frames(1);
+  EXPECT_EQ(label->text, "RIDE");
   Key(eng::Key::Return);  // Enter rides what is on show
   EXPECT_EQ(CharacterManager::CurrentCharacterIndex(), 1);
+  EXPECT_EQ(label->text, "RIDING");
 }
 
 TEST_F(Carousel, UnlockCostsNothingWhenFreeOrAlreadyUnlockedAndFailsShortOfThePrice) {
