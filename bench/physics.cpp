@@ -4,6 +4,11 @@
 // body, stepped 1,000 times. The engine run includes its transform write-back and the
 // contact pass with its callbacks; the bare run steps the same bodies with the same
 // world settings and nothing else.
+//
+// The ...Tuned variants build the world cheap, as the game does, on both sides alike:
+// what can never meet is never paired (vehicles and coins, followers and coins, followers
+// and the road: layers in the engine, groups and masks on bare Bullet), four solver
+// passes, no gyroscopic term, and look-ahead rays that skip the vehicle casting them.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -71,15 +76,29 @@ struct Part : Component {
   void OnTriggerEnter(Collider&) override { ++counts->triggers; }
 };
 
-void BuildEngineScene(World& w, Counts& counts, bool lookAhead) {
-  w.GetSystem<PhysicsWorld>().SetGravity({0, -40, 0});
+constexpr int kRoadLayer = 8, kVehicleLayer = 9, kCoinLayer = 10, kFollowerLayer = 11;
+
+void BuildEngineScene(World& w, Counts& counts, bool lookAhead, bool tuned = false) {
+  PhysicsWorld& physics = w.GetSystem<PhysicsWorld>();
+  physics.SetGravity({0, -40, 0});
+  if (tuned) {
+    physics.SetLayerCollision(kVehicleLayer, kCoinLayer, false);
+    physics.SetLayerCollision(kFollowerLayer, kCoinLayer, false);
+    physics.SetLayerCollision(kFollowerLayer, kRoadLayer, false);
+    physics.SetSolverIterations(4);
+  }
+  const auto layer = [&](GameObject* go, int l) {
+    if (tuned) go->SetLayer(l);
+  };
   for (int i = 0; i < kSegments; ++i) {
     GameObject* seg = w.CreateObject("segment");
+    layer(seg, kRoadLayer);
     seg->transform().SetPosition(RoadPos(i));
     seg->AddComponent<BoxCollider>(kRoadSize);
   }
   for (int i = 0; i < kVehicles; ++i) {
     GameObject* car = w.CreateObject("car");
+    layer(car, kVehicleLayer);
     car->transform().SetPosition(VehiclePos(i));
     car->AddComponent<BoxCollider>(kVehicleSize);
     auto* rb = car->AddComponent<RigidBody>();
@@ -90,6 +109,7 @@ void BuildEngineScene(World& w, Counts& counts, bool lookAhead) {
   }
   for (int i = 0; i < kFollowers; ++i) {
     GameObject* f = w.CreateObject("follower");
+    layer(f, kFollowerLayer);
     f->transform().SetPosition(FollowerPos(i));
     f->AddComponent<CapsuleCollider>(0.5f, 2.0f);
     f->AddComponent<RigidBody>()->SetConstraints(Constraints::FreezeRotation);
@@ -97,6 +117,7 @@ void BuildEngineScene(World& w, Counts& counts, bool lookAhead) {
   }
   for (int i = 0; i < kCoins; ++i) {
     GameObject* coin = w.CreateObject("coin");
+    layer(coin, kCoinLayer);
     coin->transform().SetPosition(CoinPos(i));
     coin->AddComponent<SphereCollider>(0.5f)->SetTrigger(true);
   }
@@ -153,18 +174,36 @@ struct Bare {
 
   static btTransform At(vec3 p) { return btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)); }
 
-  void AddStatic(btCollisionShape* s, vec3 p, bool trigger) {
+  // Groups of the tuned world, beside Bullet's own static bit.
+  static constexpr int kRoadG = 64, kVehicleG = 128, kCoinG = 256, kFollowerG = 512, kPlayerG = 1024;
+  bool tuned = false;
+
+  // A ray that skips the body casting it and, like the game's, sees every group.
+  struct SkipSelf : btCollisionWorld::ClosestRayResultCallback {
+    SkipSelf(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestRayResultCallback(from, to), self(self) {
+      m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self;
+  };
+
+  void AddStatic(btCollisionShape* s, vec3 p, bool trigger, int group, int mask) {
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(s);
     o->setWorldTransform(At(p));
     o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     o->forceActivationState(ISLAND_SLEEPING);
-    world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    if (tuned) world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter | group, mask);
+    else
+      world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     statics.push_back(std::move(o));
   }
 
-  std::unique_ptr<btRigidBody> AddBody(btCollisionShape* s, vec3 p) {
+  std::unique_ptr<btRigidBody> AddBody(btCollisionShape* s, vec3 p, int group, int mask) {
     btVector3 inertia;
     s->calculateLocalInertia(1, inertia);
     auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, s, inertia));
@@ -172,19 +211,28 @@ struct Bare {
     b->setInterpolationWorldTransform(At(p));
     b->setActivationState(DISABLE_DEACTIVATION);
     b->setAngularFactor(0);
-    world.addRigidBody(b.get());
+    if (tuned) {
+      b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      world.addRigidBody(b.get(), group, mask);
+    } else {
+      world.addRigidBody(b.get());
+    }
     return b;
   }
 
-  Bare() {
+  explicit Bare(bool tuned = false) : tuned(tuned) {
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0, -40, 0));
-    for (int i = 0; i < kSegments; ++i) AddStatic(&road, RoadPos(i), false);
-    for (int i = 0; i < kVehicles; ++i) vehicles.push_back(AddBody(&vehicle, VehiclePos(i)));
-    for (int i = 0; i < kFollowers; ++i) followers.push_back(AddBody(&capsule, FollowerPos(i)));
-    for (int i = 0; i < kCoins; ++i) AddStatic(&coin, CoinPos(i), true);
+    if (tuned) world.getSolverInfo().m_numIterations = 4;
+    const int all = btBroadphaseProxy::AllFilter;
+    for (int i = 0; i < kSegments; ++i) AddStatic(&road, RoadPos(i), false, kRoadG, kVehicleG | kPlayerG);
+    for (int i = 0; i < kVehicles; ++i)
+      vehicles.push_back(AddBody(&vehicle, VehiclePos(i), kVehicleG, kRoadG | kVehicleG | kFollowerG | kPlayerG));
+    for (int i = 0; i < kFollowers; ++i)
+      followers.push_back(AddBody(&capsule, FollowerPos(i), kFollowerG, kVehicleG | kFollowerG | kPlayerG));
+    for (int i = 0; i < kCoins; ++i) AddStatic(&coin, CoinPos(i), true, kCoinG, kPlayerG);
     playerShape.addChildShape(At({0, 1, 0}), &part);
-    player = AddBody(&playerShape, {0, 0, 0});
+    player = AddBody(&playerShape, {0, 0, 0}, kPlayerG, all);
     player->setLinearFactor(btVector3(0, 0, 1));
   }
 
@@ -197,9 +245,16 @@ struct Bare {
       world.updateSingleAabb(v.get());
       if (lookAhead) {
         const btVector3 from = t.getOrigin() + btVector3(0, 0.5f, 0);
-        btCollisionWorld::ClosestRayResultCallback cb(from, from + btVector3(0, 0, 10));
-        world.rayTest(from, from + btVector3(0, 0, 10), cb);
-        benchmark::DoNotOptimize(cb.hasHit());
+        const btVector3 to = from + btVector3(0, 0, 10);
+        if (tuned) {
+          SkipSelf cb(from, to, v.get());
+          world.rayTest(from, to, cb);
+          benchmark::DoNotOptimize(cb.hasHit());
+        } else {
+          btCollisionWorld::ClosestRayResultCallback cb(from, to);
+          world.rayTest(from, to, cb);
+          benchmark::DoNotOptimize(cb.hasHit());
+        }
       }
     }
     for (auto& f : followers) {
@@ -231,20 +286,20 @@ void BareRun(benchmark::State& state, bool lookAhead) {
 
 // Both runs in turn inside every iteration, so that a busy machine slows both alike;
 // reports each one's time per step and their ratio.
-void SideBySide(benchmark::State& state, bool lookAhead) {
+void SideBySide(benchmark::State& state, bool lookAhead, bool tuned = false) {
   using Clock = std::chrono::steady_clock;
   double engine = 0, bare = 0;
   Counts counts;
   for (auto _ : state) {
     auto w = std::make_unique<World>();
-    BuildEngineScene(*w, counts, lookAhead);
+    BuildEngineScene(*w, counts, lookAhead, tuned);
     w->Frame(0);
     w->GetSystem<PhysicsWorld>().SyncTransforms();
     auto t0 = Clock::now();
     for (int i = 0; i < kSteps; ++i) w->Frame(kStep);
     auto t1 = Clock::now();
     w.reset();
-    auto b = std::make_unique<Bare>();
+    auto b = std::make_unique<Bare>(tuned);
     auto t2 = Clock::now();
     for (int i = 0; i < kSteps; ++i) b->Step(lookAhead);
     auto t3 = Clock::now();
@@ -261,6 +316,8 @@ void SideBySide(benchmark::State& state, bool lookAhead) {
 
 void BM_SideBySide(benchmark::State& s) { SideBySide(s, false); }
 void BM_SideBySideWithLookAheadRays(benchmark::State& s) { SideBySide(s, true); }
+void BM_SideBySideTuned(benchmark::State& s) { SideBySide(s, false, true); }
+void BM_SideBySideTunedWithLookAheadRays(benchmark::State& s) { SideBySide(s, true, true); }
 void BM_Engine1000Steps(benchmark::State& s) { EngineRun(s, false); }
 void BM_BareBullet1000Steps(benchmark::State& s) { BareRun(s, false); }
 void BM_EngineWithLookAheadRays(benchmark::State& s) { EngineRun(s, true); }
@@ -269,6 +326,8 @@ void BM_BareBulletWithLookAheadRays(benchmark::State& s) { BareRun(s, true); }
 }  // namespace
 
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
+BENCHMARK(BM_SideBySideTuned)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
+BENCHMARK(BM_SideBySideTunedWithLookAheadRays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 BENCHMARK(BM_SideBySideWithLookAheadRays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 BENCHMARK(BM_Engine1000Steps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareBullet1000Steps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
