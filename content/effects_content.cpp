@@ -78,6 +78,29 @@ eng::GameObject* BuildPlayerEffects(eng::World& w, PlayerController* player) {
   return root;
 }
 
+eng::GameObject* BuildSnowfall(eng::World& w, eng::GameObject* camera) {
+  if (!camera) return nullptr;
+  // Born over a wide box ahead of and above the camera, left behind in the world: at
+  // running speed the flakes stream past like a snowstorm.
+  eng::ParticleEmitter* snow = Emitter(w, "Snowfall", camera);
+  snow->transform().SetLocalPosition(vec3(0, 6, 26));
+  snow->transform().SetRotation(eng::Euler(90, 0, 0));  // +Z down
+  snow->emitBox = vec3(34, 30, 1);
+  snow->playOnStart = true;
+  snow->rate = 220;
+  snow->lifetime = 1.5f;
+  snow->speed = 4;
+  snow->spread = 20;
+  snow->size = 0.5f;
+  snow->endSize = 0.4f;
+  snow->startColor = vec4(1, 1, 1, 0.95f);
+  snow->endColor = vec4(0.95f, 0.97f, 1, 0.6f);
+  snow->gravity = vec3(0, -2, 0);
+  snow->maxParticles = 360;
+  snow->material = Smoke();
+  return snow->gameObject();
+}
+
 void StyleCrashEffects(eng::World& w, eng::GameObject* tanker) {
   if (!tanker) return;
   if (eng::Transform* t = tanker->transform().Find("Explosion"))

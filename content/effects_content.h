@@ -10,6 +10,8 @@ class PlayerController;
 
 // "PlayerEffects": the gold burst and the nitro trail, following `player`.
 eng::GameObject* BuildPlayerEffects(eng::World& world, PlayerController* player);
+// Snow falling about the camera as it races on (the snowy season).
+eng::GameObject* BuildSnowfall(eng::World& world, eng::GameObject* camera);
 // Restyles the tanker template's crash effects ("Explosion", "FireAndSmoke") and adds
 // bright flames inside the smoke.
 void StyleCrashEffects(eng::World& world, eng::GameObject* tanker);

@@ -194,6 +194,7 @@ void BuildGameScene(eng::World& world) {
   gm->playerController = player.controller;
   BuildClouds(world, player.camera);
   BuildPlayerEffects(world, player.controller);
+  if (seasonName == "snowy") BuildSnowfall(world, player.camera);
   MotionPreference::Apply();
   UIManager* ui = BuildScreens(world, player.controller);
   BuildCharacterCarousel(world, *ui);

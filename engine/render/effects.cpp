@@ -29,6 +29,7 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
       startColor(o.startColor),
       endColor(o.endColor),
       gravity(o.gravity),
+      emitBox(o.emitBox),
       maxParticles(o.maxParticles),
       playOnStart(o.playOnStart),
       worldSpace(o.worldSpace),
@@ -57,7 +58,10 @@ void ParticleEmitter::Emit(int n) {
     const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
     const float a = 2.0f * kPi * Rand();
     const vec3 dir = rot * vec3(r * std::cos(a), r * std::sin(a), z);
-    particles_.push_back(Particle{origin, dir * speed, 0.0f, std::max(lifetime, 1e-3f)});
+    vec3 at = origin;
+    if (emitBox.x != 0 || emitBox.y != 0 || emitBox.z != 0)
+      at += rot * (emitBox * vec3(Rand() - 0.5f, Rand() - 0.5f, Rand() - 0.5f));
+    particles_.push_back(Particle{at, dir * speed, 0.0f, std::max(lifetime, 1e-3f)});
   }
 }
 

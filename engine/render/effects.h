@@ -35,6 +35,9 @@ class ParticleEmitter : public Component {
   vec4 startColor{1.0f, 0.9f, 0.4f, 1.0f};
   vec4 endColor{1.0f, 0.3f, 0.1f, 0.0f};
   vec3 gravity{0.0f, -4.0f, 0.0f};
+  // Births spread over a box of this size around the emitter (its own axes); zero:
+  // all from its position.
+  vec3 emitBox{0.0f};
   int maxParticles = 500;
   bool playOnStart = true;
   bool worldSpace = true;        // particles stay where they were born as the emitter moves

@@ -269,4 +269,22 @@ TEST_F(CameraTest, ParticlesEmitMoveAndDie) {
   p->maxParticles = 10;
   p->Emit(50);
   EXPECT_EQ(p->ParticleCount(), 10u) << "the cap holds";
+
+  // Born over a box on the emitter's own axes (turned a quarter about Y: its 8-wide X
+  // runs along world Z), not from one point.
+  p->Clear();
+  p->maxParticles = 400;
+  p->speed = 0;
+  p->emitBox = vec3(8, 0, 2);
+  go->transform().SetRotation(Euler(0, 90, 0));
+  p->Emit(400);
+  vec3 lo(1e9f), hi(-1e9f);
+  for (const auto& q : p->Particles()) {
+    lo = glm::min(lo, q.position);
+    hi = glm::max(hi, q.position);
+  }
+  EXPECT_GT(hi.z - lo.z, 7.0f);
+  EXPECT_LE(hi.z - lo.z, 8.0f + 1e-3f);
+  EXPECT_LE(hi.x - lo.x, 2.0f + 1e-3f);
+  EXPECT_NEAR(hi.y - lo.y, 0.0f, 1e-4f);
 }
