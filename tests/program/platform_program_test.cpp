@@ -202,6 +202,44 @@ TEST_F(PhoneAds, WithNoPeriodAnInterstitialShowsAtTheRestartAndFreezesTheGameTil
   EXPECT_GT(When(lines, [](const json& e) { return IsAd(e, "interstitial", "requested"); }).back(), closed[0] - 0.02);
 }
 
+bool Shows(const json& line, const char* name) {
+  for (const json& n : line["ui"])
+    if (n == name) return true;
+  return false;
+}
+
+TEST_F(PhoneAds, TheContinueButtonShowsOnlyWhileAContinueAdIsLoaded) {
+  for (const char* mode : {"fill", "nofill"}) {
+    const std::string trace = Scratch() + "button_" + mode + ".jsonl";
+    const Result r = Play(std::string("button_") + mode, kStart, death + 2.0, trace, {"--ads", mode});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = Trace(trace);
+    EXPECT_TRUE(Shows(lines.back().j, "restartBtn")) << mode;
+    EXPECT_EQ(Shows(lines.back().j, "RewardedGameOver"), std::string(mode) == "fill") << mode;
+  }
+}
+
+TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
+  const std::string trace = Scratch() + "coin.jsonl";
+  const Result r = Play("coin", Click(4.0, "dailyRewardBtn") + Click(9.5, "RewardedCloseButton"), 16, trace);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Trace(trace);
+  auto at = [&](double t) -> const json& {
+    for (const Line& l : lines)
+      if (l.t >= t) return l.j;
+    return lines.back().j;
+  };
+  EXPECT_EQ(at(3.9)["dailyReward"]["label"], "FREE REWARD! WATCH ADS");
+  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 1u);
+  EXPECT_FALSE(Shows(at(9.0), "rewardUI"));  // nothing before the ad closes
+  EXPECT_TRUE(Shows(at(9.7), "rewardUI"));
+  const int paid = lines.back().j["coins"].get<int>() - at(3.9)["coins"].get<int>();
+  EXPECT_GE(paid, 20);
+  EXPECT_LE(paid, 50);
+  EXPECT_EQ(paid % 5, 0);
+  EXPECT_EQ(lines.back().j["dailyReward"]["due"], false);
+}
+
 TEST(PlatformProgram, TheDesktopHasNoAdsAndTheAnalyticsFileGetsTheEvents) {
   const std::string file = Scratch() + "analytics.jsonl", trace = Scratch() + "desktop.jsonl";
   fs::remove(file);
