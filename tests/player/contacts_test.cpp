@@ -9,6 +9,9 @@
 #include "engine/tween/tween.h"
 #include "player/mesh_collide_script.h"
 #include "player_fixture.h"
+#include "engine/store/store.h"
+#include "screens/ui_manager.h"
+#include "services/korvo/coin_manager.h"
 #include "traffic/car_controller.h"
 
 namespace {
@@ -138,6 +141,25 @@ TEST_F(Contacts, DuringNitroEveryVehicleIsHurledAndNobodyDies) {
   EXPECT_EQ(deaths, 0);
   EXPECT_EQ(pc->currentSpeed, speed);
   EXPECT_FALSE(traffic.tankers[0]->transform().GetChild(0)->gameObject()->ActiveSelf());
+}
+
+TEST_F(Contacts, GoldOfVehiclesHurledDuringTheBoostIsBankedWhenItEnds) {
+  auto* coins = world.CreateObject("CoinManager")->AddComponent<Korvo::CoinManager>();
+  eng::Store::SetInt("firstTime", 1);  // a returning player: no tutorial freezing the world
+  auto* hud = world.CreateObject("UI")->AddComponent<UIManager>();
+  Frame();
+  ASSERT_EQ(eng::Time::TimeScale(), 1);
+  const int start = coins->Coins;
+  pc->nitroTimeInit = 1;
+  pc->NitroHandler();
+  Frame();
+  for (auto* kind : {&traffic.cars, &traffic.cars, &traffic.tankers}) Hit(Vehicle(*kind, vec3(0, 0, 5)));
+  EXPECT_EQ(hud->total_gold(), 3 + 3 + 12);
+  EXPECT_EQ(coins->Coins, start);
+  for (int i = 0; i < 120 && pc->HasNitro; ++i) Frame();
+  ASSERT_FALSE(pc->HasNitro);
+  EXPECT_EQ(coins->Coins, start + 18);
+  EXPECT_EQ(hud->total_gold(), 0);
 }
 
 TEST_F(Contacts, SweptVehiclesAndContactsOutsidePlayChangeNothing) {
