@@ -17,7 +17,7 @@ void AnalyticsManager::OnStart() {
   if (!isInstance_) return;
   platform::AnalyticsService* service = platform::Analytics();
   if (!service) {
-    eng::LogError("Could not resolve all analytics dependencies: no analytics service in this build");
+    eng::LogInfo("analytics: no analytics service in this build; \"GameStarted\" is not logged");
     state_ = StartState::Failed;
     return;
   }
