@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,25 @@
 
 namespace eng {
 namespace {
+// The sound library under SDL on Linux prints its own lines on stderr while it looks
+// for a card, even when there is none to find; the game says that once in its own
+// words. Its error hook is set through the loaded library itself, when it is there.
+void IgnoreSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (!set) return false;
+    set(&IgnoreSoundLibraryError);
+    return true;  // the library stays loaded: SDL opens the same one
+  }();
+  (void)done;
+}
+
 AudioBackend gPreferred = AudioBackend::Live;
 bool gToldNoDevice = false;
 constexpr int kSlotBits = 6;  // kMaxVoices = 64 slots; the rest of an id is a serial
@@ -21,29 +41,44 @@ void AudioSystem::SetPreferredBackend(AudioBackend backend) { gPreferred = backe
 AudioBackend AudioSystem::PreferredBackend() { return gPreferred; }
 
 AudioSystem::AudioSystem() {
-  if (gPreferred == AudioBackend::Live) OpenDevice();
-  if (backend_ == AudioBackend::Silent) LogDebug("audio: silent backend at %d Hz", outRate_);
+  if (gPreferred == AudioBackend::Live) {
+    QuietSoundLibrary();
+    opening_ = std::make_unique<Opening>();
+    opening_->thread = std::thread([this] { OpenDevice(); });
+  } else {
+    LogDebug("audio: silent backend at %d Hz", outRate_);
+  }
 }
 
 AudioSystem::~AudioSystem() {
+  if (opening_ && opening_->thread.joinable()) opening_->thread.join();
+  if (opening_ && !device_) {
+    // Opened after the last frame: nothing was taken up, close what the opener made.
+    if (opening_->device) SDL_CloseAudioDevice(opening_->device);
+    if (opening_->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   // Closing waits for a callback in progress, so nothing reads the clips after this.
   if (device_) SDL_CloseAudioDevice(device_);
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+AudioBackend AudioSystem::Backend() const {
+  const_cast<AudioSystem*>(this)->TakeUpDevice(true);
+  return backend_;
+}
+
+int AudioSystem::OutputRate() const {
+  const_cast<AudioSystem*>(this)->TakeUpDevice(true);
+  return outRate_;
+}
+
 void AudioSystem::OpenDevice() {
-  auto noDevice = [this](const char* why) {
-    if (!gToldNoDevice) {
-      LogWarning("audio: no sound device (%s); the game plays silently", why);
-      gToldNoDevice = true;
-    }
-    backend_ = AudioBackend::Silent;
-  };
+  Opening& o = *opening_;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    noDevice(SDL_GetError());
+    o.failure = SDL_GetError();
+    o.done.store(true, std::memory_order_release);
     return;
   }
-  sdlAudio_ = true;
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -52,17 +87,47 @@ void AudioSystem::OpenDevice() {
   want.callback = [](void* self, Uint8* stream, int len) { Callback(self, stream, len); };
   want.userdata = this;
   // SDL converts format and channel count for us; rate and block size we take as given.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (!device_) {
-    noDevice(SDL_GetError());
+  // The device opens paused: the game thread starts it when it takes it up.
+  o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (!o.device) {
+    o.failure = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    sdlAudio_ = false;
+  } else {
+    o.sdlAudio = true;
+    o.rate = have.freq > 0 ? have.freq : want.freq;
+    o.block = int(have.samples);
+  }
+  o.done.store(true, std::memory_order_release);
+}
+
+void AudioSystem::TakeUpDevice(bool wait) {
+  if (!opening_ || opening_->takenUp) return;
+  Opening& o = *opening_;
+  if (!o.done.load(std::memory_order_acquire)) {
+    if (!wait) return;
+    o.thread.join();
+  }
+  if (o.thread.joinable()) o.thread.join();
+  if (!o.device) {
+    if (!gToldNoDevice) {
+      LogWarning("audio: no sound device (%s); the game plays silently", o.failure.c_str());
+      gToldNoDevice = true;
+    }
+    LogDebug("audio: silent backend at %d Hz", outRate_);
+    o.takenUp = true;
     return;
   }
-  backend_ = AudioBackend::Live;
-  outRate_ = have.freq > 0 ? have.freq : want.freq;
-  LogInfo("audio: %s device at %d Hz, %d-frame blocks", SDL_GetCurrentAudioDriver(), outRate_, int(have.samples));
+  o.takenUp = true;
+  {
+    // The rate changes what the next table says; the mixer reads it under the lock.
+    std::lock_guard<std::mutex> lock(mixMutex_);
+    device_ = o.device;
+    sdlAudio_ = o.sdlAudio;
+    outRate_ = o.rate;
+    backend_ = AudioBackend::Live;
+  }
+  LogInfo("audio: %s device at %d Hz, %d-frame blocks", SDL_GetCurrentAudioDriver(), outRate_, o.block);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -221,7 +286,10 @@ void AudioSystem::Frame(float) {
   }
 }
 
-void AudioSystem::LateFrame() { Publish(publishMissed_); }
+void AudioSystem::LateFrame() {
+  TakeUpDevice(false);
+  Publish(publishMissed_);
+}
 
 // Writes this frame's voice table for the mixer. The lock is held only for the copy.
 void AudioSystem::Publish(bool wait) {

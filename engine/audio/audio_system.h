@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer.h"
@@ -40,8 +42,11 @@ class AudioSystem final : public System {
   // Output rate of the silent backend (the live one takes whatever the device gives).
   static constexpr int kSilentRate = 48000;
 
-  AudioBackend Backend() const { return backend_; }
-  int OutputRate() const { return outRate_; }
+  // The sound device opens on a thread of its own, off the way to the first frame;
+  // until it is there the system runs as the silent backend (game timing never
+  // depends on the device). These two wait for the opening to finish.
+  AudioBackend Backend() const;
+  int OutputRate() const;
 
   void SetMasterVolume(float volume);  // 0-1
   float MasterVolume() const { return master_; }
@@ -98,7 +103,12 @@ class AudioSystem final : public System {
   // Hands this frame's voice table to the mixer. With `wait` false it never waits for
   // a device block being mixed; the table then goes out on the next frame.
   void Publish(bool wait = true);
+  // On the opener thread: SDL's sound start and the device, left paused. Its results
+  // go into `opening_` for the game thread to take up at a frame's end.
   void OpenDevice();
+  // On the game thread: takes up the opened device (or the reason there is none)
+  // once the opener is done; with `wait`, waits for it.
+  void TakeUpDevice(bool wait);
   static void Callback(void* self, uint8_t* stream, int len);
 
   std::array<Voice, audio::kMaxVoices> voices_{};
@@ -115,6 +125,16 @@ class AudioSystem final : public System {
   bool publishMissed_ = false;
   std::atomic<uint64_t> mixedFrames_{0};
   bool sdlAudio_ = false;
+  struct Opening {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    uint32_t device = 0;  // written by the opener before `done`
+    int rate = 0, block = 0;
+    bool sdlAudio = false;
+    bool takenUp = false;  // by the game thread
+    std::string failure;   // why no device opened
+  };
+  std::unique_ptr<Opening> opening_;
 };
 
 }  // namespace eng
