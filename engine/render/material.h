@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/math/math.h"
+#include "engine/render/draw_order.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -27,6 +28,8 @@ class Material {
   bool Transparent() const { return color.a < 0.999f; }
 
   std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+
+  DrawId drawId;  // its number in the draw order; a clone gets its own
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

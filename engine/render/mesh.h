@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/draw_order.h"
+
 #include "engine/math/math.h"
 #include "engine/render/bounds.h"
 
@@ -65,11 +67,13 @@ class Mesh {
     uint32_t version = 0, context = 0;
   };
   Gpu& GpuData() const { return gpu_; }
+  uint32_t DrawNumber() const { return drawId_.Value(); }  // in the draw order; a copy gets its own
 
  private:
   std::string name_;
   Bounds bounds_;
   uint32_t version_ = 0;
+  DrawId drawId_;
   bool valid_ = false;
   mutable Gpu gpu_;
 };

@@ -456,22 +456,21 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   const mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix();
   Collect(cam, cam.CullingMatrix());
 
-  // Batch order: opaque by material then mesh (fewest state changes), then the
-  // blended ones far to near, then particles.
+  // Batch order: opaque by material then mesh (fewest state changes), near first
+  // inside a batch so hidden pixels fail the depth test early; then the blended ones
+  // by sorting order, far to near; then particles, one batch per emitter. One key an
+  // item and a radix sort (draw_order.h).
+  keys_.resize(items_.size());
   order_.resize(items_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const Item &x = items_[a], &y = items_[b];
-    if (x.key != y.key) return x.key < y.key;
-    if (x.key == 1) {
-      if (x.order != y.order) return x.order < y.order;
-      if (x.distance != y.distance) return x.distance > y.distance;
-    }
-    if (x.material != y.material) return x.material < y.material;
-    if (x.mesh != y.mesh) return x.mesh < y.mesh;
-    if (x.subMesh != y.subMesh) return x.subMesh < y.subMesh;
-    return x.distance < y.distance;  // near first inside a batch: hidden pixels fail the depth test early
-  });
+  for (uint32_t i = 0; i < order_.size(); ++i) {
+    const Item& it = items_[i];
+    order_[i] = i;
+    const uint32_t mat = it.material->drawId.Value(), mesh = it.mesh->DrawNumber();
+    keys_[i] = it.key == 0   ? OpaqueDrawKey(mat, mesh, it.subMesh, it.distance)
+               : it.key == 1 ? BlendedDrawKey(it.order, it.distance, mat, mesh, it.subMesh)
+                             : ParticleDrawKey(int(it.key - 2));
+  }
+  SortByDrawKey(keys_, order_, scratch_);
   // Opaque batches near to far for the same reason (a software rasterizer gains most).
   runs_.clear();
   for (size_t i = 0; i < order_.size() && items_[order_[i]].key == 0;) {

@@ -121,8 +121,6 @@ class RenderSystem : public System {
   void DrawCamera(Camera& cam, int screenW, int screenH, bool toScreen);
   void Collect(Camera& cam, const mat4& cull);
   void Submit(Camera& cam, const mat4& view, const mat4& proj, bool sky);
-  uint64_t MaterialKey(Material* m);
-  uint64_t MeshKey(const Mesh* m);
 
   World& world_;
   RenderSettings settings_;
@@ -135,6 +133,7 @@ class RenderSystem : public System {
   int nextOverlay_ = 1;
   std::vector<Item> items_;
   std::vector<uint32_t> order_, scratch_;
+  std::vector<uint64_t> keys_;  // draw order of items_ (draw_order.h)
   struct Run {
     float nearest;
     uint32_t begin, end;
