@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/ui_art.h"
 #include "engine/anim/animator.h"
+#include "engine/app/application.h"
 #include "engine/anim/clip.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -315,10 +317,18 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
       {"OpenSocialPage", Icon::Social, ui_art::kPurple, &UIManager::OpenSocialPage},
       {"OpenMicroblogPage", Icon::Bubble, ui_art::kGreen, &UIManager::OpenMicroblogPage},
   };
-  for (int i = 0; i < 6; ++i) {
-    GameObject* go = b.RoundButton(entries[i].name, menu, {0.5f, 0.5f}, {(float(i) - 2.5f) * 168.0f, 0}, 150,
-                                   entries[i].icon, entries[i].color, entries[i].op);
-    if (entries[i].op == &UIManager::HighScoreButton) u.highScoreButton = go;
+  // The desktop has no store page to rate the game on: no rate button there, rather
+  // than one that does nothing.
+  const eng::Platform platform = eng::Application::GetPlatform();
+  const bool canRate = platform == eng::Platform::Android || platform == eng::Platform::Ios;
+  std::vector<const Entry*> row;
+  for (const Entry& e : entries)
+    if (e.op != &UIManager::RateApp || canRate) row.push_back(&e);
+  for (size_t i = 0; i < row.size(); ++i) {
+    const float x = (float(i) - float(row.size() - 1) * 0.5f) * 168.0f;
+    GameObject* go = b.RoundButton(row[i]->name, menu, {0.5f, 0.5f}, {x, 0}, 150, row[i]->icon, row[i]->color,
+                                   row[i]->op);
+    if (row[i]->op == &UIManager::HighScoreButton) u.highScoreButton = go;
   }
   u.menuButtons = menu;
   // Only the game-over screen shows these.

@@ -72,3 +72,16 @@ TEST_F(PhoneWithAds, NoLoadedContinueAdHidesTheContinue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhoneWithAds, OnIosTheDueLabelAsksForNoAd) {
+  eng::Application::SetPlatform(eng::Platform::Ios);
+  Seconds(2.2f);
+  network.FillAll();
+  Frames(1);
+  ASSERT_TRUE(Shows("dailyRewardBtn"));
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "FREE REWARD!");
+}
+
+}  // namespace

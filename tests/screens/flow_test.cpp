@@ -340,14 +340,17 @@ TEST_F(ScreensTest, LinkButtonsOpenTheGamesPagesThroughTheSafeOpener) {
     const char* button;
     const char* address;  // null: nothing opens
   };
+  EXPECT_FALSE(Active("RateApp")) << "no store page to rate in on the desktop";
   for (const Case& c : {Case{eng::Platform::Desktop, "OpenSocialPage", "https://social.stompede.example/stompedegame"},
                         Case{eng::Platform::Desktop, "OpenMicroblogPage",
                              "https://microblog.stompede.example/stompedegame"},
-                        Case{eng::Platform::Desktop, "RateApp", nullptr},
                         Case{eng::Platform::Android, "RateApp",
-                             "https://stompede.example/store/android/details?id=com.stompede.game"}}) {
+                             "https://stompede.example/store/android/details?id=com.stompede.game"},
+                        Case{eng::Platform::Ios, "RateApp", "https://stompede.example/store/ios/app/id0000000000"}}) {
     SCOPED_TRACE(c.button);
     eng::Application::SetPlatform(c.platform);
+    world.LoadSceneNow(kGameScene);  // the menu is laid out for the platform
+    Frames(1);
     opened.clear();
     sounds.clear();
     Press(c.button);
