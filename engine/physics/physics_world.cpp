@@ -575,8 +575,8 @@ static btTransform BodyFrame(const RigidBody* b, const btRigidBody& rb) {
   return rb.getWorldTransform() * btTransform(btQuaternion::getIdentity(), Bt(-b->CenterOfMass()));
 }
 
-// Bodies and riders never sleep, so the step itself refreshes their bounds; outside a
-// step (queries, write-back) they are refreshed here.
+// Riders never sleep and a body that moves is awake, so the step itself refreshes their
+// bounds; outside a step (queries, write-back) they are refreshed here.
 void PhysicsWorld::PlaceRiders(RigidBody* b, bool bounds) {
   const btTransform frame = BodyFrame(b, *b->body_);
   for (Collider* c : b->colliders_) {
@@ -633,6 +633,7 @@ void PhysicsWorld::SyncBody(RigidBody* b, bool forStep) {
     c->seenVersion_ = ct.Version();
     if (c->shapeOf_ && b->compound_ && c->childIndex_ >= 0) {
       b->compound_->updateChildTransform(c->childIndex_, Bt(c->localRot_, c->localPos_ - b->com_), true);
+      rb.activate(true);  // an animated part moves the body's shape: it must not sleep through it
       aabb = true;
     } else if (c->object_) {
       riders = true;

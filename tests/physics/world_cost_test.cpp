@@ -120,6 +120,24 @@ TEST_F(WorldCostTest, ASleeperIsWokenByWhatRunsIntoItAndReportsTheContact) {
   EXPECT_FALSE(parked->GetComponent<RigidBody>()->IsSleeping());
 }
 
+TEST_F(WorldCostTest, AnAnimatedPartWakesItsSleepingBody) {
+  GameObject* runner = world.CreateObject("runner");
+  auto* rb = runner->AddComponent<RigidBody>();
+  rb->SetUseGravity(false);
+  GameObject* part = world.CreateObject("part", runner);
+  part->AddComponent<BoxCollider>(vec3(1));
+  part->AddComponent<Seen>();
+  GameObject* pickup = Box("pickup", {0, 4, 0}, {1, 1, 1}, 0, false, true);
+  Step(150);
+  ASSERT_TRUE(rb->IsSleeping());
+  for (int i = 1; i <= 8; ++i) {  // a jump lifts the part into the pick-up
+    part->transform().SetLocalPosition({0, 0.5f * float(i), 0});
+    Step();
+  }
+  EXPECT_EQ(S(part).triggers, std::vector<std::string>{"pickup"});
+  (void)pickup;
+}
+
 TEST_F(WorldCostTest, CastsPassThroughTheBodyTheyAreToldToAndWhatTheyStartIn) {
   GameObject* self = Box("self", {0, 0, 0}, {2, 2, 4}, 0, true);
   GameObject* other = Box("other", {0, 0, 6}, {2, 2, 2}, 0, true);
