@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"
 #include "services/korvo/singleton.h"
@@ -47,6 +48,12 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot() {
   eng::Ref<eng::Camera> cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
   if (!cam) {
     eng::LogWarning("screenshot: no camera tagged \"Camera\" in the scene");
+    Captured.Raise(false);
+    co_return;
+  }
+  // A run without a GL context (headless) draws nothing: the last picture stays.
+  if (GetWorld().GetSystem<eng::RenderSystem>().Headless()) {
+    eng::LogInfo("screenshot: nothing drawn to capture (no GL context)");
     Captured.Raise(false);
     co_return;
   }
