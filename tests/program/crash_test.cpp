@@ -205,8 +205,9 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
     if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(locked) << "the first copy never locked its data folder";
-  // 6 game seconds in 6000 frames: many times the first copy's 180.
-  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "6", "--fps", "1000", "--seed", "2",
+  // 15 game seconds in 15000 frames: far more than the first copy's 180, so that the
+  // second copy outlives the first even on a loaded machine or under the sanitizers.
+  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "15", "--fps", "1000", "--seed", "2",
                               "--data-dir", dir + "/data"},
                              dir + "/out2.txt", dir + "/err2.txt");
   ASSERT_GT(second, 0);
