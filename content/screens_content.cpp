@@ -339,8 +339,9 @@ void BuildTutorial(Builder& b, UIManager& u, GameObject* main) {
   GameObject* tut = b.Veil("tutorial", main, 0.35f);
   // Each hint is a wide button: doing what it shows, or tapping it, moves on.
   auto hint = [&](const char* name, void (UIManager::*op)(), const char* text, bool sideways) {
+    // The screens read the pointer over a hint themselves (a tap or the right swipe
+    // presses it, a wrong swipe does not), so the hint does not catch the pointer.
     GameObject* h = b.Element(name, tut, {0.5f, 0.5f}, {0, -120}, {1000, 760});
-    h->AddComponent<Image>()->color = vec4(0, 0, 0, 0.001f);  // catches the pointer, shows nothing
     b.Press(h, op);
     if (sideways) {
       GameObject* l = b.Element("ArrowLeft", h, {0.5f, 0.5f}, {-300, 60}, {220, 220});

@@ -492,7 +492,8 @@ void UIManager::ReadKeys() {
 }
 
 // Doing what a hint shows presses it: a sideways swipe (or Left / Right) for the
-// first, an upward one (or Up / Space) for the second.
+// first, an upward one (or Up / Space) for the second; a tap presses either. A swipe
+// the other way does nothing.
 void UIManager::ReadTutorialSwipe() {
   if (!IsShowing(tutorial)) {
     swipeDown_ = false;
@@ -504,10 +505,12 @@ void UIManager::ReadTutorialSwipe() {
             Input::GetKeyUp(Key::D);
   bool up = Input::GetKeyUp(Key::Up) || Input::GetKeyUp(Key::W) || Input::GetKeyUp(Key::Space);
   const float threshold = float(eng::Application::ScreenWidth() / 12);
+  bool tap = false;
   auto gesture = [&](eng::vec2 from, eng::vec2 to) {
     const eng::vec2 d = to - from;
     if (std::fabs(d.x) > threshold && std::fabs(d.x) >= std::fabs(d.y)) lr = true;
     else if (d.y > threshold) up = true;
+    else if (std::fabs(d.x) <= threshold && std::fabs(d.y) <= threshold) tap = true;
   };
   const eng::vec2 mouse(Input::MousePosition());
   if (Input::GetMouseButtonDown(0)) {
@@ -521,8 +524,9 @@ void UIManager::ReadTutorialSwipe() {
     if (t.phase == eng::TouchPhase::Began) swipeFrom_ = t.position;
     else if (t.phase == eng::TouchPhase::Ended) gesture(swipeFrom_, t.position);
   }
-  if (lr && IsShowing(swipeLR)) Press(swipeLR);
-  else if (up && IsShowing(swipeUp)) Press(swipeUp);
+  // A tap presses whichever hint is up, as tapping a button would.
+  if ((lr || tap) && IsShowing(swipeLR)) Press(swipeLR);
+  else if ((up || tap) && IsShowing(swipeUp)) Press(swipeUp);
 }
 
 // --- keyboard focus on the menus -------------------------------------------------------------

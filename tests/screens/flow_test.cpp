@@ -454,3 +454,31 @@ TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FirstRunTest, OnATouchScreenTheHintsTakeFingerSwipesAndTaps) {
+  eng::Application::SetPlatform(eng::Platform::Android);
+  Press("playBtn");
+  ASSERT_TRUE(Shows("swipeLR"));
+  auto swipe = [&](eng::vec2 d) {
+    const eng::vec2 from(540, 700);
+    eng::Input::Feed(eng::InputEvent::TouchDown(3, from));
+    Frames(1);
+    eng::Input::Feed(eng::InputEvent::TouchMove(3, from + d));
+    Frames(1);
+    eng::Input::Feed(eng::InputEvent::TouchUp(3, from + d));
+    Frames(1);
+  };
+  swipe({0, 300});  // an upward swipe does not answer the sideways hint
+  EXPECT_TRUE(Shows("swipeLR"));
+  swipe({-300, 0});
+  EXPECT_TRUE(Shows("swipeUp"));
+  swipe({300, 0});  // nor a sideways one the upward hint
+  EXPECT_TRUE(Shows("swipeUp"));
+  swipe({0, 5});  // a tap presses it
+  EXPECT_FALSE(Shows("tutorial"));
+  eng::Application::SetPlatform(eng::Platform::Desktop);
+}
+
+}  // namespace
