@@ -221,7 +221,11 @@ TEST_F(PhoneAds, TheContinueButtonShowsOnlyWhileAContinueAdIsLoaded) {
 
 TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
   const std::string trace = Scratch() + "coin.jsonl";
-  const Result r = Play("coin", Click(4.0, "dailyRewardBtn") + Click(9.5, "RewardedCloseButton"), 16, trace);
+  // A second coin ad, watched while the reward is not due again, pays nothing.
+  const Result r = Play("coin", Click(4.0, "dailyRewardBtn") + Click(9.5, "RewardedCloseButton") +
+                                    Click(17.5, "HideRewardUI") + Click(18.0, "dailyRewardBtn") +
+                                    Click(23.5, "RewardedCloseButton"),
+                        26, trace);
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = Trace(trace);
   auto at = [&](double t) -> const json& {
@@ -230,10 +234,12 @@ TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
     return lines.back().j;
   };
   EXPECT_EQ(at(3.9)["dailyReward"]["label"], "FREE REWARD! WATCH ADS");
-  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 1u);
+  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 2u);
   EXPECT_FALSE(Shows(at(9.0), "rewardUI"));  // nothing before the ad closes
   EXPECT_TRUE(Shows(at(9.7), "rewardUI"));
+  EXPECT_FALSE(Shows(lines.back().j, "rewardUI"));
   const int paid = lines.back().j["coins"].get<int>() - at(3.9)["coins"].get<int>();
+  EXPECT_EQ(at(17.6)["coins"], lines.back().j["coins"]);
   EXPECT_GE(paid, 20);
   EXPECT_LE(paid, 50);
   EXPECT_EQ(paid % 5, 0);
