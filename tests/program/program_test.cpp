@@ -336,6 +336,60 @@ TEST(Program, ALongAutoplayRunMeetsRealTraffic) {
   EXPECT_GT(json::parse(r.out)["coins"].get<int>(), 0);  // it went for the coins
 }
 
+// Long enough to lose: every death is followed by a continue (back to Playing) or a
+// restart (the scene loads again), and the trace tells the pick-ups, the boost and the
+// catches as they come.
+TEST(Program, ALongAutoplayRunDiesContinuesAndRestarts) {
+  const std::string trace = Scratch() + "deaths.jsonl";
+  const Result r = RunProgram({"--headless", "--autoplay", "--seconds", "400", "--seed", "4", "--trace", trace,
+                               "--trace-every", "10", "--data-dir", DataDir()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json summary = json::parse(r.out);
+  int deaths = 0, catches = 0, caughtDeaths = 0, continues = 0, restarts = 0, nitroOn = 0, nitroOff = 0;
+  std::map<std::string, int> pickups;
+  bool afterDeath = false, boosting = false, sawBoostLine = false;
+  for (const json& l : Lines(trace)) {
+    for (const json& e : l["events"]) {
+      const std::string type = e["type"];
+      if (type == "death") {
+        ++deaths;
+        caughtDeaths += !e["tanker"].get<bool>();
+        afterDeath = true;
+      } else if (type == "catch") {
+        ++catches;
+      } else if (type == "pickup") {
+        pickups[e["tag"].get<std::string>()]++;
+      } else if (type == "nitro") {
+        EXPECT_NE(e["on"].get<bool>(), boosting) << "the boost turns on and off in turn";
+        boosting = e["on"];
+        (boosting ? nitroOn : nitroOff) += 1;
+      } else if (afterDeath && type == "scene_loaded") {
+        ++restarts;
+        afterDeath = false;
+      } else if (afterDeath && type == "state" && e["from"] == "GameOver" && e["to"] == "Playing") {
+        ++continues;
+        afterDeath = false;
+      }
+    }
+    if (l["hasNitro"].get<bool>()) {
+      sawBoostLine = true;
+      EXPECT_GE(l["nitroTime"].get<float>(), -0.1f);
+    }
+  }
+  EXPECT_GE(deaths, 2);
+  EXPECT_EQ(summary["deaths"], deaths);
+  EXPECT_EQ(summary["restarts"], restarts);
+  EXPECT_EQ(catches, caughtDeaths);
+  EXPECT_GE(continues, 1);
+  EXPECT_GE(restarts, 1);
+  EXPECT_EQ(continues + restarts, deaths - (afterDeath ? 1 : 0));
+  EXPECT_GT(pickups["Gold"], 20);
+  EXPECT_GT(pickups["Nitro"], 0);
+  EXPECT_GT(nitroOn, 0);
+  EXPECT_GE(nitroOff, nitroOn - 1);
+  EXPECT_TRUE(sawBoostLine);
+}
+
 TEST(Program, SameSeedAndInputGiveTheSameRun) {
   const std::string input = Write("moves_det.jsonl", kMoves);
   std::string traces[2];
