@@ -165,8 +165,6 @@ void UIManager::ShowStartUI() {
 }
 
 void UIManager::ShowGameUI() {
-  GameManager* gm = GameManager::Instance();
-  (void)gm;
   if (eng::Store::GetInt(Korvo::Keys::kFirstTime, 0) == 0) {
     ShowTutorial();
     eng::Store::SetInt(Korvo::Keys::kFirstTime, 1);
@@ -358,7 +356,7 @@ void UIManager::BackToMenu() {
 
 void UIManager::ResumeGame() {
   BackButtonAction = &UIManager::ShowPauseMenu;
-  if (IsShowing(YesNo) || (YesNo && YesNo->ActiveSelf())) {
+  if (YesNo && YesNo->ActiveSelf()) {
     SetActive(AreYouSure, false);
     SetActive(YesNo, false);
     SetPanelHeight(kPanelHeight);
