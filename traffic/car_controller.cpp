@@ -59,9 +59,11 @@ void CarController::SetSolidWithGravity() {
 }
 
 // A reused vehicle drives and turns like a new one: the lane-change lock of an old
-// crash, the constraints a hurtle released and a squeeze still in progress all go.
+// crash, the constraints a hurtle released, a squeeze still in progress and a removal
+// still due from a hurtle (which would take it off the road again) all go.
 void CarController::RestoreMotion() {
   stopTurn = false;
+  CancelInvoke(&CarController::DestroyThisGameobject);
   if (eng::RigidBody* rb = rigid.Get(); rb && haveTemplateConstraints_) rb->SetConstraints(templateConstraints_);
   if (eng::TweenSystem* tweens = eng::TweenSystem::Current()) tweens->StopAll(gameObject());
 }

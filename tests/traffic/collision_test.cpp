@@ -143,6 +143,34 @@ TEST_F(CollisionTest, SqueezeFlattensAndHurtlePaysByKindAndRemoves) {
   }
 }
 
+TEST_F(CollisionTest, AHurtledVehicleRetiredAndReusedBeforeItsRemovalStaysOnTheRoad) {
+  for (eng::GameObject* tpl : {content.cars[0].Get(), content.buses[0].Get()}) {
+    SCOPED_TRACE(tpl->Name());
+    const eng::Ref<CarController> v = Spawn(tpl, 0, 0);
+    Frame();
+    v->Squeeze();
+    v->Hurtle();
+    Frame(60);
+    // Fallen behind: the road retires it, and the placement takes it again at once.
+    v->gameObject()->SetActive(false);
+    v->stopMoving = false;
+    v->ResetCar();
+    v->transform().SetParent(&gm->unactiveCarManager->transform(), true);
+    v->transform().SetParent(nullptr, true);
+    v->gameObject()->SetActive(true);
+    v->transform().SetPosition(vec3(4, 1, 200));
+    v->speed = 10;
+    v->ResetCar();
+    v->transform().SetParent(&gm->activeCarManager->transform(), true);
+    Frame(4 * 60);  // past the moment the hurtle's removal was due
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->gameObject()->ActiveSelf());
+    EXPECT_EQ(v->transform().Parent(), &gm->activeCarManager->transform());
+    EXPECT_GT(Pos(v.Get()).z, 230);
+    world.DestroyImmediate(v->gameObject());
+  }
+}
+
 TEST_F(CollisionTest, TheIconShowsOnlyForTheFirstGoldOfABoost) {
   ui->set_total_gold(6);
   CarController* car = SpawnCar(0, 0);
