@@ -36,7 +36,9 @@ CharController::CharController(const CharController& o)
 Animator* CharController::Anim() const { return anim_.Get(); }
 
 void CharController::OnCreate() {
-  playerController = GetWorld().FindObjectOfType<PlayerController>();
+  // The scene's player: the game controller knows it; a scene without one is searched.
+  GameManager* gm = GameManager::Instance();
+  playerController = gm && gm->playerController ? gm->playerController.Get() : GetWorld().FindObjectOfType<PlayerController>();
   if (PlayerController* p = playerController.Get()) playerBody_ = p->gameObject()->GetComponent<RigidBody>();
   rigid = gameObject()->GetComponent<RigidBody>();
   anim_ = gameObject()->GetComponent<Animator>();
