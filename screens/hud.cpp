@@ -63,7 +63,12 @@ void UIManager::OnFrame() {
   }
   ReadTutorialSwipe();
   ReadKeys();
-  if (eng::Input::GetKeyUp(eng::Key::Escape)) RunBackAction();
+  // In the character view the back key goes back to the screen it came from: the
+  // view covers the main canvas, so a prompt opened under it would only show later.
+  if (eng::Input::GetKeyUp(eng::Key::Escape)) {
+    if (IsShowing(characterSelectionUI)) CloseCharacterSelectionScene();
+    else RunBackAction();
+  }
 }
 
 void UIManager::RefreshScoreTexts() {

@@ -302,6 +302,25 @@ TEST(PlatformProgram, TheCarouselBuysAndRidesWithTheKeys) {
   EXPECT_EQ(lines.back().j["state"], "Playing");
 }
 
+TEST(PlatformProgram, EscapeInTheCharacterViewGoesBackWithNoPromptLeftBehind) {
+  const std::string input = Click(0.2, "ShowCharacterSelectionScene") + Key(0.6, "escape");
+  const std::string trace = Scratch() + "escape.jsonl";
+  fs::remove_all(Scratch() + "escape_data");
+  const Result r = RunGame({"--headless", "--seconds", "1.2", "--seed", "5", "--trace", trace, "--input",
+                            Write("escape_in.jsonl", input), "--data-dir", Scratch() + "escape_data"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Trace(trace);
+  auto shows = [](const json& l, const char* name) {
+    for (const json& n : l["ui"])
+      if (n == name) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(lines[30].j, "characterSelectionUI"));
+  EXPECT_FALSE(shows(lines.back().j, "characterSelectionUI"));
+  EXPECT_TRUE(shows(lines.back().j, "playBtn"));
+  EXPECT_FALSE(shows(lines.back().j, "sureToQuit"));
+}
+
 TEST(PlatformOptions, ParseAndRefuseWhatTheyShould) {
   auto parse = [](std::vector<const char*> args, RunOptions& o, std::string& err) {
     args.insert(args.begin(), "stompede");
