@@ -1,5 +1,6 @@
 #include "roster/character_scroller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/log.h"
