@@ -464,9 +464,11 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
   for (int i = 0; i < 10; ++i) {
     GameObject* row = b.Element("Row", panel, {0.5f, 1}, {0, -310 - 86.0f * float(i)}, {720, 80});
     if (i % 2 == 0) row->AddComponent<Image>()->color = vec4(0.95f, 0.85f, 0.65f, 0.6f);
+    const vec4 ink = i == 0 ? ui_art::kOrange : ui_art::kInk;
     GameObject* text = b.Element("Text", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
-    u.leaderboardRows.emplace_back(b.Label(text, "", 46, i == 0 ? ui_art::kOrange : ui_art::kInk,
-                                           TextAnchor::MiddleLeft, false));
+    u.leaderboardRows.emplace_back(b.Label(text, "", 46, ink, TextAnchor::MiddleLeft, false));
+    GameObject* date = b.Element("Date", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
+    u.leaderboardDates.emplace_back(b.Label(date, "", 36, ink, TextAnchor::MiddleRight, false));
   }
   b.RoundButton("HideLeaderboardUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed,
                 &UIManager::HideLeaderboardUI);

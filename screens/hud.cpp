@@ -258,19 +258,23 @@ void UIManager::FillLeaderboard() {
   const auto& scores = LocalGameServices::Scores(kLeaderboard);
   for (size_t i = 0; i < leaderboardRows.size(); ++i) {
     eng::Text* row = leaderboardRows[i].Get();
-    if (!row) continue;
-    char buf[96];
+    eng::Text* date = i < leaderboardDates.size() ? leaderboardDates[i].Get() : nullptr;
+    char buf[64];
     if (i < scores.size()) {
-      const std::time_t when = std::time_t(scores[i].unixTime);
-      std::tm tm{};
-      localtime_r(&when, &tm);
-      char date[32];
-      std::strftime(date, sizeof date, "%d %b %Y", &tm);
-      std::snprintf(buf, sizeof buf, "%2zu.  %" PRId64 "    %s", i + 1, scores[i].score, date);
+      std::snprintf(buf, sizeof buf, "%2zu.  %" PRId64, i + 1, scores[i].score);
+      if (date) {
+        const std::time_t when = std::time_t(scores[i].unixTime);
+        std::tm tm{};
+        localtime_r(&when, &tm);
+        char day[32];
+        std::strftime(day, sizeof day, "%d %b %Y", &tm);
+        date->text = day;
+      }
     } else {
       std::snprintf(buf, sizeof buf, "%2zu.  -", i + 1);
+      if (date) date->text.clear();
     }
-    row->text = buf;
+    if (row) row->text = buf;
   }
 }
 

@@ -63,7 +63,8 @@ class UIManager : public eng::Component {
   eng::Ref<eng::Shadow> title_shadow;
   // The leaderboard panel: the local board's rows, best first.
   eng::Ref<eng::GameObject> leaderboardUI;
-  std::vector<eng::Ref<eng::Text>> leaderboardRows;
+  std::vector<eng::Ref<eng::Text>> leaderboardRows;   // rank and score
+  std::vector<eng::Ref<eng::Text>> leaderboardDates;  // when, beside each row
 
   // --- HUD (scene references and values) ---
   eng::Ref<eng::Text> bestScore, coinText;

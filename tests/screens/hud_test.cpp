@@ -239,8 +239,10 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   EXPECT_EQ(board[1].score, 123);
   Press("highScoreButton");  // signed in: straight to the board
   EXPECT_TRUE(Shows("leaderboardUI"));
-  EXPECT_EQ(ui().leaderboardRows[0]->text.rfind(" 1.  456", 0), 0u) << ui().leaderboardRows[0]->text;
-  EXPECT_EQ(ui().leaderboardRows[1]->text.rfind(" 2.  123", 0), 0u) << ui().leaderboardRows[1]->text;
+  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  456");
+  EXPECT_EQ(ui().leaderboardRows[1]->text, " 2.  123");
+  EXPECT_FALSE(ui().leaderboardDates[0]->text.empty()) << "the day it was scored";
+  EXPECT_TRUE(ui().leaderboardDates[2]->text.empty());
 }
 
 TEST(LocalLeaderboard, KeepsTheBestTenHighestFirstAcrossRuns) {
