@@ -76,6 +76,7 @@ void AudioSystem::OpenDevice() {
   Opening& o = *opening_;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     o.failure = SDL_GetError();
+    SDL_TLSCleanup();
     o.done.store(true, std::memory_order_release);
     return;
   }
@@ -98,6 +99,8 @@ void AudioSystem::OpenDevice() {
     o.rate = have.freq > 0 ? have.freq : want.freq;
     o.block = int(have.samples);
   }
+  // SDL keeps per-thread state (its error text); this thread ends here.
+  SDL_TLSCleanup();
   o.done.store(true, std::memory_order_release);
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace eng {
 
 namespace {
+std::atomic<uint32_t> gNextDrawId{1};
 
 uint64_t Bits(uint64_t v, int bits) { return v & ((uint64_t(1) << bits) - 1); }
 
@@ -19,6 +21,8 @@ uint64_t Quantize(float distance, float perUnit, int bits) {
 }
 
 }  // namespace
+
+uint32_t DrawId::Next() { return gNextDrawId.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t OpaqueDrawKey(uint32_t material, uint32_t mesh, int subMesh, float distance) {
   return Bits(material, 20) << 42 | Bits(mesh, 20) << 22 | Bits(uint64_t(subMesh), 6) << 16 |

@@ -9,7 +9,6 @@
 // Material and mesh numbers come from DrawId, new for every object and every copy.
 // Two that share the low bits only cost an extra draw call: batches are still cut
 // where the material or mesh really changes.
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +22,7 @@ class DrawId {
   uint32_t Value() const { return value_; }
 
  private:
-  static uint32_t Next() {
-    static std::atomic<uint32_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-  }
+  static uint32_t Next();
   uint32_t value_;
 };
 

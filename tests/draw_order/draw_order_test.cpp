@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/draw_order.h"
@@ -11,7 +11,13 @@
 using namespace eng;
 
 TEST(DrawOrder, TheRadixSortIsTheStableSortOfTheKeys) {
-  std::mt19937_64 rng(7);
+  uint64_t state = 7;  // splitmix64
+  auto rng = [&] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
   // Sizes around the insertion-sort cut, and key sets with many equal keys and
   // with differences only in the high or the low bytes.
   for (size_t n : {0, 1, 2, 31, 32, 33, 500})
