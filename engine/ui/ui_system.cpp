@@ -200,9 +200,10 @@ void UiSystem::Render() {
   RenderSystem* rs = world_.FindSystem<RenderSystem>();
   if (rs && !overlayId_) overlayId_ = rs->AddOverlayPass([this](int w, int h) { Draw(w, h); });
   if (!rs || rs->Headless()) {
-    // Nothing to draw on, but keep the layout and draw list current for tests and tools.
+    // Nothing to draw on, but keep the layout current (pointer input hits by it) and
+    // the draw list too for tests and tools, unless nobody asks for counts.
     Layout();
-    BuildDrawList();
+    if (!rs || rs->HeadlessCounting()) BuildDrawList();
     drawCalls_ = 0;
   }
 }
