@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "content/asset_cache.h"
@@ -43,11 +44,11 @@ class Raster {
       }
   }
 
-  eng::TexturePtr ToTexture() const {
+  std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> bytes(px_.size() * 4);
     for (size_t i = 0; i < px_.size(); ++i)
       for (int c = 0; c < 4; ++c) bytes[i * 4 + size_t(c)] = uint8_t(std::clamp(px_[i][c], 0.0f, 1.0f) * 255.0f + 0.5f);
-    return std::make_shared<eng::Texture>(w_, h_, std::move(bytes));
+    return bytes;
   }
 
  private:
@@ -61,6 +62,11 @@ class Raster {
   int w_, h_;
   std::vector<vec4> px_;
 };
+
+// Pictures are painted when first drawn: most screens are not up at start.
+eng::TexturePtr Painted(int w, int h, eng::Texture::Painter paint) {
+  return std::make_shared<eng::Texture>(w, h, std::move(paint));
+}
 
 // --- distances ---
 float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
@@ -227,206 +233,241 @@ std::string Key(const char* kind, int a, vec4 c = vec4(0.0f), int b = 0) {
 
 eng::TexturePtr RoundButton(Icon icon, vec4 fill, int size) {
   return AssetCache::Get().Texture(Key("round", int(icon), fill, size), [=] {
-    Raster r(size, size);
-    const float s = float(size);
-    const vec2 c(s / 2, s / 2);
-    const float R = s / 2 - 3;
-    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.03f), R - s * 0.02f); }, vec4(0, 0, 0, 0.25f), 4.0f);
-    r.Paint([&](vec2 p) { return Circle(p, c, R - s * 0.03f); }, kInk);
-    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.02f), R - s * 0.07f); }, Darker(fill, 0.72f));
-    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, s * 0.015f), R - s * 0.09f); }, fill);
-    // A soft highlight on the upper half.
-    r.Paint([&](vec2 p) { return std::max(Circle(p, c + vec2(0, s * 0.05f), R - s * 0.16f), c.y + s * 0.06f - p.y); },
-            vec4(1, 1, 1, 0.18f));
-    DrawIcon(r, icon, c + vec2(0, s * 0.015f), s * 0.62f, kWhite);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float s = float(size);
+      const vec2 c(s / 2, s / 2);
+      const float R = s / 2 - 3;
+      r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.03f), R - s * 0.02f); }, vec4(0, 0, 0, 0.25f), 4.0f);
+      r.Paint([&](vec2 p) { return Circle(p, c, R - s * 0.03f); }, kInk);
+      r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, -s * 0.02f), R - s * 0.07f); }, Darker(fill, 0.72f));
+      r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, s * 0.015f), R - s * 0.09f); }, fill);
+      // A soft highlight on the upper half.
+      r.Paint([&](vec2 p) { return std::max(Circle(p, c + vec2(0, s * 0.05f), R - s * 0.16f), c.y + s * 0.06f - p.y); },
+              vec4(1, 1, 1, 0.18f));
+      DrawIcon(r, icon, c + vec2(0, s * 0.015f), s * 0.62f, kWhite);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr PillButton(vec4 fill, int height) {
   return AssetCache::Get().Texture(Key("pill", height, fill), [=] {
     const int w = height + 8;
-    Raster r(w, height);
-    const float h = float(height), R = h / 2 - 3;
-    const vec2 c(float(w) / 2, h / 2);
-    auto pill = [&](vec2 p, vec2 at, float rad) { return Box(p, at, vec2(float(w) / 2 - 3, rad), rad); };
-    r.Paint([&](vec2 p) { return pill(p, c + vec2(0, -3), R - 2); }, vec4(0, 0, 0, 0.25f), 4.0f);
-    r.Paint([&](vec2 p) { return pill(p, c, R - 4); }, kInk);
-    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(float(w) / 2 - 10, R - 11), R - 11); }, Darker(fill, 0.72f));
-    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, 3), vec2(float(w) / 2 - 12, R - 14), R - 14); }, fill);
-    r.Paint([&](vec2 p) { return std::max(Box(p, c + vec2(0, 8), vec2(float(w) / 2 - 20, R - 24), R - 24), c.y + 6 - p.y); },
-            vec4(1, 1, 1, 0.18f));
-    return r.ToTexture();
+    return Painted(w, height, [=] {
+      Raster r(w, height);
+      const float h = float(height), R = h / 2 - 3;
+      const vec2 c(float(w) / 2, h / 2);
+      auto pill = [&](vec2 p, vec2 at, float rad) { return Box(p, at, vec2(float(w) / 2 - 3, rad), rad); };
+      r.Paint([&](vec2 p) { return pill(p, c + vec2(0, -3), R - 2); }, vec4(0, 0, 0, 0.25f), 4.0f);
+      r.Paint([&](vec2 p) { return pill(p, c, R - 4); }, kInk);
+      r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(float(w) / 2 - 10, R - 11), R - 11); }, Darker(fill, 0.72f));
+      r.Paint([&](vec2 p) { return Box(p, c + vec2(0, 3), vec2(float(w) / 2 - 12, R - 14), R - 14); }, fill);
+      r.Paint([&](vec2 p) { return std::max(Box(p, c + vec2(0, 8), vec2(float(w) / 2 - 20, R - 24), R - 24), c.y + 6 - p.y); },
+              vec4(1, 1, 1, 0.18f));
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Panel(vec4 fill, vec4 outline, int rad) {
   return AssetCache::Get().Texture(Key("panel", rad, fill) + Key("o", 0, outline), [=] {
     const int size = 2 * (rad + 8) + 8;
-    Raster r(size, size);
-    const float s = float(size);
-    const vec2 c(s / 2, s / 2);
-    r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(s / 2 - 4), float(rad)); }, vec4(0, 0, 0, 0.3f), 4.0f);
-    r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 5), float(rad)); }, outline);
-    r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 13), float(rad - 8)); }, fill);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float s = float(size);
+      const vec2 c(s / 2, s / 2);
+      r.Paint([&](vec2 p) { return Box(p, c + vec2(0, -4), vec2(s / 2 - 4), float(rad)); }, vec4(0, 0, 0, 0.3f), 4.0f);
+      r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 5), float(rad)); }, outline);
+      r.Paint([&](vec2 p) { return Box(p, c, vec2(s / 2 - 13), float(rad - 8)); }, fill);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr IconOnly(Icon icon, vec4 color, int size) {
   return AssetCache::Get().Texture(Key("icon", int(icon), color, size), [=] {
-    Raster r(size, size);
-    const float s = float(size);
-    DrawIcon(r, icon, vec2(s / 2), s, color);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float s = float(size);
+      DrawIcon(r, icon, vec2(s / 2), s, color);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Coin(int size) {
   return AssetCache::Get().Texture(Key("coin", size), [=] {
-    Raster r(size, size);
-    const float s = float(size), u = s / 100;
-    const vec2 c(s / 2);
-    r.Paint([&](vec2 p) { return Circle(p, c, 48 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Circle(p, c, 42 * u); }, vec4(0.85f, 0.55f, 0.05f, 1));
-    r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, 2 * u), 38 * u); }, kYellow);
-    r.Paint([&](vec2 p) { return Ring(p, c + vec2(0, 2 * u), 28 * u, 3 * u); }, vec4(0.9f, 0.6f, 0.05f, 1));
-    r.Paint([&](vec2 p) { return Star(p, c + vec2(0, 2 * u), 18 * u, 8 * u); }, vec4(1, 0.95f, 0.6f, 1));
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float s = float(size), u = s / 100;
+      const vec2 c(s / 2);
+      r.Paint([&](vec2 p) { return Circle(p, c, 48 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Circle(p, c, 42 * u); }, vec4(0.85f, 0.55f, 0.05f, 1));
+      r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, 2 * u), 38 * u); }, kYellow);
+      r.Paint([&](vec2 p) { return Ring(p, c + vec2(0, 2 * u), 28 * u, 3 * u); }, vec4(0.9f, 0.6f, 0.05f, 1));
+      r.Paint([&](vec2 p) { return Star(p, c + vec2(0, 2 * u), 18 * u, 8 * u); }, vec4(1, 0.95f, 0.6f, 1));
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr GiftBox(int size) {
   return AssetCache::Get().Texture(Key("gift", size), [=] {
-    Raster r(size, size);
-    const float u = float(size) / 100;
-    const vec2 c(float(size) / 2);
-    auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
-    const vec4 box = kPink, lid = Darker(kPink, 1.1f), ribbon = kYellow;
-    r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(36, 28) * u, 4 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(32, 24) * u, 2 * u); }, box);
-    r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(42, 11) * u, 4 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(38, 7) * u, 2 * u); }, lid);
-    r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(8, 35) * u, 1 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(5, 33) * u, 0); }, ribbon);
-    for (float side : {-1.0f, 1.0f}) {
-      r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 5 * u); }, kInk);
-      r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 2.5f * u); }, ribbon);
-    }
-    r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 7 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 4.5f * u); }, ribbon);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float u = float(size) / 100;
+      const vec2 c(float(size) / 2);
+      auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
+      const vec4 box = kPink, lid = Darker(kPink, 1.1f), ribbon = kYellow;
+      r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(36, 28) * u, 4 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Box(p, P(0, -18), vec2(32, 24) * u, 2 * u); }, box);
+      r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(42, 11) * u, 4 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Box(p, P(0, 16), vec2(38, 7) * u, 2 * u); }, lid);
+      r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(8, 35) * u, 1 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Box(p, P(0, -4), vec2(5, 33) * u, 0); }, ribbon);
+      for (float side : {-1.0f, 1.0f}) {
+        r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 5 * u); }, kInk);
+        r.Paint([&](vec2 p) { return Ring(p, P(side * 13, 37), 11 * u, 2.5f * u); }, ribbon);
+      }
+      r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 7 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Circle(p, P(0, 30), 4.5f * u); }, ribbon);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Sunburst(int size) {
   return AssetCache::Get().Texture(Key("sunburst", size), [=] {
-    // Sixteen soft rays from a warm glow, fading out toward the rim.
-    std::vector<uint8_t> bytes(size_t(size) * size_t(size) * 4);
-    const float R = float(size) / 2;
-    const int rays = 16;
-    const float sector = 2 * kPi / float(rays);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const vec2 d(float(x) + 0.5f - R, float(y) + 0.5f - R);
-        const float len = glm::length(d);
-        const float a = std::atan2(d.y, d.x) + 2 * kPi;
-        const float m = std::fabs(std::fmod(a, sector) - sector / 2);  // 0 at a ray's middle
-        const float edge = (sector / 4 - m) * len;                      // pixels inside the ray
-        const float ray = std::clamp(edge + 0.5f, 0.0f, 1.0f);
-        const float fade = std::pow(std::clamp(1.0f - len / R, 0.0f, 1.0f), 0.8f);
-        const float glow = std::exp(-len * len / (0.08f * R * R));
-        const float alpha = std::clamp(ray * fade * 0.85f + glow * 0.9f, 0.0f, 1.0f);
-        uint8_t* p = &bytes[(size_t(y) * size_t(size) + size_t(x)) * 4];
-        p[0] = 255;
-        p[1] = uint8_t(225 + 30 * glow);
-        p[2] = uint8_t(120 + 100 * glow);
-        p[3] = uint8_t(alpha * 255 + 0.5f);
-      }
-    return std::make_shared<eng::Texture>(size, size, std::move(bytes));
+    return Painted(size, size, [=] {
+      // Sixteen soft rays from a warm glow, fading out toward the rim.
+      std::vector<uint8_t> bytes(size_t(size) * size_t(size) * 4);
+      const float R = float(size) / 2;
+      const int rays = 16;
+      const float sector = 2 * kPi / float(rays);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const vec2 d(float(x) + 0.5f - R, float(y) + 0.5f - R);
+          const float len = glm::length(d);
+          const float a = std::atan2(d.y, d.x) + 2 * kPi;
+          const float m = std::fabs(std::fmod(a, sector) - sector / 2);  // 0 at a ray's middle
+          const float edge = (sector / 4 - m) * len;                      // pixels inside the ray
+          const float ray = std::clamp(edge + 0.5f, 0.0f, 1.0f);
+          const float fade = std::pow(std::clamp(1.0f - len / R, 0.0f, 1.0f), 0.8f);
+          const float glow = std::exp(-len * len / (0.08f * R * R));
+          const float alpha = std::clamp(ray * fade * 0.85f + glow * 0.9f, 0.0f, 1.0f);
+          uint8_t* p = &bytes[(size_t(y) * size_t(size) + size_t(x)) * 4];
+          p[0] = 255;
+          p[1] = uint8_t(225 + 30 * glow);
+          p[2] = uint8_t(120 + 100 * glow);
+          p[3] = uint8_t(alpha * 255 + 0.5f);
+        }
+      return bytes;
+    });
   });
 }
 
 eng::TexturePtr Arrow(int size) {
   return AssetCache::Get().Texture(Key("arrow", size), [=] {
-    Raster r(size, size);
-    const float u = float(size) / 100;
-    const vec2 c(float(size) / 2);
-    auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
-    auto shape = [&](vec2 p, float grow) {
-      return std::min(Box(p, P(-12, 0), vec2(30, 10) * u, 4 * u), Poly(p, {P(14, -28), P(44, 0), P(14, 28)}) - 2 * u) -
-             grow;
-    };
-    r.Paint([&](vec2 p) { return shape(p, 5 * u); }, kInk);
-    r.Paint([&](vec2 p) { return shape(p, 0); }, kWhite);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float u = float(size) / 100;
+      const vec2 c(float(size) / 2);
+      auto P = [&](float x, float y) { return c + vec2(x, y) * u; };
+      auto shape = [&](vec2 p, float grow) {
+        return std::min(Box(p, P(-12, 0), vec2(30, 10) * u, 4 * u), Poly(p, {P(14, -28), P(44, 0), P(14, 28)}) - 2 * u) -
+               grow;
+      };
+      r.Paint([&](vec2 p) { return shape(p, 5 * u); }, kInk);
+      r.Paint([&](vec2 p) { return shape(p, 0); }, kWhite);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Finger(int size) {
   return AssetCache::Get().Texture(Key("finger", size), [=] {
-    Raster r(size, size);
-    const float u = float(size) / 100;
-    const vec2 c(float(size) / 2);
-    r.Paint([&](vec2 p) { return Ring(p, c, 40 * u, 4 * u); }, vec4(1, 1, 1, 0.6f));
-    r.Paint([&](vec2 p) { return Circle(p, c, 26 * u); }, kInk);
-    r.Paint([&](vec2 p) { return Circle(p, c, 21 * u); }, kWhite);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float u = float(size) / 100;
+      const vec2 c(float(size) / 2);
+      r.Paint([&](vec2 p) { return Ring(p, c, 40 * u, 4 * u); }, vec4(1, 1, 1, 0.6f));
+      r.Paint([&](vec2 p) { return Circle(p, c, 26 * u); }, kInk);
+      r.Paint([&](vec2 p) { return Circle(p, c, 21 * u); }, kWhite);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Badge(int size) {
   return AssetCache::Get().Texture(Key("badge", size), [=] {
-    Raster r(size, size);
-    const float u = float(size) / 100;
-    const vec2 c(float(size) / 2);
-    // A scalloped rosette.
-    auto rosette = [&](vec2 p, float grow) {
-      float d = Circle(p, c, 36 * u);
-      for (int i = 0; i < 12; ++i) {
-        const float a = float(i) * kPi / 6;
-        d = std::min(d, Circle(p, c + vec2(std::cos(a), std::sin(a)) * 36.0f * u, 10 * u));
-      }
-      return d - grow;
-    };
-    r.Paint([&](vec2 p) { return rosette(p, 3 * u); }, kInk);
-    r.Paint([&](vec2 p) { return rosette(p, 0); }, kRed);
-    r.Paint([&](vec2 p) { return Circle(p, c, 30 * u); }, kYellow);
-    r.Paint([&](vec2 p) { return Star(p, c, 22 * u, 9 * u); }, kOrange);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const float u = float(size) / 100;
+      const vec2 c(float(size) / 2);
+      // A scalloped rosette.
+      auto rosette = [&](vec2 p, float grow) {
+        float d = Circle(p, c, 36 * u);
+        for (int i = 0; i < 12; ++i) {
+          const float a = float(i) * kPi / 6;
+          d = std::min(d, Circle(p, c + vec2(std::cos(a), std::sin(a)) * 36.0f * u, 10 * u));
+        }
+        return d - grow;
+      };
+      r.Paint([&](vec2 p) { return rosette(p, 3 * u); }, kInk);
+      r.Paint([&](vec2 p) { return rosette(p, 0); }, kRed);
+      r.Paint([&](vec2 p) { return Circle(p, c, 30 * u); }, kYellow);
+      r.Paint([&](vec2 p) { return Star(p, c, 22 * u, 9 * u); }, kOrange);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr Disc(vec4 color, int size) {
   return AssetCache::Get().Texture(Key("disc", size, color), [=] {
-    Raster r(size, size);
-    r.Paint([&](vec2 p) { return Circle(p, vec2(float(size) / 2), float(size) / 2 - 1); }, color);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      r.Paint([&](vec2 p) { return Circle(p, vec2(float(size) / 2), float(size) / 2 - 1); }, color);
+      return r.Bytes();
+    });
   });
 }
 
 eng::TexturePtr FocusRing() {
   return AssetCache::Get().Texture(Key("focus", 0), [] {
     const int size = 192;
-    Raster r(size, size);
-    const vec2 c(float(size) / 2);
-    r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 9; }, kInk);
-    r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 5; }, kYellow);
-    return r.ToTexture();
+    return Painted(size, size, [=] {
+      Raster r(size, size);
+      const vec2 c(float(size) / 2);
+      r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 9; }, kInk);
+      r.Paint([&](vec2 p) { return std::fabs(Box(p, c, vec2(86), 78)) - 5; }, kYellow);
+      return r.Bytes();
+    });
   });
 }
 
-eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, vec4 outline, int outlinePx) {
-  return AssetCache::Get().Texture(Key("text", pixelHeight, fill, outlinePx) + Key("o", 0, outline) + text, [=] {
-    std::vector<uint8_t> data;
-    if (FILE* f = std::fopen(eng::Font::kSansBoldPath, "rb")) {
+namespace {
+// The bold font's file, read once for every lettering of the run.
+std::shared_ptr<const std::vector<uint8_t>> BoldFontData() {
+  static const std::shared_ptr<const std::vector<uint8_t>> data = [] {
+    auto d = std::make_shared<std::vector<uint8_t>>();
+    if (FILE* f = std::fopen(eng::Font::kSansBoldPath, "rbe")) {
       uint8_t buf[65536];
       size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) d->insert(d->end(), buf, buf + n);
       std::fclose(f);
     }
+    return std::shared_ptr<const std::vector<uint8_t>>(std::move(d));
+  }();
+  return data;
+}
+}  // namespace
+
+eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, vec4 outline, int outlinePx) {
+  return AssetCache::Get().Texture(Key("text", pixelHeight, fill, outlinePx) + Key("o", 0, outline) + text, [=] {
+    const std::shared_ptr<const std::vector<uint8_t>> data = BoldFontData();
     stbtt_fontinfo info;
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+    if (data->empty() || !stbtt_InitFont(&info, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0))) {
       eng::LogError("lettering: the bold font is missing; '%s' shows as a blank", text.c_str());
       return std::make_shared<eng::Texture>(4, 4);
     }
@@ -434,7 +475,7 @@ eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, v
     int asc, desc, gap;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
     const int pad = outlinePx + 4;
-    // Lay the glyphs out on one line.
+    // Lay the glyphs out on one line now (the size is needed at once); paint later.
     struct G {
       int cp;
       float x;
@@ -451,36 +492,42 @@ eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, v
     }
     const int w = int(std::ceil(pen)) + 2 * pad, h = int(std::ceil(float(asc - desc) * scale)) + 2 * pad;
     const float baseline = float(pad) + float(asc) * scale;  // from the top
-    // Inside distance per pixel (positive inside), the maximum over the glyphs.
-    std::vector<float> dist(size_t(w) * size_t(h), -1e9f);
-    const float onedge = 128, perPixel = 127.0f / float(pad);
-    for (const G& g : glyphs) {
-      int gw, gh, xoff, yoff;
-      unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, g.cp, pad, (unsigned char)onedge, perPixel, &gw, &gh, &xoff, &yoff);
-      if (!sdf) continue;
-      const int ox = pad + int(std::lround(g.x)) + xoff, oy = int(std::lround(baseline)) + yoff;
-      for (int y = 0; y < gh; ++y)
-        for (int x = 0; x < gw; ++x) {
-          const int X = ox + x, Y = oy + y;
-          if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
-          float& d = dist[size_t(Y) * size_t(w) + size_t(X)];
-          d = std::max(d, (float(sdf[y * gw + x]) - onedge) / perPixel);
-        }
-      stbtt_FreeSDF(sdf, nullptr);
-    }
-    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4, 0);
-    for (size_t i = 0; i < dist.size(); ++i) {
-      const float d = dist[i];
-      const float inFill = std::clamp(d + 0.5f, 0.0f, 1.0f);
-      const float inLine = std::clamp(d + float(outlinePx) + 0.5f, 0.0f, 1.0f);
-      // Outline under the fill.
-      const float a = inFill * fill.a + inLine * outline.a * (1 - inFill * fill.a);
-      eng::vec3 rgb(0.0f);
-      if (a > 0) rgb = (eng::vec3(fill) * inFill * fill.a + eng::vec3(outline) * inLine * outline.a * (1 - inFill * fill.a)) / a;
-      for (int k = 0; k < 3; ++k) bytes[i * 4 + size_t(k)] = uint8_t(std::clamp(rgb[k], 0.0f, 1.0f) * 255 + 0.5f);
-      bytes[i * 4 + 3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
-    }
-    return std::make_shared<eng::Texture>(w, h, std::move(bytes));
+    return Painted(w, h, [=] {
+      stbtt_fontinfo font;
+      stbtt_InitFont(&font, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0));
+      // Inside distance per pixel (positive inside), the maximum over the glyphs.
+      std::vector<float> dist(size_t(w) * size_t(h), -1e9f);
+      const float onedge = 128, perPixel = 127.0f / float(pad);
+      for (const G& g : glyphs) {
+        int gw, gh, xoff, yoff;
+        unsigned char* sdf =
+            stbtt_GetCodepointSDF(&font, scale, g.cp, pad, (unsigned char)onedge, perPixel, &gw, &gh, &xoff, &yoff);
+        if (!sdf) continue;
+        const int ox = pad + int(std::lround(g.x)) + xoff, oy = int(std::lround(baseline)) + yoff;
+        for (int y = 0; y < gh; ++y)
+          for (int x = 0; x < gw; ++x) {
+            const int X = ox + x, Y = oy + y;
+            if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
+            float& d = dist[size_t(Y) * size_t(w) + size_t(X)];
+            d = std::max(d, (float(sdf[y * gw + x]) - onedge) / perPixel);
+          }
+        stbtt_FreeSDF(sdf, nullptr);
+      }
+      std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4, 0);
+      for (size_t i = 0; i < dist.size(); ++i) {
+        const float d = dist[i];
+        const float inFill = std::clamp(d + 0.5f, 0.0f, 1.0f);
+        const float inLine = std::clamp(d + float(outlinePx) + 0.5f, 0.0f, 1.0f);
+        // Outline under the fill.
+        const float a = inFill * fill.a + inLine * outline.a * (1 - inFill * fill.a);
+        eng::vec3 rgb(0.0f);
+        if (a > 0)
+          rgb = (eng::vec3(fill) * inFill * fill.a + eng::vec3(outline) * inLine * outline.a * (1 - inFill * fill.a)) / a;
+        for (int k = 0; k < 3; ++k) bytes[i * 4 + size_t(k)] = uint8_t(std::clamp(rgb[k], 0.0f, 1.0f) * 255 + 0.5f);
+        bytes[i * 4 + 3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
+      }
+      return bytes;
+    });
   });
 }
 

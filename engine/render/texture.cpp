@@ -24,6 +24,24 @@ Texture::Texture(int width, int height, std::vector<uint8_t> pixels, TextureForm
   SetPixels(std::move(pixels));
 }
 
+Texture::Texture(int width, int height, Painter painter, TextureFormat format)
+    : width_(ClampSize(width)), height_(ClampSize(height)), format_(format), painter_(std::move(painter)) {
+  if (width != width_ || height != height_) LogWarning("texture size %dx%d clamped to %dx%d", width, height, width_, height_);
+}
+
+void Texture::PaintNow() const {
+  if (!painter_) return;
+  const Painter paint = std::move(painter_);
+  painter_ = nullptr;
+  std::vector<uint8_t> px = paint();
+  const size_t want = size_t(width_) * size_t(height_) * size_t(Channels());
+  if (px.size() != want) {
+    LogError("texture %dx%d: its painter gave %zu bytes, %zu expected", width_, height_, px.size(), want);
+    px.assign(want, 0);
+  }
+  pixels_ = std::move(px);
+}
+
 Texture::~Texture() {
   if (id_ && Current(context_)) glDeleteTextures(1, &id_);
 }
@@ -35,6 +53,7 @@ bool Texture::SetPixels(std::vector<uint8_t> pixels) {
     return false;
   }
   pixels_ = std::move(pixels);
+  painter_ = nullptr;
   gpuOwned_ = false;
   ++version_;
   return true;
@@ -43,6 +62,7 @@ bool Texture::SetPixels(std::vector<uint8_t> pixels) {
 void Texture::Reinitialize(int width, int height) {
   width_ = ClampSize(width);
   height_ = ClampSize(height);
+  painter_ = nullptr;
   pixels_.assign(size_t(width_) * size_t(height_) * size_t(Channels()), 0);
   ++version_;
 }
@@ -75,6 +95,7 @@ uint32_t Texture::GlId() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!gpuOwned_) {
+      PaintNow();
       // Our rows run from the top; GL's from the bottom. Upload flipped so that uv
       // (0, 0) is the picture's bottom-left as everywhere else.
       const size_t row = size_t(width_) * size_t(Channels());

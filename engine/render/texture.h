@@ -3,6 +3,7 @@
 // upload on first use. A RenderTexture is a colour texture plus a depth buffer that a
 // camera can draw into.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,10 @@ class Texture {
   // (logged) and leave the texture blank.
   Texture(int width, int height, TextureFormat format = TextureFormat::RGBA8);
   Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format = TextureFormat::RGBA8);
+  // A picture painted on first need (drawn or its pixels read), for pictures that a
+  // run may never show: a game-over title costs nothing until the game is over.
+  using Painter = std::function<std::vector<uint8_t>()>;
+  Texture(int width, int height, Painter painter, TextureFormat format = TextureFormat::RGBA8);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -31,7 +36,12 @@ class Texture {
     ++version_;
   }
 
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  const std::vector<uint8_t>& Pixels() const {
+    PaintNow();
+    return pixels_;
+  }
+  // False while a painted picture waits for its first need.
+  bool IsPainted() const { return !painter_; }
   bool SetPixels(std::vector<uint8_t> pixels);
   // Resizes (pixels cleared to zero).
   void Reinitialize(int width, int height);
@@ -45,10 +55,12 @@ class Texture {
 
  private:
   friend class RenderTexture;
+  void PaintNow() const;
   int width_, height_;
   TextureFormat format_;
   FilterMode filter_ = FilterMode::Bilinear;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable Painter painter_;
   uint32_t version_ = 1, uploaded_ = 0, context_ = 0, id_ = 0;
   bool gpuOwned_ = false;  // pixels live on the GPU (a render target's colour)
 };

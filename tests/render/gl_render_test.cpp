@@ -302,6 +302,59 @@ TEST_F(GlRender, TextureRowsRunFromTheTopAndOverlaysDrawLast) {
   EXPECT_EQ(calls, 1);
 }
 
+// A painted texture costs nothing until it is drawn or read, is painted once, and a
+// painter that gives the wrong number of bytes leaves a blank of the right size.
+TEST_F(GlRender, PaintedTextureIsPaintedOnFirstDrawOnly) {
+  int painted = 0;
+  auto tex = std::make_shared<Texture>(2, 2, Texture::Painter([&] {
+                                         ++painted;
+                                         return std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255,  //
+                                                                     0, 0, 255, 255, 255, 255, 255, 255};
+                                       }));
+  tex->SetFilter(FilterMode::Point);
+  MeshRenderer* r = Thing(MakePlane(8, 8), vec4(1), vec3(0, 0, 8));
+  r->transform().SetRotation(Euler(-90, 0, 0));
+  r->GetMaterial()->texture = tex;
+  r->gameObject()->SetActive(false);
+  world->Frame(0.016);
+  EXPECT_EQ(painted, 0) << "not drawn, not painted";
+  EXPECT_FALSE(tex->IsPainted());
+  r->gameObject()->SetActive(true);
+  Shoot();
+  Shoot();
+  EXPECT_EQ(painted, 1);
+  EXPECT_TRUE(tex->IsPainted());
+  ExpectRgb(At(cam->WorldToScreenPoint(vec3(-2, 2, 8))), Rgb(255, 0, 0), 2, "painted top row, first column");
+  ExpectRgb(At(cam->WorldToScreenPoint(vec3(-2, -2, 8))), Rgb(0, 0, 255), 2, "painted bottom row, first column");
+}
+
+TEST(PaintedTexture, ReadingPaintsOnceAndBadPaintersLeaveABlank) {
+  struct Case {
+    const char* what;
+    size_t bytes;
+    uint8_t expectFirst;
+  } cases[] = {{"right size", 16, 7}, {"too few bytes", 3, 0}, {"too many bytes", 20, 0}, {"none", 0, 0}};
+  for (const Case& c : cases) {
+    int painted = 0;
+    Texture tex(2, 2, Texture::Painter([&] {
+      ++painted;
+      return std::vector<uint8_t>(c.bytes, 7);
+    }));
+    EXPECT_EQ(painted, 0) << c.what;
+    EXPECT_EQ(tex.Pixels().size(), 16u) << c.what;
+    EXPECT_EQ(tex.Pixels()[0], c.expectFirst) << c.what;
+    EXPECT_EQ(painted, 1) << c.what;
+  }
+  int painted = 0;
+  Texture replaced(1, 1, Texture::Painter([&] {
+    ++painted;
+    return std::vector<uint8_t>(4, 9);
+  }));
+  EXPECT_TRUE(replaced.SetPixels(std::vector<uint8_t>(4, 1)));
+  EXPECT_EQ(replaced.Pixels()[0], 1) << "pixels set by hand win over a painter that never ran";
+  EXPECT_EQ(painted, 0);
+}
+
 TEST_F(GlRender, WindowEventsQuitFocusResizeAndReachSubscribers) {
   Application::ResetQuit();
   int focusLost = 0, quits = 0, seen = 0;
