@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -181,18 +184,46 @@ TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
 }
 
 // Two copies on one data folder: the second starts while the first plays and ends
-// well after it. Whatever it holds then, it must not replace what the first saved:
-// the folder ends with exactly the first copy's best score and balance.
+// after it. Whatever it holds then, it must not replace what the first saved: the
+// folder ends with exactly the first copy's best score and balance.
+//
+// The order is made, not hoped for: the first copy is stopped (SIGSTOP) while it holds
+// the folder's lock, until the second has found the folder taken; the second writes
+// its trace into a pipe nobody reads, so it cannot finish before the first has ended
+// and the test drains the pipe.
 TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   const std::string dir = ::testing::TempDir() + "stompede_copies_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir + "/data");
-  const pid_t first = Start({"--headless", "--autoplay", "--seconds", "3", "--seed", "1", "--data-dir",
-                             dir + "/data"},
-                            dir + "/out1.txt", dir + "/err1.txt");
+  const std::string fifo = dir + "/trace2.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+  // The read end first, so that the second copy's open of the trace does not wait.
+  const int traceFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(traceFd, 0) << strerror(errno);
+  pid_t first = -1, second = -1;
+  struct Cleanup {
+    pid_t* pids[2];
+    int fd;
+    ~Cleanup() {
+      for (pid_t* p : pids)
+        if (*p > 0) {
+          ::kill(*p, SIGKILL);
+          ::waitpid(*p, nullptr, 0);
+        }
+      ::close(fd);
+    }
+  } cleanup{{&first, &second}, traceFd};
+  auto reap = [](pid_t& pid, int& status) {
+    const bool ok = ::waitpid(pid, &status, 0) == pid;
+    pid = -1;
+    return ok;
+  };
+
+  first = Start({"--headless", "--autoplay", "--seconds", "3", "--seed", "1", "--data-dir", dir + "/data"},
+                dir + "/out1.txt", dir + "/err1.txt");
   ASSERT_GT(first, 0);
-  // Wait until the first copy holds the folder's lock.
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  // Wait until the first copy holds the folder's lock, then hold the first copy there.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   bool locked = false;
   std::string holder = std::to_string(first);
   holder.insert(holder.begin(), ' ');
@@ -205,24 +236,38 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
     if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(locked) << "the first copy never locked its data folder";
-  // 15 game seconds in 15000 frames: far more than the first copy's 180, so that the
-  // second copy outlives the first even on a loaded machine or under the sanitizers.
-  const pid_t second = Start({"--headless", "--autoplay", "--seconds", "15", "--fps", "1000", "--seed", "2",
-                              "--data-dir", dir + "/data"},
-                             dir + "/out2.txt", dir + "/err2.txt");
+  ASSERT_EQ(::kill(first, SIGSTOP), 0);
+
+  // 15000 frames of trace lines: far more than a pipe holds, so the second copy waits
+  // on its trace until the pipe is drained.
+  second = Start({"--headless", "--autoplay", "--seconds", "15", "--fps", "1000", "--seed", "2", "--data-dir",
+                  dir + "/data", "--trace", fifo},
+                 dir + "/out2.txt", dir + "/err2.txt");
   ASSERT_GT(second, 0);
+  bool refused = false;
+  while (!refused && Clock::now() < deadline + std::chrono::seconds(60)) {
+    refused = Slurp(dir + "/err2.txt").find("another copy of the game") != std::string::npos;
+    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(refused) << "the second copy took a folder the first holds: " << Slurp(dir + "/err2.txt");
+
+  ASSERT_EQ(::kill(first, SIGCONT), 0);
   int s1 = 0, s2 = 0;
-  waitpid(first, &s1, 0);
-  const bool secondStillRunning = waitpid(second, &s2, WNOHANG) == 0;
-  if (secondStillRunning) waitpid(second, &s2, 0);
+  ASSERT_TRUE(reap(first, s1));
   ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0) << Slurp(dir + "/err1.txt");
+  // The case that lost data: the copy holding other values is the last to save.
+  ASSERT_EQ(::waitpid(second, &s2, WNOHANG), 0) << "the second copy ended before the first";
+  ASSERT_EQ(::fcntl(traceFd, F_SETFL, 0), 0);
+  char buf[1 << 16];
+  ssize_t n = 0;
+  while ((n = ::read(traceFd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+  }
+  ASSERT_TRUE(reap(second, s2));
   ASSERT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0) << Slurp(dir + "/err2.txt");
+
   const nlohmann::json summary1 = nlohmann::json::parse(Slurp(dir + "/out1.txt"));
   const nlohmann::json summary2 = nlohmann::json::parse(Slurp(dir + "/out2.txt"));
-  // The case that lost data: the copy holding other values is the last to save.
-  ASSERT_TRUE(secondStillRunning) << "the second copy must end last for this test to mean anything";
   ASSERT_NE(summary1, summary2);
-  EXPECT_NE(Slurp(dir + "/err2.txt").find("another copy of the game"), std::string::npos) << Slurp(dir + "/err2.txt");
   std::map<std::string, long> values;
   bool complete = false;
   ASSERT_TRUE(IntRecords(dir + "/data/settings.txt", values, complete));
