@@ -16,6 +16,21 @@ Window* gWindow = nullptr;
 
 Window* Window::Current() { return gWindow; }
 
+PaceClock& PaceClock::Wall() {
+  struct WallClock final : PaceClock {
+    double Now() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+    void WaitUntil(double t) override {
+      // Sleep most of it, then spin the last millisecond: sleeps overshoot.
+      const double left = t - Now();
+      if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
+      while (Now() < t) {
+      }
+    }
+  };
+  static WallClock wall;
+  return wall;
+}
+
 Window::Window(const WindowOptions& o) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LogError("window: video start failed: %s", SDL_GetError());
@@ -137,27 +152,25 @@ double Window::FramePeriod() const {
 }
 
 void Window::WaitForNextFrame() {
-  const double freq = double(SDL_GetPerformanceFrequency());
   const double period = FramePeriod();
-  if (frameStart_ && period > 0) {
-    auto elapsed = [&] { return double(SDL_GetPerformanceCounter() - frameStart_) / freq; };
-    const double left = period - elapsed();
-    // Sleep most of it, then spin the last millisecond: sleeps overshoot.
-    if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
-    while (elapsed() < period) {
-    }
-    frameStart_ += uint64_t(period * freq);
+  if (paced_ && period > 0) {
+    frameStart_ += period;
+    pace_->WaitUntil(frameStart_);
     // After a stall, start afresh rather than rushing frames to catch up.
-    if (double(SDL_GetPerformanceCounter() - frameStart_) / freq > period) frameStart_ = SDL_GetPerformanceCounter();
+    const double now = pace_->Now();
+    if (now - frameStart_ > period) frameStart_ = now;
   } else {
-    frameStart_ = SDL_GetPerformanceCounter();
+    frameStart_ = pace_->Now();
+    paced_ = true;
   }
 }
 
 void Window::Run(World& world) {
-  RealClock clock;
+  double last = pace_->Now();
   while (PollEvents()) {
-    world.Frame(clock.Tick());
+    const double now = pace_->Now();
+    world.Frame(now - last);
+    last = now;
     if (!presented_) Present();
     WaitForNextFrame();
   }

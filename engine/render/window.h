@@ -16,6 +16,17 @@ namespace eng {
 
 class World;
 
+// What the frame pacing reads and waits on: the wall clock, unless a test puts in a
+// clock of its own to see exactly which moments the loop waits for.
+class PaceClock {
+ public:
+  virtual ~PaceClock() = default;
+  virtual double Now() = 0;              // seconds, from any fixed origin
+  virtual void WaitUntil(double t) = 0;  // returns at t or later
+  // SDL's performance counter, sleeping most of a wait and spinning the last bit.
+  static PaceClock& Wall();
+};
+
 struct WindowOptions {
   std::string title = "Stompede";
   int width = 540, height = 960;  // in screen units; the drawable may be larger on high-DPI
@@ -55,9 +66,12 @@ class Window {
   // Seconds a frame should last now (0 = the swap paces it).
   double FramePeriod() const;
 
-  // Polls, runs a world frame on the wall clock and presents (when the renderer did
+  // Polls, runs a world frame on the pace clock and presents (when the renderer did
   // not), until Application::Quit().
   void Run(World& world);
+  // The clock WaitForNextFrame() and Run() keep to; nullptr puts the wall clock back.
+  // The window does not own it.
+  void SetPaceClock(PaceClock* clock) { pace_ = clock ? clock : &PaceClock::Wall(); }
 
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
@@ -76,7 +90,9 @@ class Window {
   SDL_GLContext context_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false, vsync_ = false, presented_ = false;
-  uint64_t frameStart_ = 0;
+  PaceClock* pace_ = &PaceClock::Wall();
+  bool paced_ = false;  // frameStart_ holds the start of the frame in progress
+  double frameStart_ = 0;
 };
 
 }  // namespace eng

@@ -2,8 +2,10 @@
 // scenes read back at a few pixels, render targets, motion blur, PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/world.h"
@@ -396,10 +398,27 @@ TEST_F(GlRender, WindowEventsQuitFocusResizeAndReachSubscribers) {
 }
 
 namespace {
+// Time moves only by the work a frame is given and by the loop's waits, so every
+// moment the loop picks is exact.
+struct StepClock : PaceClock {
+  double now = 100;
+  std::vector<double> waits;
+  double Now() override { return now; }
+  void WaitUntil(double t) override {
+    waits.push_back(t);
+    now = std::max(now, t);
+  }
+};
+
 struct QuitAfter : Component {
-  int frames = 0, limit = 3;
+  StepClock* clock = nullptr;
+  std::vector<double> work;  // seconds each frame takes; the last frame quits
+  std::vector<double> steps;
+  int frames = 0;
   void OnFrame() override {
-    if (++frames == limit) Application::Quit();
+    steps.push_back(Time::RealDeltaTime());
+    clock->now += work[size_t(frames)];
+    if (++frames == int(work.size())) Application::Quit();
   }
 };
 }  // namespace
@@ -411,10 +430,24 @@ TEST_F(GlRender, LoopRunsFramesUntilQuitAtTheTargetPace) {
   EXPECT_DOUBLE_EQ(window->FramePeriod(), 1.0 / 60) << "no vsync: capped at 60";
   Time::SetTargetFrameRate(500);
   EXPECT_DOUBLE_EQ(window->FramePeriod(), 1.0 / 500);
+  StepClock clock;
+  window->SetPaceClock(&clock);
   auto* q = world->CreateObject("Quitter")->AddComponent<QuitAfter>();
+  q->clock = &clock;
+  // Short frames, then one that stalls for two and a half periods, then short ones.
+  q->work = {0.0005, 0.0005, 0.005, 0.0005, 0.0005};
   window->Run(*world);
-  EXPECT_EQ(q->frames, 3);
-  EXPECT_GE(Time::RealTime(), 2.0 / 500) << "frames were paced, not rushed";
+  window->SetPaceClock(nullptr);
+  EXPECT_EQ(q->frames, 5) << "frames run until the quit";
+  // The first wait only starts the pace; each later frame starts a period after the
+  // one before, or when the stalled frame ends, and the next is paced from there
+  // instead of rushed to catch up.
+  const std::vector<double> waits = {100.0025, 100.0045, 100.0095, 100.0115};
+  ASSERT_EQ(clock.waits.size(), waits.size());
+  for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(clock.waits[i], waits[i], 1e-9) << "wait " << i;
+  const std::vector<double> steps = {0, 0.0005, 0.002, 0.005, 0.002};
+  ASSERT_EQ(q->steps.size(), steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_NEAR(q->steps[i], steps[i], 1e-6) << "frame " << i;
   Time::SetTargetFrameRate(-1);
   Application::ResetQuit();
 }
