@@ -79,13 +79,7 @@ nlohmann::json FrameStats::ToJson() const {
             {"samples", samples}}}};
 }
 
-bool FrameStats::Write(const std::string& path, std::string& error) const {
-  // Close-on-exec ("e"), as every file the game opens.
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "we"), &std::fclose);
+bool FrameStats::Write(std::FILE* out) const {
   const std::string text = ToJson().dump() + '\n';
-  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() || std::fflush(out.get()) != 0) {
-    error = path + ": cannot write the stats file";
-    return false;
-  }
-  return true;
+  return out && std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }

@@ -4,6 +4,7 @@
 // wait that paces it) as percentiles, and the resident memory sampled every second.
 // Recording allocates nothing: the frame times go into a fixed histogram.
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ class FrameStats {
   // {"firstFrameAtNs", "firstFrameMs" (from SetStart), "frames", "workMs": {"p50",
   //  "p90", "p99", "max", "mean"}, "rssMB": {"first", "peak", "last", "samples"}}
   nlohmann::json ToJson() const;
-  bool Write(const std::string& path, std::string& error) const;
+  // Writes ToJson() as one line; false when the write fails.
+  bool Write(std::FILE* out) const;
 
  private:
   static constexpr int64_t kBinNs = 10'000;  // 10 us

@@ -173,6 +173,13 @@ bool GameProgram::Open(std::string& error) {
       return false;
     }
   }
+  if (!opt_.statsFile.empty()) {
+    statsOut_.reset(std::fopen(opt_.statsFile.c_str(), "we"));
+    if (!statsOut_) {
+      error = opt_.statsFile + ": cannot write the stats file";
+      return false;
+    }
+  }
 
   eng::Platform platform = eng::Platform::Desktop;
   eng::Application::ParsePlatform(opt_.platform, platform);
@@ -453,11 +460,9 @@ int GameProgram::Finish() {
     exitCode = 1;
   }
   if (opt_.headless) std::puts(Summary().dump().c_str());
-  if (!opt_.statsFile.empty()) {
-    if (!stats_.Write(opt_.statsFile, error)) {
-      std::fprintf(stderr, "stompede: %s\n", error.c_str());
-      exitCode = 1;
-    }
+  if (statsOut_ && !stats_.Write(statsOut_.get())) {
+    std::fprintf(stderr, "stompede: %s: could not write the stats\n", opt_.statsFile.c_str());
+    exitCode = 1;
   }
   return exitCode;
 }

@@ -92,6 +92,7 @@ class GameProgram {
   eng::ScriptedInput script_;
   std::vector<ScriptEvent> scriptEvents_;
   std::unique_ptr<FILE, int (*)(FILE*)> trace_{nullptr, &std::fclose};
+  std::unique_ptr<FILE, int (*)(FILE*)> statsOut_{nullptr, &std::fclose};  // opened at the start, written at the end
   // --record and --replay. The replay folder outlives the store (closed in the
   // destructor's body), as the store writes into it.
   Session replay_;
