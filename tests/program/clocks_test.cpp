@@ -66,13 +66,14 @@ TEST(WindowedClocks, FramesRunOnTheVirtualClockAndScreenshotsRepeat) {
 }
 
 TEST(WindowedClocks, SecondsOfPlayAreWallSeconds) {
-  // Paced to the scene's frame rate (30), one second is about thirty frames, not
-  // one second's worth at --fps (60).
+  // Paced to the scene's frame rate, one second is at most a second's worth of frames
+  // at that rate, not one second at --fps (which would be 240 here), however slowly
+  // the machine draws.
   const std::string stats = Dir() + "stats.json";
-  ASSERT_EQ(RunWindowed({"--seconds", "1", "--stats", stats}), 0);
+  ASSERT_EQ(RunWindowed({"--seconds", "1", "--fps", "240", "--stats", stats}), 0);
   const json s = json::parse(Slurp(stats));
-  EXPECT_GE(s["frames"].get<int>(), 5);
-  EXPECT_LE(s["frames"].get<int>(), 45);
+  EXPECT_GE(s["frames"].get<int>(), 1);
+  EXPECT_LT(s["frames"].get<int>(), 120);
 }
 
 }  // namespace
