@@ -447,6 +447,58 @@ eng::TexturePtr FocusRing() {
 }
 
 namespace {
+// Squared distance from every pixel to the nearest pixel at least half covered, in
+// linear time: the one-dimensional lower envelope of parabolas, over the columns
+// and then over the rows.
+void Envelope(const float* f, int n, float* out, std::vector<int>& v, std::vector<float>& z) {
+  constexpr float kInf = 1e20f;
+  v.assign(size_t(n), 0);
+  z.assign(size_t(n) + 1, 0.0f);
+  int k = 0;
+  z[0] = -kInf;
+  z[1] = kInf;
+  for (int q = 1; q < n; ++q) {
+    float sq;
+    for (;;) {
+      const int p = v[size_t(k)];
+      sq = ((f[q] + float(q) * float(q)) - (f[p] + float(p) * float(p))) / (2.0f * float(q - p));
+      if (sq > z[size_t(k)] || k == 0) break;
+      --k;
+    }
+    if (sq <= z[size_t(k)]) sq = z[size_t(k)];
+    ++k;
+    v[size_t(k)] = q;
+    z[size_t(k)] = sq;
+    z[size_t(k) + 1] = kInf;
+  }
+  k = 0;
+  for (int q = 0; q < n; ++q) {
+    while (z[size_t(k) + 1] < float(q)) ++k;
+    const float dq = float(q - v[size_t(k)]);
+    out[q] = dq * dq + f[v[size_t(k)]];
+  }
+}
+
+std::vector<float> SquaredDistanceToInside(const std::vector<float>& cover, int w, int h) {
+  constexpr float kFar = 1e10f;
+  std::vector<float> grid(cover.size());
+  for (size_t i = 0; i < cover.size(); ++i) grid[i] = cover[i] >= 0.5f ? 0.0f : kFar;
+  std::vector<float> line(size_t(std::max(w, h))), out(line.size());
+  std::vector<int> v;
+  std::vector<float> z;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) line[size_t(y)] = grid[size_t(y) * size_t(w) + size_t(x)];
+    Envelope(line.data(), h, out.data(), v, z);
+    for (int y = 0; y < h; ++y) grid[size_t(y) * size_t(w) + size_t(x)] = out[size_t(y)];
+  }
+  for (int y = 0; y < h; ++y) {
+    float* row = &grid[size_t(y) * size_t(w)];
+    std::copy(row, row + w, line.begin());
+    Envelope(line.data(), w, row, v, z);
+  }
+  return grid;
+}
+
 // The bold font's file, read once for every lettering of the run.
 std::shared_ptr<const std::vector<uint8_t>> BoldFontData() {
   static const std::shared_ptr<const std::vector<uint8_t>> data = [] {
@@ -495,28 +547,35 @@ eng::TexturePtr Lettering(const std::string& text, int pixelHeight, vec4 fill, v
     return Painted(w, h, [=] {
       stbtt_fontinfo font;
       stbtt_InitFont(&font, data->data(), stbtt_GetFontOffsetForIndex(data->data(), 0));
-      // Inside distance per pixel (positive inside), the maximum over the glyphs.
-      std::vector<float> dist(size_t(w) * size_t(h), -1e9f);
-      const float onedge = 128, perPixel = 127.0f / float(pad);
+      // The glyphs' coverage, then the distance of every pixel outside them to the
+      // nearest pixel inside, for the outline.
+      std::vector<float> cover(size_t(w) * size_t(h), 0.0f);
+      std::vector<unsigned char> glyph;
+      const int base = int(std::lround(baseline));
       for (const G& g : glyphs) {
-        int gw, gh, xoff, yoff;
-        unsigned char* sdf =
-            stbtt_GetCodepointSDF(&font, scale, g.cp, pad, (unsigned char)onedge, perPixel, &gw, &gh, &xoff, &yoff);
-        if (!sdf) continue;
-        const int ox = pad + int(std::lround(g.x)) + xoff, oy = int(std::lround(baseline)) + yoff;
+        const float ix = std::floor(g.x), shift = g.x - ix;
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBoxSubpixel(&font, g.cp, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+        const int gw = x1 - x0, gh = y1 - y0;
+        if (gw <= 0 || gh <= 0) continue;
+        glyph.assign(size_t(gw) * size_t(gh), 0);
+        stbtt_MakeCodepointBitmapSubpixel(&font, glyph.data(), gw, gh, gw, scale, scale, shift, 0, g.cp);
+        const int ox = pad + int(ix) + x0, oy = base + y0;
         for (int y = 0; y < gh; ++y)
           for (int x = 0; x < gw; ++x) {
             const int X = ox + x, Y = oy + y;
             if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
-            float& d = dist[size_t(Y) * size_t(w) + size_t(X)];
-            d = std::max(d, (float(sdf[y * gw + x]) - onedge) / perPixel);
+            float& c = cover[size_t(Y) * size_t(w) + size_t(X)];
+            c = std::max(c, float(glyph[size_t(y) * size_t(gw) + size_t(x)]) / 255.0f);
           }
-        stbtt_FreeSDF(sdf, nullptr);
       }
+      const std::vector<float> far = SquaredDistanceToInside(cover, w, h);
       std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4, 0);
-      for (size_t i = 0; i < dist.size(); ++i) {
-        const float d = dist[i];
-        const float inFill = std::clamp(d + 0.5f, 0.0f, 1.0f);
+      for (size_t i = 0; i < cover.size(); ++i) {
+        const float c = cover[i];
+        // Signed distance to the edge in pixels, positive inside.
+        const float d = c > 0 ? c - 0.5f : 0.5f - std::sqrt(far[i]);
+        const float inFill = c;
         const float inLine = std::clamp(d + float(outlinePx) + 0.5f, 0.0f, 1.0f);
         // Outline under the fill.
         const float a = inFill * fill.a + inLine * outline.a * (1 - inFill * fill.a);
