@@ -117,6 +117,8 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
       auto* car = v->gameObject()->GetComponent<CarController>();
       const float x = v->Position().x;
       SCOPED_TRACE(step);
+      // Whatever was taken for the car slot turns like a car; the new bus and tanker slower.
+      EXPECT_FLOAT_EQ(car->turnTime, gm().turnTime * (step == 0 ? 3.0f : 5.0f));
       if (step++ > 0) EXPECT_FALSE(car->IsParked());
       if (car->IsParked()) {
         ++parked;
@@ -206,10 +208,14 @@ TEST_F(PlacementTest, GoldPatternsKeepTheirDistance) {
     std::vector<vec3> spots{gm().LastGoldPos()};
     int placed = 0;
     for (int i = 0; i < 60; ++i) {
-      const int before = int(world.FindGameObjectsWithTag("GoldPattern").size());
+      GameObject* seg = Rear();
       Recycle();
       if (gm().LastGoldPos() != spots.back()) spots.push_back(gm().LastGoldPos());
-      placed += int(world.FindGameObjectsWithTag("GoldPattern").size()) > before ? 1 : 0;
+      const std::vector<GameObject*> laid = Tagged(seg, "GoldPattern");
+      if (laid.empty()) continue;
+      ++placed;
+      // The next pattern joins up with the lane this one ends in.
+      EXPECT_EQ(gm().LastLane(), laid[0]->GetComponent<CoinPatternBuilder>()->CoinPlaces.back().place);
     }
     ASSERT_GE(spots.size(), 5u);
     EXPECT_GT(placed, 0);
@@ -266,4 +272,22 @@ TEST_F(PlacementTest, ASegmentWithAnchorsInOneLaneGetsNoVehicle) {
     GameManagerProbe::DressTraffic(gm(), seg);  // returns: no endless re-pick
     EXPECT_EQ(holder("ActiveCarManager")->transform().ChildCount(), before);
   }
+}
+
+TEST_F(PlacementTest, ARetiredVehicleIsResetToDriveAgain) {
+  Start();
+  MoveCamera(100);  // line at 85
+  GameObject* car = world.Instantiate(gm().carArray[0].Get(), holder("ActiveCarManager"));
+  car->SetActive(true);
+  car->transform().SetPosition(vec3(0, 1, 60));
+  car->transform().SetRotation(eng::AngleAxis(70, eng::kUp));  // turned by a crash
+  auto* c = car->GetComponent<CarController>();
+  c->stopMoving = true;
+  c->IsDead = true;
+  Frame();
+  EXPECT_EQ(car->transform().Parent(), &holder("UnactiveCarManager")->transform());
+  EXPECT_FALSE(car->ActiveSelf());
+  EXPECT_FALSE(c->stopMoving);
+  EXPECT_FALSE(c->IsDead);
+  EXPECT_NEAR(eng::Angle(car->transform().Rotation(), eng::kIdentityQuat), 0, 1e-3f);
 }
