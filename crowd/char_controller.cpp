@@ -55,6 +55,18 @@ GameObject* CharController::ModeSetter(vec3 localTransform, float speedBoost, fl
   RaycastCheckDistance = charCheckDistance;
   IsDead = false;
   NitroFuncExecuted = false;
+  if (thrown_) {
+    // Thrown just before a boost and back from the reserve: on its feet again, and no
+    // longer due for removal.
+    thrown_ = false;
+    CancelInvoke(&CharController::DestroyFollower);
+    transform().SetLocalRotation(runRotation_);
+    if (RigidBody* rb = rigid.Get()) {
+      rb->SetConstraints(Constraints(runConstraints_));
+      rb->SetVelocity(vec3(0.0f));
+      rb->SetAngularVelocity(vec3(0.0f));
+    }
+  }
   StartRoutine(RestartChar());
   return gameObject();
 }
@@ -166,6 +178,11 @@ void CharController::HitBy(GameObject& other) {
   PlayerController* player = playerController.Get();
   if (player && player->HasNitro) return;
   IsDead = true;
+  if (!thrown_) {
+    thrown_ = true;
+    runRotation_ = transform().LocalRotation();
+    if (RigidBody* rb = rigid.Get()) runConstraints_ = uint32_t(rb->GetConstraints());
+  }
   if (RigidBody* rb = rigid.Get()) {
     rb->SetConstraints(Constraints::None);
     rb->SetVelocity(vec3(0.0f));

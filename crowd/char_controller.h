@@ -107,4 +107,9 @@ class CharController : public eng::Component {
   eng::Animator* Anim() const;
   eng::Ref<eng::RigidBody> playerBody_;
   eng::Ref<eng::Animator> anim_;
+  // What a vehicle hit undid, put back when a thrown keeper is placed again (from the
+  // reserve, after a boost): its body's constraints and its turn.
+  bool thrown_ = false;
+  uint32_t runConstraints_ = 0;
+  eng::quat runRotation_{1, 0, 0, 0};
 };

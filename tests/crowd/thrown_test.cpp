@@ -165,3 +165,45 @@ TEST_F(Thrown, KeeperRemovedDuringTheNitroGoesIntoTheReserveOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keeper thrown just before a boost steps off with the crowd (or is put away by its
+// removal) and comes back with the formation: on its feet, on the road, and chasing.
+TEST_F(Thrown, ThrownKeeperBackFromTheReserveRunsOnTheRoadAgain) {
+  struct Case {
+    const char* name;
+    float hitToBoost;  // seconds from the hit to the boost
+    float boost;       // the boost's length
+  };
+  // The removal, due 4 s after the hit, falls inside the boost or after the keeper is back.
+  for (const Case k : {Case{"removal during the boost", 0.5f, 6}, Case{"removal after it is back", 0.2f, 3}}) {
+    SCOPED_TRACE(k.name);
+    CharController* c = Place(vec3(0, 0, PlayerZ() - 35));
+    eng::Ref<GameObject> keeper(c->gameObject());
+    GameObject* vehicle = VehicleAt(c->transform().Position());
+    Frame(2);
+    ASSERT_TRUE(c->Dead());
+    world.DestroyImmediate(vehicle);
+    Seconds(k.hitToBoost);
+    StartNitro(k.boost);
+    while (pc->HasNitro) Frame();
+    Seconds(0.4f);  // the boost winds down
+    ASSERT_TRUE(keeper);
+    ASSERT_TRUE(InReserve(keeper.Get()));
+    gm->NitroSpawnChars();
+    ASSERT_TRUE(keeper);
+    EXPECT_TRUE(keeper->ActiveSelf());
+    EXPECT_FALSE(c->Dead());
+    Seconds(3);
+    ASSERT_TRUE(keeper) << "removed after it was placed again";
+    EXPECT_TRUE(keeper->ActiveSelf());
+    const vec3 at = c->transform().Position();
+    EXPECT_EQ(at.y, 0);
+    EXPECT_EQ(c->transform().Rotation(), eng::kIdentityQuat);
+    EXPECT_GT(at.z, PlayerZ() - 40 - 20);  // chasing
+    for (CharController* f : world.FindObjectsOfType<CharController>(true)) world.DestroyImmediate(f->gameObject());
+  }
+}
+
+}  // namespace
