@@ -122,8 +122,9 @@ void CharController::OnPhysicsStep() {
       hit.gameObject()->CompareTag("Char")) {
     // Someone is right in front: hold the gap behind them instead of running.
     if (Test) {
-      RigidBody* ahead = hit.body();
-      LogInfo("Char front of char %g", ahead ? double(ahead->Velocity().z) : 0.0);
+      const RigidBody* ahead = hit.body();
+      const vec3 v = ahead ? ahead->Velocity() : vec3(0.0f);
+      LogInfo("Char front of char (%g, %g, %g)", double(v.x), double(v.y), double(v.z));
     }
     transform().SetPosition(vec3(pos.x, 0, hit.transform().Position().z - RaycastCheckDistance));
     return;

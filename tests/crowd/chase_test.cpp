@@ -159,7 +159,9 @@ TEST_F(Chase, TestSwitchWritesTheChaseToTheLog) {
         if (l.find(what) != std::string::npos) return true;
       return false;
     };
-    for (const char* what : {"Char front of char", "Char Was distant", "Char close"}) EXPECT_EQ(logged(what), on) << what;
+    // The one in front stands still: its whole velocity follows the words.
+    for (const char* what : {"Char front of char (0, 0, 0)", "Char Was distant", "Char close"})
+      EXPECT_EQ(logged(what), on) << what;
     EXPECT_EQ(deaths, on ? 2 : 1);
     gm->SavePlayerPeople();  // play on, with a new crowd that the next round clears away
     for (CharController* c : Followers()) world.DestroyImmediate(c->gameObject());
