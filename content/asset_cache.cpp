@@ -30,6 +30,15 @@ eng::TexturePtr AssetCache::Texture(const std::string& key, const std::function<
   return t;
 }
 
+eng::FontPtr AssetCache::Font(const std::string& path) {
+  auto it = fonts_.find(path);
+  if (it != fonts_.end()) return it->second;
+  eng::FontPtr f = eng::Font::Load(path);
+  // A file that does not read is not kept: Font::Load remembers the failure itself.
+  if (f) fonts_.emplace(path, f);
+  return f;
+}
+
 SeasonAsset& AssetCache::Season(const std::string& name) {
   auto it = seasons_.find(name);
   if (it != seasons_.end()) return *it->second;
@@ -42,5 +51,6 @@ void AssetCache::Clear() {
   meshes_.clear();
   materials_.clear();
   textures_.clear();
+  fonts_.clear();
   seasons_.clear();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/asset_cache.h"
 #include "content/ui_art.h"
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
@@ -119,7 +120,8 @@ class Builder {
 
   World& world_;
   UIManager* ui_;
-  FontPtr bold_ = Font::Default(true);
+  // Kept for the run, as the pictures are: a reload does not bake the font again.
+  FontPtr bold_ = AssetCache::Get().Font(Font::kSansBoldPath);
 };
 
 // The gold counter waits off the right edge and slides in while "OnScreen" holds.

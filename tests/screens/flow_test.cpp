@@ -481,4 +481,22 @@ TEST_F(FirstRunTest, OnATouchScreenTheHintsTakeFingerSwipesAndTaps) {
   eng::Application::SetPlatform(eng::Platform::Desktop);
 }
 
+// A restart builds the screens again on the font and pictures of the first build:
+// baking the font's atlas at every reload made a restart slow to come back.
+TEST_F(ScreensTest, ARestartKeepsTheInterfaceFontAndPictures) {
+  const std::weak_ptr<eng::Font> font = ui().score->font;
+  const eng::Ref<UIManager> before(&ui());
+  ASSERT_FALSE(font.expired());
+  Press("playBtn");
+  Seconds(1);
+  Die(false);
+  Seconds(1.3f);
+  Press("restartBtn");
+  Seconds(0.5f);
+  ASSERT_FALSE(before) << "the scene was reloaded";
+  EXPECT_FALSE(font.expired());
+  EXPECT_EQ(ui().score->font, font.lock());
+  EXPECT_EQ(ui().bestScore->font, font.lock());
+}
+
 }  // namespace
