@@ -39,6 +39,10 @@ void PlayerController::OnContactEnter(const Contact& contact) {
   CarController* car = other->GetComponent<CarController>();
   // Vehicles swept away by an exploder are out of the game.
   if (!car || car->IsDead) return;
+  // Several parts of the model can reach a vehicle in the same step, and each reports
+  // its touch; the first squashes it (its collider turns into a trigger), the others
+  // are the same hit.
+  if (contact.collider && contact.collider->IsTrigger()) return;
   car->Squeeze();
   if (HasNitro) {
     car->Hurtle();
@@ -86,6 +90,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
   // Outside play a pick-up stays where it is.
   if (!game_link::IsPlaying()) return;
   GameObject* go = other.gameObject();
+  // Taken already by another part of the model in this same step.
+  if (!go->ActiveInHierarchy()) return;
   if (go->CompareTag("Gold")) {
     game_link::AddCoins(1);
     game_link::PlayGoldSound();

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "content/game_scene.h"
+#include "content/physics_layers.h"
 #include "crowd/char_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/math/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/store.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
+#include "services/korvo/coin_manager.h"
 #include "traffic/car_controller.h"
 
 namespace {
@@ -158,6 +161,45 @@ TEST_F(RunToDeath, KeepersCatchAPlayerSlowedByCarsThenItIsContinuedAndRestarted)
 
   RestartAndPlay();
   EXPECT_EQ(deaths, 1);
+}
+
+// Every collider of the animal's model reports its own touch, several in the same
+// step; a vehicle or a coin still counts once.
+TEST_F(RunToDeath, AVehicleOrCoinMetByTheWholeModelCountsOnce) {
+  pc()->timeToReachMaxSpeed = 1e6f;  // the speed stays where the hits put it
+  Korvo::CoinManager* wallet = Korvo::CoinManager::Instance;
+  ASSERT_NE(wallet, nullptr);
+  for (float height : {1.5f, 2.5f, 3.5f}) {
+    SCOPED_TRACE(height);
+    const int coins = wallet->Coins;
+    GameObject* coin = world.CreateObject("TestCoin");
+    coin->SetTag("Gold");
+    coin->SetLayer(GameLayers::kPickUps);
+    // As wide and deep as the animal: every part of the model meets it in one step.
+    coin->AddComponent<eng::BoxCollider>(vec3(3.0f, 3.0f, 12.0f))->SetTrigger(true);
+    const vec3 p = PlayerAt();
+    coin->transform().SetPosition(vec3(float(eng::RoundToInt(p.x / 4) * 4), height, p.z + 3));
+    Frames(3);
+    EXPECT_FALSE(coin->ActiveSelf());
+    EXPECT_EQ(wallet->Coins, coins + 1);
+    world.Destroy(coin);
+  }
+  struct Case {
+    const char* kind;
+    float ahead;
+  } cases[] = {{"Car", 6}, {"Bus", 6}, {"Car", 6.2f}, {"Bus", 6.3f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << " " << k.ahead);
+    const float before = pc()->minSpeed;
+    GameObject* v = Parked(std::string(k.kind) == "Car" ? gm()->carArray : gm()->busArray, k.ahead);
+    Frames(40);
+    ASSERT_EQ(gm()->GameState(), GameState::Playing);
+    ASSERT_TRUE(v->GetComponent<eng::Collider>()->IsTrigger()) << "squashed";
+    EXPECT_NEAR(pc()->minSpeed, std::max(0.0f, before - 2.5f), 1e-3);
+    world.Destroy(v);
+    Frames(1);
+  }
+
 }
 
 }  // namespace
