@@ -1,6 +1,7 @@
 #include "services/ad_manager.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/app/application.h"
 #include "engine/app/log.h"
@@ -16,10 +17,12 @@ AdManager* AdManager::Instance = nullptr;
 AdManager::GameLink AdManager::Game;
 
 namespace {
-// A float in its shortest decimal form: 30 gives "30", 2.5 gives "2.5".
-std::string Shortest(float v) {
+// The play time of the continue event, in whole seconds. It is a multiple of ten, but
+// the death's float arithmetic can leave it a hair off (60 comes out as 59.999996), so
+// it is rounded before it is written: "e_60_seconds_game_rewarded".
+std::string WholeSeconds(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(std::llround(v)));
   return std::string(buf, r.ptr);
 }
 }  // namespace
@@ -225,7 +228,7 @@ bool AdManager::CoinRewardedLoadCheck() {
 void AdManager::GameOverRewardedShow() {
   if (!gameOverRewardedAd || !gameOverRewardedAd->IsLoaded() || !network) return;
   const float t = Game.time10 ? Game.time10() : 0.0f;
-  platform::LogAnalyticsEvent("e_" + Shortest(t) + "_seconds_game_rewarded");
+  platform::LogAnalyticsEvent("e_" + WholeSeconds(t) + "_seconds_game_rewarded");
   network->Show(gameOverRewardedAd);
 }
 

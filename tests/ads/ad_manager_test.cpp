@@ -299,6 +299,30 @@ TEST_F(AdManagerTest, ShowingWhatIsNotLoadedDoesNothing) {
   EXPECT_TRUE(analytics.empty());  // the continue event is logged only with the ad
 }
 
+// The death's arithmetic leaves the play time a hair off its multiple of ten (60 s
+// comes out as 59.999996); the event still names the whole number of seconds.
+TEST_F(AdManagerTest, ContinueEventNamesTheWholeSeconds) {
+  StartAndFill();
+  const struct {
+    float time10;
+    const char* event;
+  } cases[] = {
+      {30.0f, "e_30_seconds_game_rewarded"},   {0.0f, "e_0_seconds_game_rewarded"},
+      {59.999996f, "e_60_seconds_game_rewarded"}, {100.00001f, "e_100_seconds_game_rewarded"},
+      {69.99999f, "e_70_seconds_game_rewarded"},
+  };
+  for (const auto& c : cases) {
+    analytics.clear();
+    time10 = c.time10;
+    ASSERT_TRUE(am->GameOverRewardedLoadCheck()) << c.time10;
+    am->GameOverRewardedShow();
+    EXPECT_EQ(analytics, (std::vector<std::string>{c.event})) << c.time10;
+    ASSERT_TRUE(ads.Showing());
+    ads.Close(ads.Showing());
+    ads.FillAll();
+  }
+}
+
 TEST_F(AdManagerTest, UnitTablePerPlatformAndTestMode) {
   using P = AdManager::AdPlatform;
   using K = AdManager::UnitKind;
