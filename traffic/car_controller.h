@@ -87,4 +87,10 @@ class CarController : public eng::Component {
   // Constraints the template was made with; Hurtle releases them, a reset brings them back.
   eng::Constraints templateConstraints_ = eng::Constraints::None;
   bool haveTemplateConstraints_ = false;
+  // Which lane change the running routines belong to. A routine left over from the
+  // previous change (the swing ends a frame after the slide) must not clear
+  // `isTurning` for the change that has started since.
+  uint32_t laneChange_ = 0;
+  uint32_t JoinLaneChange();
+  void EndLaneChange(uint32_t change);
 };

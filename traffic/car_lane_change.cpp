@@ -70,14 +70,25 @@ void CarController::CheckAndTurn() {
   StartRoutine(Rotate(-side * kYaw));
 }
 
-eng::Routine CarController::Turn(float x) {
+// The first routine of a change opens it; the other, started right after, joins it.
+uint32_t CarController::JoinLaneChange() {
+  if (!isTurning) ++laneChange_;
   isTurning = true;
+  return laneChange_;
+}
+
+void CarController::EndLaneChange(uint32_t change) {
+  if (change == laneChange_) isTurning = false;
+}
+
+eng::Routine CarController::Turn(float x) {
+  const uint32_t change = JoinLaneChange();
   const float startX = transform().Position().x;
   const float endX = startX + x;
   float t = 0;
   for (;;) {
     if (t >= turnTime || stopTurn) {
-      isTurning = false;
+      EndLaneChange(change);
       co_return;
     }
     // The frame's step, also on the first pass inside the physics step that started it.
@@ -90,7 +101,7 @@ eng::Routine CarController::Turn(float x) {
 }
 
 eng::Routine CarController::Rotate(float angle) {
-  isTurning = true;
+  const uint32_t change = JoinLaneChange();
   const eng::quat from = transform().Rotation();
   const eng::quat to = eng::AngleAxis(-angle, eng::kUp);
   const float half = turnTime / 2;
@@ -103,7 +114,7 @@ eng::Routine CarController::Rotate(float angle) {
   float r = 0;
   for (;;) {
     if (r >= half || stopTurn) {
-      isTurning = false;
+      EndLaneChange(change);
       co_return;
     }
     r += eng::Time::FrameDeltaTime();

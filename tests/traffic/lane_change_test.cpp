@@ -1,5 +1,6 @@
 // Lane changes: which side, when not at all, the crash roll, the nitro gate, and the
 // slide and swing themselves.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/collider.h"
@@ -155,4 +156,35 @@ TEST_F(LaneChangeTest, StopTurnEndsBothRoutinesWhereTheVehicleIs) {
   EXPECT_EQ(X(car), x);
   EXPECT_GT(x, -8.0f);
   EXPECT_LT(x, -4.0f);
+}
+
+// Blocked in every lane, a standing vehicle changes lane again as soon as a change
+// ends. The swing outlasts the slide by a frame; that leftover must not let a third
+// change start in the middle of the next one, which would leave the vehicle between
+// two lanes.
+TEST_F(LaneChangeTest, BackToBackChangesEachStartFromALane) {
+  struct Case {
+    float turnTime;
+    int fps;
+  };
+  gm->crashFrequency = 2;
+  for (const Case c : {Case{0.45f, 60}, Case{0.75f, 60}, Case{0.45f, 30}, Case{0.75f, 30}}) {
+    SCOPED_TRACE(testing::Message() << "turnTime " << c.turnTime << " at " << c.fps << " fps");
+    CarController* car = SpawnCar(-8, 0);
+    car->turnTime = c.turnTime;
+    for (float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) Block(x, 6);
+    int starts = 0;
+    float worstOffLane = 0;
+    const eng::EventToken token = CarController::LaneChangeStarted.Subscribe([&](const CarController& v, int) {
+      const float x = v.transform().Position().x;
+      worstOffLane = std::max(worstOffLane, std::fabs(x - 4 * std::round(x / 4)));
+      ++starts;
+    });
+    for (int i = 0; i < 6 * c.fps; ++i) world.Frame(1.0 / c.fps);
+    CarController::LaneChangeStarted.Unsubscribe(token);
+    EXPECT_GE(starts, 5);
+    EXPECT_LT(worstOffLane, 1e-3f);
+    world.DestroyImmediate(car->gameObject());
+    while (eng::GameObject* b = world.Find("Block")) world.DestroyImmediate(b);
+  }
 }
