@@ -49,6 +49,8 @@ void ShareUIController::OnCreate() {
 }
 
 void ShareUIController::OnEnable() {
+  // A new opening shows a new picture: the line about an earlier share goes.
+  Show(statusbar, false);
   if (ImageType == ImageFormat::PNG) LoadImage();
   else StartRoutine(ClipRoutine());
 }

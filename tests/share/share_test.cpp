@@ -283,6 +283,22 @@ TEST_F(Panel, SharingHandsThePictureOverAsScreenshotPngAndSaysWhereItWent) {
   EXPECT_EQ(sheet.shares.size(), 1u);
 }
 
+// The panel opens again for the next death's picture (after a continue): the line
+// about the last share belongs to the earlier picture and is not shown under the new one.
+TEST_F(Panel, ANewOpeningStartsWithoutTheLastSharesStatus) {
+  Make({600, 300}, ShareUIController::ScaleMode::AutoHeight, Picture(1080, 1920));
+  c->Share();
+  ASSERT_TRUE(On(c->statusbar));
+  panel->SetActive(false);
+  c->ImgTex = Picture(1080, 1920);
+  panel->SetActive(true);
+  Frames(1);
+  EXPECT_FALSE(On(c->statusbar));
+  c->Share();
+  EXPECT_TRUE(On(c->statusbar));
+  EXPECT_EQ(sheet.shares.size(), 2u);
+}
+
 TEST_F(Panel, OnTheDesktopThePictureLandsInThePicturesFolderAndTheStatusBarSaysWhere) {
   namespace fs = std::filesystem;
   const fs::path home = fs::temp_directory_path() / ("stompede-home-" + std::to_string(::getpid()));
