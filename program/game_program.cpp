@@ -395,7 +395,8 @@ bool GameProgram::Step() {
     if (const std::string icon = GameIconPath(); !icon.empty()) window_->SetIcon(eng::LoadPng(icon, &iw, &ih), iw, ih);
   }
   if (window_) {
-    if (!window_->PresentedThisFrame()) window_->Present();
+    // A frame that ended in a scene load drew nothing: the last picture stays up.
+    if (!window_->PresentedThisFrame() && world_->DrewLastFrame()) window_->Present();
     if (settings_.finishFrames || !opt_.statsFile.empty()) glFinish();
   }
   // With --trace-every K, a line carries the events of all the frames since the last line.

@@ -298,7 +298,10 @@ void World::Frame(double realDt) {
   EachSystem([&](System* s) { s->Frame(dt); });
   Dispatch(kLate, [](Component* c) { c->OnLateFrame(); });
   EachSystem([&](System* s) { s->LateFrame(); });
-  EachSystem([&](System* s) { s->Render(); });
+  // A scene load at the end of this frame replaces what would be drawn: skip the
+  // picture, and the new scene is drawn a frame sooner after a restart.
+  drew_ = pendingScene_.empty();
+  if (drew_) EachSystem([&](System* s) { s->Render(); });
   EndOfFrame();
   EachSystem([&](System* s) { s->EndFrame(); });
 }

@@ -89,6 +89,9 @@ class World {
   void LoadScene(std::string name);
   void LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
+  // False for a frame that ended in a scene load: it drew nothing (its picture would
+  // have shown the scene that was going), so the screen keeps the last one shown.
+  bool DrewLastFrame() const { return drew_; }
   Event<const std::string&> SceneLoaded;
 
   // --- loop ---
@@ -175,6 +178,7 @@ class World {
   }
   Scheduler scheduler_;
   uint64_t hookCalls_ = 0;
+  bool drew_ = true;
   bool tearingDown_ = false;
 };
 

@@ -171,7 +171,7 @@ void Window::Run(World& world) {
     const double now = pace_->Now();
     world.Frame(now - last);
     last = now;
-    if (!presented_) Present();
+    if (!presented_ && world.DrewLastFrame()) Present();
     WaitForNextFrame();
   }
 }

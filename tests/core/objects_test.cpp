@@ -515,6 +515,33 @@ TEST(Scenes, LoadAtTheEndOfTheFrameKeepsOnlySurvivors) {
   EXPECT_EQ(js.Take(), "level.start service.start level.disable level.destroy level.create level.enable");
 }
 
+// A frame that ends in a scene load draws nothing (its picture would be of the scene
+// about to go); the frames before and after it draw as usual.
+struct RenderCount : System {
+  int renders = 0;
+  void Render() override { ++renders; }
+};
+
+TEST(Scenes, TheFrameThatLoadsASceneDrawsNothing) {
+  World w;
+  w.RegisterScene("game", [](World& world) { world.CreateObject("level"); });
+  w.LoadSceneNow("game");
+  RenderCount& rc = w.GetSystem<RenderCount>();
+  w.Frame(kShortFrame);
+  EXPECT_EQ(rc.renders, 1);
+  EXPECT_TRUE(w.DrewLastFrame());
+  w.LoadScene("game");
+  w.Frame(kShortFrame);
+  EXPECT_EQ(rc.renders, 1);
+  EXPECT_FALSE(w.DrewLastFrame());
+  w.Frame(kShortFrame);
+  EXPECT_EQ(rc.renders, 2);
+  EXPECT_TRUE(w.DrewLastFrame());
+  w.LoadScene("nowhere");  // unknown: nothing is pending, the frame draws
+  w.Frame(kShortFrame);
+  EXPECT_EQ(rc.renders, 3);
+}
+
 TEST(Scenes, TemplatesBelongToTheSceneUnlessKept) {
   World w;
   w.RegisterScene("game", [](World& world) { world.CreateTemplate("made by the scene"); });
