@@ -108,3 +108,28 @@ TEST_F(FollowersTest, NoTemplatesMakeNoFollowers) {
   EXPECT_TRUE(world.FindGameObjectsWithTag("Char").empty());
   EXPECT_TRUE(gm().PeopleForNitro.empty());
 }
+
+TEST_F(FollowersTest, ZooGateStandsUntilTwoSecondsOfPlayHavePassed) {
+  Start();
+  eng::Ref<GameObject> gate(gm().ZooGate());
+  ASSERT_TRUE(gate);
+  const eng::Transform& made = gm().ZooGatePrefab->transform();
+  EXPECT_EQ(gate->transform().Position(), made.Position());
+  EXPECT_EQ(gate->transform().Rotation(), made.Rotation());
+  Frame(5 * 60);  // the start screen: no play yet
+  ASSERT_EQ(gm().GameState(), GameState::Prepare);
+  EXPECT_TRUE(gate);
+
+  gm().StartGame();
+  float timerBefore = gm().GameTimer;
+  int frames = 0;
+  while (gm().ZooGate() && frames < 5 * 60) {
+    timerBefore = gm().GameTimer;
+    Frame(), ++frames;
+  }
+  EXPECT_FALSE(gm().ZooGate());
+  EXPECT_LE(timerBefore, 2.0f);  // still there in the last frame at 2 s or less
+  EXPECT_GT(gm().GameTimer, 2.0f);
+  Frame();
+  EXPECT_FALSE(gate);
+}
