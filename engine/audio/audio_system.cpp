@@ -33,6 +33,13 @@ void QuietSoundLibrary() {
 
 AudioBackend gPreferred = AudioBackend::Live;
 bool gToldNoDevice = false;
+
+// Once per run of the program, however many worlds it makes.
+void TellNoDevice(const std::string& why) {
+  if (gToldNoDevice) return;
+  LogWarning("audio: no sound device (%s); the game plays silently", why.c_str());
+  gToldNoDevice = true;
+}
 constexpr int kSlotBits = 6;  // kMaxVoices = 64 slots; the rest of an id is a serial
 static_assert((1 << kSlotBits) == audio::kMaxVoices);
 }  // namespace
@@ -52,6 +59,8 @@ AudioSystem::AudioSystem() {
 
 AudioSystem::~AudioSystem() {
   if (opening_ && opening_->thread.joinable()) opening_->thread.join();
+  // A run that ended before the opening was taken up still says there is no device.
+  if (opening_ && !opening_->takenUp && !opening_->device) TellNoDevice(opening_->failure);
   if (opening_ && !device_) {
     // Opened after the last frame: nothing was taken up, close what the opener made.
     if (opening_->device) SDL_CloseAudioDevice(opening_->device);
@@ -113,10 +122,7 @@ void AudioSystem::TakeUpDevice(bool wait) {
   }
   if (o.thread.joinable()) o.thread.join();
   if (!o.device) {
-    if (!gToldNoDevice) {
-      LogWarning("audio: no sound device (%s); the game plays silently", o.failure.c_str());
-      gToldNoDevice = true;
-    }
+    TellNoDevice(o.failure);
     LogDebug("audio: silent backend at %d Hz", outRate_);
     o.takenUp = true;
     return;

@@ -439,6 +439,17 @@ TEST(AudioBackendChoice, NoDeviceFallsBackToSilentAndSaysSoOnce) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   AudioSystem::SetPreferredBackend(AudioBackend::Live);
   LogCapture log;
+  auto told = [&] {
+    int n = 0;
+    for (auto& l : log.lines) n += l.find("no sound device") != std::string::npos;
+    return n;
+  };
+  {
+    // Ends before any frame has taken up the opening.
+    World w;
+    w.GetSystem<AudioSystem>();
+  }
+  EXPECT_EQ(told(), 1) << "a run that ends before the opening is taken up still says so";
   for (int run = 0; run < 2; ++run) {
     World w;
     auto* s = w.CreateObject("speaker")->AddComponent<AudioSource>();
@@ -448,9 +459,7 @@ TEST(AudioBackendChoice, NoDeviceFallsBackToSilentAndSaysSoOnce) {
     w.RunFrames(20, clock);
     EXPECT_EQ(s->OneShotCount(), 1) << "the silent fallback keeps time";
   }
-  int told = 0;
-  for (auto& l : log.lines) told += l.find("no sound device") != std::string::npos;
-  EXPECT_LE(told, 1);
+  EXPECT_EQ(told(), 1) << "once per run of the program";
   AudioSystem::SetPreferredBackend(AudioBackend::Silent);
   if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");
