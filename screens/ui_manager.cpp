@@ -320,6 +320,9 @@ void UIManager::ShowPauseMenu() {
     StopRoutine(resumeIE_);
     if (NumImage) NumImage->gameObject()->SetActive(false);
   }
+  // So does the unfreeze still due just after the game screen came up: it would set
+  // the game running under the pause menu.
+  StopRoutine(delayTime_);
   eng::Time::SetTimeScale(0);
   if (PlayerController* p = playerController.Get(); p && !inputHeld_) {
     heldFinishTurn_ = p->finishTurn;

@@ -175,6 +175,28 @@ TEST_F(ScreensTest, BackDuringTheCountdownPausesAndTheCountdownStops) {
   EXPECT_TRUE(Shows("PauseMenu"));
 }
 
+// The game unfreezes 0.08 s after its screen comes up (a start, a continue); a pause
+// in that moment keeps it frozen under the pause menu, and the resume unfreezes it.
+TEST_F(ScreensTest, APauseRightAfterTheGameScreenComesUpStaysFrozen) {
+  auto pauseAtOnce = [&] {
+    Back();  // two frames: within the 0.08 s
+    ASSERT_TRUE(Shows("PauseMenu"));
+    Seconds(0.5f);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    Press("ResumeGame");
+    Seconds(1.6f);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+  };
+  Press("playBtn");
+  pauseAtOnce();
+  Seconds(1);
+  Die(false);
+  Seconds(1.3f);
+  Press("RewardedGameOver");
+  ASSERT_EQ(gm().GameState(), GameState::Playing);
+  pauseAtOnce();
+}
+
 TEST_F(ScreensTest, BackToMenuUnfreezesStopsTheMusicAndReloadsToTheStartScreen) {
   Press("playBtn");
   Seconds(0.5f);
