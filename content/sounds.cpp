@@ -1,5 +1,8 @@
 #include "content/sounds.h"
 
+#include <future>
+#include <mutex>
+
 #include "engine/audio/synth.h"
 #include "services/korvo/sound_manager.h"
 
@@ -118,9 +121,20 @@ GameSounds Make() {
 
 }  // namespace
 
+namespace {
+std::once_flag gStarted;
+std::shared_future<GameSounds> gSounds;
+
+void Start(std::launch how) {
+  std::call_once(gStarted, [how] { gSounds = std::async(how, Make).share(); });
+}
+}  // namespace
+
+void PrepareSoundsInBackground() { Start(std::launch::async); }
+
 const GameSounds& Sounds() {
-  static const GameSounds sounds = Make();
-  return sounds;
+  Start(std::launch::deferred);  // made here and now unless a start-up began it
+  return gSounds.get();
 }
 
 void AssignSounds(Korvo::SoundManager& manager) {

@@ -14,7 +14,11 @@ struct GameSounds {
   std::array<eng::AudioClipPtr, 16> clips;
 };
 
-// Made on the first call; every later call returns the same clips.
+// Starts synthesizing the clips on a thread of their own, so that the window and the
+// scene are made meanwhile; the synthesizer uses no state of the game's.
+void PrepareSoundsInBackground();
+// Made on the first call (or waited for, when begun in the background); every later
+// call returns the same clips.
 const GameSounds& Sounds();
 // Fills every slot of `manager` with its clip.
 void AssignSounds(Korvo::SoundManager& manager);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "content/game_scene.h"
+#include "content/sounds.h"
 #include "engine/app/application.h"
 #include "engine/app/excerpt.h"
 #include "engine/app/log.h"
@@ -204,6 +205,8 @@ bool GameProgram::Open(std::string& error) {
   const std::string tuningPath = replaying_               ? replayFolder_.TuningPath()
                                  : opt_.tuningFile.empty() ? DefaultTuningPath()
                                                            : opt_.tuningFile;
+  // The sounds take a while to synthesize: they are made while the window opens.
+  PrepareSoundsInBackground();
   if (!PrepareGameContent(tuningPath, error)) return false;
   if (!eng::Store::Open(replaying_ ? replayFolder_.Dir() : opt_.dataDir))
     eng::LogWarning("settings stay in memory for this run");
