@@ -119,7 +119,9 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
       SCOPED_TRACE(step);
       // Whatever was taken for the car slot turns like a car; the new bus and tanker slower.
       EXPECT_FLOAT_EQ(car->turnTime, gm().turnTime * (step == 0 ? 3.0f : 5.0f));
-      if (step++ > 0) EXPECT_FALSE(car->IsParked());
+      if (step++ > 0) {
+        EXPECT_FALSE(car->IsParked());
+      }
       if (car->IsParked()) {
         ++parked;
         EXPECT_EQ(std::fabs(x), 8.0f);
@@ -131,7 +133,9 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
         ++driving;
         EXPECT_EQ(car->speed, gm().GetCarSpeed());
         // A car in an outer lane always parks at this chance.
-        if (step == 1) EXPECT_LT(std::fabs(x), 8.0f);
+        if (step == 1) {
+          EXPECT_LT(std::fabs(x), 8.0f);
+        }
       }
     }
     known = now;

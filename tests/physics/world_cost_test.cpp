@@ -99,7 +99,9 @@ TEST_F(WorldCostTest, ABodyAtRestSleepsAndWhateverGameCodeDoesWakesIt) {
     c.wake(box);
     Step(3);
     EXPECT_FALSE(rb->IsSleeping());
-    if (c.moves) EXPECT_GT(glm::length(box->transform().Position() - before), 0.01f);
+    if (c.moves) {
+      EXPECT_GT(glm::length(box->transform().Position() - before), 0.01f);
+    }
   }
 }
 

@@ -61,7 +61,9 @@ TEST_F(WaterFixture, SomeSegmentsCarryTheRiverAndAMovedSegmentChoosesAgain) {
   for (int i = 0; i < 1000; ++i) {
     const bool has = rc->CarriesRiver(20.0f * float(i));
     EXPECT_EQ(has, rc->CarriesRiver(20.0f * float(i) + 0.3f)) << "a tilted segment sits a hair off its place";
-    if (i < 3) EXPECT_FALSE(has) << "dry land at the start";
+    if (i < 3) {
+      EXPECT_FALSE(has) << "dry land at the start";
+    }
     wet += has;
     runs = has ? runs + 1 : 0;
     longest = std::max(longest, runs);
