@@ -23,7 +23,7 @@ std::string SavedLine(const std::string& location) {
   if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
     const std::string h = home;
     if (folder.compare(0, h.size(), h) == 0 && (folder.size() == h.size() || folder[h.size()] == '/'))
-      folder.replace(0, h.size(), "~");
+      folder = std::string(1, '~').append(folder, h.size());
   }
   return "Saved as " + location.substr(slash + 1) + "\nin " + folder;
 }

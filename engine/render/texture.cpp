@@ -30,10 +30,9 @@ Texture::Texture(int width, int height, Painter painter, TextureFormat format)
 }
 
 void Texture::PaintNow() const {
-  if (!painter_) return;
-  const Painter paint = std::move(painter_);
-  painter_ = nullptr;
-  std::vector<uint8_t> px = paint();
+  if (!painter_ || painted_) return;
+  painted_ = true;
+  std::vector<uint8_t> px = painter_();
   const size_t want = size_t(width_) * size_t(height_) * size_t(Channels());
   if (px.size() != want) {
     LogError("texture %dx%d: its painter gave %zu bytes, %zu expected", width_, height_, px.size(), want);
@@ -106,6 +105,12 @@ uint32_t Texture::GlId() {
       const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : GL_RGB;
       glTexImage2D(GL_TEXTURE_2D, 0, format_ == TextureFormat::RGBA8 ? GL_RGBA8 : GL_RGB8, width_, height_, 0, fmt,
                    GL_UNSIGNED_BYTE, flipped.data());
+      if (painter_) {
+        // The driver has the picture; the painter can make it again if it is read.
+        pixels_.clear();
+        pixels_.shrink_to_fit();
+        painted_ = false;
+      }
     }
     uploaded_ = version_;
   }

@@ -20,6 +20,7 @@ class Texture {
   Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format = TextureFormat::RGBA8);
   // A picture painted on first need (drawn or its pixels read), for pictures that a
   // run may never show: a game-over title costs nothing until the game is over.
+  // Once uploaded its pixels leave memory; a later read paints them again.
   using Painter = std::function<std::vector<uint8_t>()>;
   Texture(int width, int height, Painter painter, TextureFormat format = TextureFormat::RGBA8);
   ~Texture();
@@ -40,8 +41,9 @@ class Texture {
     PaintNow();
     return pixels_;
   }
-  // False while a painted picture waits for its first need.
-  bool IsPainted() const { return !painter_; }
+  // False while a painted picture's pixels are not in memory (not needed yet, or
+  // handed to the driver).
+  bool PixelsInMemory() const { return !painter_ || painted_; }
   bool SetPixels(std::vector<uint8_t> pixels);
   // Resizes (pixels cleared to zero).
   void Reinitialize(int width, int height);
@@ -61,6 +63,7 @@ class Texture {
   FilterMode filter_ = FilterMode::Bilinear;
   mutable std::vector<uint8_t> pixels_;
   mutable Painter painter_;
+  mutable bool painted_ = false;
   uint32_t version_ = 1, uploaded_ = 0, context_ = 0, id_ = 0;
   bool gpuOwned_ = false;  // pixels live on the GPU (a render target's colour)
 };

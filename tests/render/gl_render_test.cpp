@@ -320,14 +320,24 @@ TEST_F(GlRender, PaintedTextureIsPaintedOnFirstDrawOnly) {
   r->gameObject()->SetActive(false);
   world->Frame(0.016);
   EXPECT_EQ(painted, 0) << "not drawn, not painted";
-  EXPECT_FALSE(tex->IsPainted());
+  EXPECT_FALSE(tex->PixelsInMemory());
   r->gameObject()->SetActive(true);
   Shoot();
   Shoot();
-  EXPECT_EQ(painted, 1);
-  EXPECT_TRUE(tex->IsPainted());
+  EXPECT_EQ(painted, 1) << "painted once for its upload";
+  EXPECT_FALSE(tex->PixelsInMemory()) << "uploaded pixels leave memory";
   ExpectRgb(At(cam->WorldToScreenPoint(vec3(-2, 2, 8))), Rgb(255, 0, 0), 2, "painted top row, first column");
   ExpectRgb(At(cam->WorldToScreenPoint(vec3(-2, -2, 8))), Rgb(0, 0, 255), 2, "painted bottom row, first column");
+  // A read after the upload paints again; a change of filter uploads again from it.
+  EXPECT_EQ(tex->Pixels()[0], 255);
+  EXPECT_EQ(painted, 2);
+  tex->SetFilter(FilterMode::Bilinear);
+  Shoot();
+  EXPECT_EQ(painted, 2) << "the pixels read were still there for the new upload";
+  tex->SetFilter(FilterMode::Point);
+  Shoot();
+  EXPECT_EQ(painted, 3) << "painted again for an upload after its pixels left";
+  ExpectRgb(At(cam->WorldToScreenPoint(vec3(-2, 2, 8))), Rgb(255, 0, 0), 2, "repainted top row, first column");
 }
 
 TEST(PaintedTexture, ReadingPaintsOnceAndBadPaintersLeaveABlank) {

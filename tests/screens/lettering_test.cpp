@@ -23,7 +23,7 @@ TEST(Lettering, OutlineRunsAllRoundAtItsWidthAndNoFurther) {
   const eng::vec4 fill(1, 1, 0, 1), ink(0, 0, 1, 1);
   eng::TexturePtr t = ui_art::Lettering("I", 100, fill, ink, outline);
   ASSERT_TRUE(t);
-  EXPECT_FALSE(t->IsPainted()) << "painted before anything needed it";
+  EXPECT_FALSE(t->PixelsInMemory()) << "painted before anything needed it";
   const int w = t->Width(), h = t->Height();
   const int y = h / 2;
   // Walk in from the left at mid-height: clear, then outline, then fill.
