@@ -433,11 +433,12 @@ void BuildSettings(Builder& b, UIManager& u, GameObject* main) {
           TextAnchor::MiddleCenter, false);
   b.Label(b.Element("MusicLabel", panel, {0.5f, 1}, {150, -440}, {280, 70}), "MUSIC", 48, ui_art::kInk,
           TextAnchor::MiddleCenter, false);
-  // For players who need a steady picture: no shake, no blur, no colour cycle.
-  u.reducedMotionOffBtn = b.PillButton("reducedMotionOffBtn", panel, {0.5f, 1}, {0, -610}, {640, 130},
+  // For players who need a steady picture: no shake, no blur, no colour cycle. Wide enough
+  // that "ON", beside its tick, stays on one line like "OFF".
+  u.reducedMotionOffBtn = b.PillButton("reducedMotionOffBtn", panel, {0.5f, 1}, {0, -610}, {720, 130},
                                        vec4(0.6f, 0.6f, 0.62f, 1), "REDUCED MOTION: OFF", Icon::None,
                                        &UIManager::ToggleReducedMotion);
-  u.reducedMotionOnBtn = b.PillButton("reducedMotionOnBtn", panel, {0.5f, 1}, {0, -610}, {640, 130}, ui_art::kGreen,
+  u.reducedMotionOnBtn = b.PillButton("reducedMotionOnBtn", panel, {0.5f, 1}, {0, -610}, {720, 130}, ui_art::kGreen,
                                       "REDUCED MOTION: ON", Icon::Check, &UIManager::ToggleReducedMotion);
   u.reducedMotionOnBtn->SetActive(false);
   b.RoundButton("HideSettingsUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed, &UIManager::HideSettingsUI);

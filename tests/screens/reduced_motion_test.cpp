@@ -5,6 +5,8 @@
 #include "engine/render/effects.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "player/camera_controller.h"
 #include "services/motion_preference.h"
 
@@ -65,6 +67,23 @@ TEST_F(ScreensTest, ReducedMotionStillsTheTitleTheShakeAndTheBlur) {
   const eng::vec3 before = cam->transform().Position();
   cam->GetComponent<CameraController>()->ShakeCamera();
   EXPECT_NE(cam->transform().Position(), before) << "a shake moves the camera";
+}
+
+// Every caption of the settings panel, with the switch either way, fits its box on one
+// line: a caption that wraps spills over its pill.
+TEST_F(ScreensTest, SettingsCaptionsFitOnOneLineEitherWay) {
+  Press("ShowSettingsUI");
+  for (const char* press : {"", "reducedMotionOffBtn"}) {
+    if (*press) Press(press);
+    int checked = 0;
+    for (eng::Text* t : ui().settingsUI->GetComponentsInChildren<eng::Text>()) {
+      auto* r = t->gameObject()->GetComponent<eng::RectTransform>();
+      if (!r || t->text.empty()) continue;
+      ++checked;
+      EXPECT_LE(t->PreferredSize().x, r->Size().x) << '"' << t->text << '"';
+    }
+    EXPECT_GE(checked, 4) << (*press ? press : "at first");
+  }
 }
 
 }  // namespace
