@@ -77,7 +77,9 @@ ShareResult PicturesShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int 
   const std::string stem = name.substr(0, name.size() - 4);
   const std::string base = folder_ + "/" + stem + "-" + Timestamp();
   for (int n = 1; n <= 1000 && !r.shared; ++n) {
-    const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::string path = base;
+    if (n > 1) path.append("-").append(std::to_string(n));
+    path.append(".png");
     if (::link(tmp.c_str(), path.c_str()) == 0) {
       r.shared = true;
       r.location = path;

@@ -194,8 +194,12 @@ TEST_F(PhoneAds, WithNoPeriodAnInterstitialShowsAtTheRestartAndFreezesTheGameTil
   ASSERT_GE(loaded.size(), 2u);
   EXPECT_GE(opened[0], loaded[1]);
   for (const Line& l : lines) {
-    if (l.t > opened[0] + 0.05 && l.t < closed[0]) EXPECT_EQ(l.j["timeScale"], 0) << l.t;
-    if (l.t > closed[0] + 0.05) EXPECT_EQ(l.j["timeScale"], 1) << l.t;
+    if (l.t > opened[0] + 0.05 && l.t < closed[0]) {
+      EXPECT_EQ(l.j["timeScale"], 0) << l.t;
+    }
+    if (l.t > closed[0] + 0.05) {
+      EXPECT_EQ(l.j["timeScale"], 1) << l.t;
+    }
   }
   // Closing asks for the next one at once.
   EXPECT_FALSE(When(lines, [&](const json& e) { return IsAd(e, "interstitial", "requested"); }).empty());

@@ -20,7 +20,8 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
   const std::string dir = ::testing::TempDir() + "stompede_stats_" + std::to_string(getpid()) + "/";
   fs::create_directories(dir);
   const std::string stats = dir + "stats.json";
-  const std::string cmd = "'" + (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string() +
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string();
+  const std::string cmd = std::string("'").append(program) +
                           "' --headless --autoplay --frames 120 --seed 2 --data-dir '" + dir + "data' --stats '" +
                           stats + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
@@ -43,7 +44,7 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
   EXPECT_FALSE(m["samples"].empty());
 
   // A stats file that cannot be written stops the run before it starts, as a trace does.
-  const std::string bad = "'" + (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string() +
+  const std::string bad = std::string("'").append(program) +
                           "' --headless --frames 5 --data-dir '" + dir + "data' --stats '" + dir +
                           "no/such/folder/stats.json' >/dev/null 2>&1";
   const int badStatus = std::system(bad.c_str());
