@@ -1,6 +1,7 @@
 #pragma once
 // Textures keep their pixels on the CPU (so headless runs and read-backs work) and
-// upload on first use. A RenderTexture is a colour texture plus a depth buffer that a
+// upload on first use; a painted one makes its pixels when first needed and lets them
+// go once uploaded. A RenderTexture is a colour texture plus a depth buffer that a
 // camera can draw into.
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@ class Texture {
   Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format = TextureFormat::RGBA8);
   // A picture painted on first need (drawn or its pixels read), for pictures that a
   // run may never show: a game-over title costs nothing until the game is over.
-  // Once uploaded its pixels leave memory; a later read paints them again.
+  // Once uploaded its pixels leave memory; a later read paints them again (so a
+  // reference from Pixels() lasts until the texture is next drawn).
   using Painter = std::function<std::vector<uint8_t>()>;
   Texture(int width, int height, Painter painter, TextureFormat format = TextureFormat::RGBA8);
   ~Texture();
