@@ -32,7 +32,7 @@ struct Palette {
 enum class Gait { Gallop, Pace, Amble };
 
 // Sizes in voxels; the run cycle in seconds and degrees.
-struct AnimalSpec {
+struct AnimalLook {
   const char* name;
   int price;
   bool isFree;
@@ -44,7 +44,7 @@ struct AnimalSpec {
   Gait gait;
   float stride, swing, bob;
   // Extra voxels on the body and the head (horns, ears, stripes, humps ...).
-  std::function<void(VoxelBuilder& body, VoxelBuilder& head, const AnimalSpec& s)> decorate;
+  std::function<void(VoxelBuilder& body, VoxelBuilder& head, const AnimalLook& s)> decorate;
 };
 
 struct Part {
@@ -55,7 +55,7 @@ struct Part {
   vec3 colliderCenter{0.0f};
 };
 
-std::vector<Part> AnimalParts(const AnimalSpec& s, float floorY) {
+std::vector<Part> AnimalParts(const AnimalLook& s, float floorY) {
   const Palette& p = s.palette;
   const float hipY = s.legL * kVoxel + floorY;
   const float bodyY = hipY - 0.1f;
@@ -107,7 +107,7 @@ std::vector<Part> AnimalParts(const AnimalSpec& s, float floorY) {
 
 // --- the eight animals -------------------------------------------------------------
 
-void Horns(VoxelBuilder& head, const AnimalSpec& s, vec4 c) {
+void Horns(VoxelBuilder& head, const AnimalLook& s, vec4 c) {
   const int hhw = s.headW / 2, top = s.headH - 3;
   head.Fill({-hhw - 3, top, 2}, {-hhw - 1, top, 2}, c);
   head.Fill({hhw, top, 2}, {hhw + 2, top, 2}, c);
@@ -117,7 +117,7 @@ void Horns(VoxelBuilder& head, const AnimalSpec& s, vec4 c) {
   }
 }
 
-void Ears(VoxelBuilder& head, const AnimalSpec& s, vec4 c, int size) {
+void Ears(VoxelBuilder& head, const AnimalLook& s, vec4 c, int size) {
   const int hhw = s.headW / 2, top = s.headH - 3;
   for (int i = 0; i < size; ++i) {
     head.Fill({-hhw + 1 - i, top + 1, 1}, {-hhw + 1 - i, top + size - i, 1}, c);
@@ -125,13 +125,13 @@ void Ears(VoxelBuilder& head, const AnimalSpec& s, vec4 c, int size) {
   }
 }
 
-std::vector<AnimalSpec> Specs() {
-  std::vector<AnimalSpec> out;
+std::vector<AnimalLook> Looks() {
+  std::vector<AnimalLook> out;
   // 0: the bull, free: barrel body, shoulder hump, pale horns.
   out.push_back({"Bull", 0, true,
                  {Rgb(140, 82, 44), Rgb(222, 190, 150), Rgb(70, 40, 24), Rgb(245, 236, 210), Rgb(20, 20, 20)},
                  8, 7, 14, 6, 1, 6, 6, 5, 2, 0, Gait::Gallop, 0.42f, 35, 0.18f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-4, 7, -6}, {3, 7, 1}, s.palette.hide);
                    b.Fill({-4, 3, 2}, {3, 3, 2}, s.palette.dark);
                    Horns(h, s, s.palette.horn);
@@ -140,7 +140,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Pig", 250, false,
                  {Rgb(240, 160, 170), Rgb(250, 196, 200), Rgb(180, 90, 110), Rgb(250, 196, 200), Rgb(30, 20, 20)},
                  8, 6, 12, 3, 1, 6, 6, 3, 1, 0, Gait::Amble, 0.28f, 40, 0.12f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-3, 6, -4}, {2, 6, 3}, s.palette.hide);  // round back
                    h.Fill({-2, -2, 3}, {1, 0, 3}, s.palette.belly);  // the flat snout
                    h.Set(-1, -1, 4, s.palette.dark);
@@ -152,7 +152,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Sheep", 400, false,
                  {Rgb(60, 56, 56), Rgb(235, 232, 222), Rgb(40, 36, 36), Rgb(250, 248, 240), Rgb(250, 250, 250)},
                  8, 6, 12, 5, 1, 4, 5, 4, 1, 0, Gait::Gallop, 0.34f, 30, 0.2f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    const vec4 wool = s.palette.horn, shade = Rgb(222, 218, 206);
                    b.Fill({-4, 0, -6}, {3, 5, 5}, wool);
                    for (int x = -5; x <= 4; ++x)  // lumpy fleece
@@ -167,7 +167,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Zebra", 650, false,
                  {Rgb(245, 245, 240), Rgb(235, 235, 228), Rgb(25, 25, 28), Rgb(25, 25, 28), Rgb(10, 10, 10)},
                  6, 6, 14, 7, 1, 4, 5, 6, 2, 2, Gait::Gallop, 0.38f, 42, 0.16f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    for (int z = -7; z <= 6; z += 3)  // stripes from the back down both flanks
                      for (int y = 1; y < 6; ++y)
                        for (int x : {-3, 2}) b.Set(x, y, z + (y < 3 ? 1 : 0), s.palette.dark);
@@ -181,7 +181,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Camel", 900, false,
                  {Rgb(205, 160, 100), Rgb(225, 190, 135), Rgb(130, 95, 55), Rgb(225, 190, 135), Rgb(25, 20, 15)},
                  6, 5, 14, 9, 1, 4, 4, 5, 2, 5, Gait::Pace, 0.5f, 30, 0.22f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-2, 5, -4}, {1, 7, -1}, s.palette.hide);
                    b.Fill({-2, 5, 1}, {1, 7, 4}, s.palette.hide);
                    b.Fill({-1, 8, -3}, {0, 8, -2}, s.palette.belly);
@@ -193,7 +193,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Rhino", 1400, false,
                  {Rgb(120, 120, 128), Rgb(150, 150, 156), Rgb(70, 70, 76), Rgb(235, 228, 205), Rgb(15, 15, 15)},
                  10, 7, 15, 4, 2, 6, 5, 5, 2, 0, Gait::Gallop, 0.44f, 28, 0.14f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-4, 7, -5}, {3, 7, 3}, s.palette.hide);
                    b.Fill({-5, 2, 1}, {4, 2, 1}, s.palette.dark);  // skin folds
                    b.Fill({-5, 2, -4}, {4, 2, -4}, s.palette.dark);
@@ -206,7 +206,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Giraffe", 2000, false,
                  {Rgb(235, 190, 80), Rgb(245, 220, 150), Rgb(140, 80, 35), Rgb(140, 80, 35), Rgb(15, 10, 5)},
                  6, 5, 12, 11, 1, 4, 4, 5, 1, 12, Gait::Pace, 0.56f, 26, 0.2f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-1, 4, 4}, {0, 16, 5}, s.palette.hide);  // the neck
                    for (int y = 0; y < 17; y += 3)
                      for (int z = -6; z <= 5; z += 3) {
@@ -222,7 +222,7 @@ std::vector<AnimalSpec> Specs() {
   out.push_back({"Elephant", 3000, false,
                  {Rgb(140, 145, 160), Rgb(160, 165, 178), Rgb(90, 95, 110), Rgb(250, 245, 230), Rgb(20, 20, 25)},
                  12, 9, 14, 6, 2, 8, 7, 4, 0, 1, Gait::Amble, 0.5f, 24, 0.14f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalSpec& s) {
+                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-5, 9, -5}, {4, 9, 4}, s.palette.hide);
                    h.Fill({-7, -3, 1}, {-5, 4, 2}, s.palette.belly);  // the ears
                    h.Fill({4, -3, 1}, {6, 4, 2}, s.palette.belly);
@@ -261,7 +261,7 @@ AnimationTrack RotationTrack(const std::string& path, const std::vector<std::pai
 
 // Gallop: diagonal legs swing together. Pace: the legs of one side together (camel,
 // giraffe). Amble: each leg a quarter stride after the one before (pig, elephant).
-std::shared_ptr<AnimationClip> RunClip(const std::vector<Part>& parts, const AnimalSpec& s) {
+std::shared_ptr<AnimationClip> RunClip(const std::vector<Part>& parts, const AnimalLook& s) {
   auto c = std::make_shared<AnimationClip>("run", true);
   const float stride = s.stride, h = stride / 2, q = stride / 4;
   const float bob = s.bob;
@@ -345,7 +345,7 @@ std::shared_ptr<AnimationClip> LeanClip(const char* name, const std::vector<Part
 
 // The states and parameters the player drives: "GameStart" starts the run; "jump",
 // "turn_left" and "turn_right" are held for a moment by the player's routines.
-std::shared_ptr<AnimatorController> RiderController(const std::vector<Part>& parts, const AnimalSpec& s) {
+std::shared_ptr<AnimatorController> RiderController(const std::vector<Part>& parts, const AnimalLook& s) {
   auto ac = std::make_shared<AnimatorController>();
   ac->AddParameter("GameStart", AnimatorParameterType::Bool);
   ac->AddParameter("jump", AnimatorParameterType::Bool);
@@ -388,7 +388,7 @@ void AddParts(World& world, GameObject* root, const std::vector<Part>& parts, co
   }
 }
 
-Character* AddRecord(GameObject* go, const AnimalSpec& s) {
+Character* AddRecord(GameObject* go, const AnimalLook& s) {
   auto* record = go->AddComponent<Character>();
   record->characterName = s.name;
   record->price = s.price;
@@ -399,7 +399,7 @@ Character* AddRecord(GameObject* go, const AnimalSpec& s) {
 // The display model: child 0 an empty anchor, child 1 the animal (the carousel puts
 // that child on its render layer). The pig and the giraffe are modelled about their
 // middle; the carousel raises them back onto the floor line.
-GameObject* MakeMarketModel(World& world, const AnimalSpec& s, int index, const MaterialPtr& material) {
+GameObject* MakeMarketModel(World& world, const AnimalLook& s, int index, const MaterialPtr& material) {
   GameObject* root = world.CreateTemplate(std::string(s.name) + "Market");
   world.CreateObject("Anchor", root);
   GameObject* model = world.CreateObject("Model", root);
@@ -415,9 +415,9 @@ GameObject* MakeMarketModel(World& world, const AnimalSpec& s, int index, const 
 
 std::vector<GameObject*> MakeAnimalTemplates(World& world) {
   std::vector<GameObject*> out;
-  const std::vector<AnimalSpec> specs = Specs();
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const AnimalSpec& s = specs[i];
+  const std::vector<AnimalLook> looks = Looks();
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const AnimalLook& s = looks[i];
     auto material = std::make_shared<Material>(std::string(s.name) + "Hide", vec4(1.0f));
     GameObject* root = world.CreateTemplate(s.name);
     const std::vector<Part> parts = AnimalParts(s, 0.0f);

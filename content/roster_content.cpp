@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/animal_content.h"
+#include "content/panel_parts.h"
 #include "content/ui_art.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -20,6 +21,10 @@ using namespace eng;
 
 namespace {
 
+using panel_parts::Element;
+using panel_parts::Label;
+using panel_parts::Picture;
+
 constexpr int kCarouselLayer = 8;
 // Far off the road on its own: no game camera ever looks this way.
 const vec3 kStage{0, 0, -5000};
@@ -35,33 +40,6 @@ class StageWithView : public Component {
     if (stage) stage->SetActive(false);
   }
 };
-
-GameObject* Element(World& w, const char* name, GameObject* parent, vec2 anchor, vec2 pos, vec2 size) {
-  GameObject* go = w.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Place(anchor, pos, size);
-  return go;
-}
-
-Text* Label(GameObject* go, const std::string& s, float size, vec4 color = ui_art::kWhite) {
-  auto* t = go->AddComponent<Text>();
-  t->text = s;
-  t->font = Font::Default(true);
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = TextAnchor::MiddleCenter;
-  t->wrap = false;
-  t->outline = true;
-  t->outlineColor = ui_art::kInk;
-  t->outlineWidth = size * 0.07f;
-  return t;
-}
-
-Image* Picture(GameObject* go, const TexturePtr& tex, vec4 color = vec4(1.0f)) {
-  auto* img = go->AddComponent<Image>();
-  img->SetTexture(tex);
-  img->color = color;
-  return img;
-}
 
 // A pill button in the screens' look, its label centred; `onClick` after the click sound.
 GameObject* Pill(World& w, const char* name, GameObject* parent, vec2 anchor, vec2 pos, vec2 size, vec4 fill,

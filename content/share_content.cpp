@@ -1,5 +1,7 @@
 #include "content/share_content.h"
 
+#include "content/panel_parts.h"
+
 #include <functional>
 #include <string>
 
@@ -18,36 +20,13 @@ using namespace eng;
 
 namespace {
 
+using panel_parts::Element;
+using panel_parts::Label;
+using panel_parts::Picture;
+
 // The frame's width on the game-over screen; its height follows the picture.
 constexpr float kFrameWidth = 440;
 constexpr float kPanelHeight = 1320;
-
-GameObject* Element(World& w, const char* name, GameObject* parent, vec2 anchor, vec2 pos, vec2 size) {
-  GameObject* go = w.CreateObject(name, parent);
-  go->AddComponent<RectTransform>()->Place(anchor, pos, size);
-  return go;
-}
-
-Text* Label(GameObject* go, const std::string& s, float size, vec4 color = ui_art::kWhite, bool wrap = false) {
-  auto* t = go->AddComponent<Text>();
-  t->text = s;
-  t->font = Font::Default(true);
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = TextAnchor::MiddleCenter;
-  t->wrap = wrap;
-  t->outline = true;
-  t->outlineColor = ui_art::kInk;
-  t->outlineWidth = size * 0.07f;
-  return t;
-}
-
-Image* Picture(GameObject* go, const TexturePtr& tex, vec4 color = vec4(1.0f)) {
-  auto* img = go->AddComponent<Image>();
-  img->SetTexture(tex);
-  img->color = color;
-  return img;
-}
 
 GameObject* SmallButton(World& w, const char* name, GameObject* parent, vec2 pos, vec2 size, vec4 fill,
                         const std::string& label, std::function<void()> onClick) {

@@ -74,7 +74,7 @@ MeshPtr Wheel() { return eng::MakeCylinder(0.42f, 0.36f, 8, kTyre); }
 
 // --- vehicles --------------------------------------------------------------------------
 
-struct VehicleSpec {
+struct VehicleKind {
   const char* name;
   const char* tag;
   vec3 size;  // normal size: width, height, length
@@ -82,24 +82,24 @@ struct VehicleSpec {
   float rayDistance;
 };
 
-GameObject* MakeVehicle(eng::World& w, const VehicleSpec& spec, const std::function<MeshPtr(vec3)>& mesh) {
+GameObject* MakeVehicle(eng::World& w, const VehicleKind& kind, const std::function<MeshPtr(vec3)>& mesh) {
   AssetCache& cache = AssetCache::Get();
-  const bool big = std::string(spec.tag) != "Car";
+  const bool big = std::string(kind.tag) != "Car";
   const vec3 scale = big ? CarController::kBigScale : CarController::kCarScale;
   const vec3 inv = 1.0f / scale;
-  GameObject* t = w.CreateTemplate(spec.name);
-  t->SetTag(spec.tag);
+  GameObject* t = w.CreateTemplate(kind.name);
+  t->SetTag(kind.tag);
   t->SetLayer(GameLayers::kVehicles);
   t->transform().SetLocalScale(scale);
-  t->AddComponent<eng::MeshRenderer>(cache.Mesh(std::string("vehicle.") + spec.name, [&] { return mesh(inv); }),
+  t->AddComponent<eng::MeshRenderer>(cache.Mesh(std::string("vehicle.") + kind.name, [&] { return mesh(inv); }),
                                      cache.Material("vehicles"));
-  t->AddComponent<eng::BoxCollider>(spec.size * inv, vec3(0, spec.size.y / 2, 0) * inv);
+  t->AddComponent<eng::BoxCollider>(kind.size * inv, vec3(0, kind.size.y / 2, 0) * inv);
   auto* body = t->AddComponent<eng::RigidBody>();
-  body->SetMass(spec.mass);
+  body->SetMass(kind.mass);
   // Vehicles slide and fall but never tip over while they drive.
   body->SetConstraints(eng::Constraints::FreezeRotation);
   auto* car = t->AddComponent<CarController>();
-  car->rayDistance = spec.rayDistance;
+  car->rayDistance = kind.rayDistance;
   return t;
 }
 
@@ -316,11 +316,11 @@ GameObject* MakePattern(eng::World& w, const GoldPatternData& data, GameObject* 
 TrafficContent BuildTrafficContent(eng::World& w) {
   TrafficContent tc;
   // Look-ahead reaches from the vehicle's middle to a few lengths ahead of its nose.
-  const VehicleSpec saloon{"Saloon", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
-  const VehicleSpec taxi{"Taxi", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
-  const VehicleSpec van{"Van", "Car", {2.4f, 2.4f, 5.1f}, 2.0f, 8.5f};
-  const VehicleSpec bus{"Bus", "Bus", {2.9f, 3.4f, 10.2f}, 5.0f, 12.0f};
-  const VehicleSpec tanker{"Tanker", "Tanker", {2.8f, 3.5f, 10.0f}, 6.0f, 12.0f};
+  const VehicleKind saloon{"Saloon", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
+  const VehicleKind taxi{"Taxi", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
+  const VehicleKind van{"Van", "Car", {2.4f, 2.4f, 5.1f}, 2.0f, 8.5f};
+  const VehicleKind bus{"Bus", "Bus", {2.9f, 3.4f, 10.2f}, 5.0f, 12.0f};
+  const VehicleKind tanker{"Tanker", "Tanker", {2.8f, 3.5f, 10.0f}, 6.0f, 12.0f};
   tc.cars.emplace_back(MakeVehicle(w, saloon, [](vec3 s) { return SaloonMesh(s, kSaloonRed, false); }));
   tc.cars.emplace_back(MakeVehicle(w, taxi, [](vec3 s) { return SaloonMesh(s, kTaxiYellow, true); }));
   tc.cars.emplace_back(MakeVehicle(w, van, VanMesh));
