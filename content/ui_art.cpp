@@ -1,9 +1,11 @@
 #include "content/ui_art.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -26,21 +28,44 @@ constexpr float kPi = 3.14159265f;
 
 // A straight-alpha RGBA picture that shapes are painted onto, each given by its
 // signed distance in pixels (negative inside), anti-aliased over one pixel.
+bool g_blockPainting = true;
+
 class Raster {
  public:
+  static constexpr int kBlock = 8;
   Raster(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h), vec4(0.0f)) {}
   int W() const { return w_; }
   int H() const { return h_; }
 
+  // Shapes are painted block by block. A distance changes by at most one pixel per
+  // pixel (every shape here is built so), so the distance at a block's centre tells
+  // when the shape cannot reach the block (nothing to paint) or covers all of it
+  // (painted without asking each pixel); only blocks on an edge ask every pixel.
   template <class Sdf>
   void Paint(Sdf&& sdf, vec4 color, float soft = 1.0f) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        // y up, pixel centres.
-        const vec2 p(float(x) + 0.5f, float(h_ - y) - 0.5f);
-        const float d = sdf(p);
-        const float cov = std::clamp(0.5f - d / soft, 0.0f, 1.0f);
-        if (cov > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], color, cov);
+    const int step = g_blockPainting ? kBlock : std::max(w_, h_);
+    // Centre to corner, and a little for rounding.
+    const float reach = float(kBlock) * 0.70711f + 0.01f;
+    for (int by = 0; by < h_; by += step)
+      for (int bx = 0; bx < w_; bx += step) {
+        const int ex = std::min(bx + step, w_), ey = std::min(by + step, h_);
+        if (g_blockPainting && ex - bx == kBlock && ey - by == kBlock) {
+          const float d = sdf(vec2(float(bx + kBlock / 2), float(h_ - by - kBlock / 2)));
+          if (d - reach >= 0.5f * soft) continue;
+          if (d + reach <= -0.5f * soft) {
+            for (int y = by; y < ey; ++y)
+              for (int x = bx; x < ex; ++x) Over(px_[size_t(y) * size_t(w_) + size_t(x)], color, 1.0f);
+            continue;
+          }
+        }
+        for (int y = by; y < ey; ++y)
+          for (int x = bx; x < ex; ++x) {
+            // y up, pixel centres.
+            const vec2 p(float(x) + 0.5f, float(h_ - y) - 0.5f);
+            const float d = sdf(p);
+            const float cov = std::clamp(0.5f - d / soft, 0.0f, 1.0f);
+            if (cov > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], color, cov);
+          }
       }
   }
 
@@ -80,10 +105,12 @@ float Segment(vec2 p, vec2 a, vec2 b, float halfWidth) {
   return glm::length(pa - ba * h) - halfWidth;
 }
 // Convex polygon, corners counter-clockwise.
-float Poly(vec2 p, const std::vector<vec2>& v) {
+float Poly(vec2 p, std::initializer_list<vec2> corners) {
+  const vec2* v = corners.begin();
+  const size_t n = corners.size();
   float d = -1e9f;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const vec2 a = v[i], b = v[(i + 1) % v.size()];
+  for (size_t i = 0; i < n; ++i) {
+    const vec2 a = v[i], b = v[(i + 1) % n];
     const vec2 e = glm::normalize(b - a);
     const vec2 n(e.y, -e.x);  // outward for counter-clockwise
     d = std::max(d, glm::dot(p - a, n));
@@ -100,18 +127,28 @@ float Arc(vec2 p, vec2 c, float r, float halfWidth, float from, float to) {
   const vec2 e0 = c + r * vec2(std::cos(from), std::sin(from)), e1 = c + r * vec2(std::cos(to), std::sin(to));
   return std::min(glm::length(p - e0), glm::length(p - e1)) - halfWidth;
 }
-float Star(vec2 p, vec2 c, float r, float inner) {
-  // Ten corners; the star is not convex, so it is the union of five kites.
-  float d = 1e9f;
-  for (int i = 0; i < 5; ++i) {
-    const float a = kPi / 2 + float(i) * 2 * kPi / 5;
-    const vec2 tip = c + r * vec2(std::cos(a), std::sin(a));
-    const vec2 l = c + inner * vec2(std::cos(a + kPi / 5), std::sin(a + kPi / 5));
-    const vec2 rr = c + inner * vec2(std::cos(a - kPi / 5), std::sin(a - kPi / 5));
-    d = std::min(d, Poly(p, {c, rr, tip, l}));
+// A five-pointed star; not convex, so the union of five kites, their corners worked
+// out once rather than at every pixel.
+class Star {
+ public:
+  Star(vec2 c, float r, float inner) {
+    for (int i = 0; i < 5; ++i) {
+      const float a = kPi / 2 + float(i) * 2 * kPi / 5;
+      const vec2 tip = c + r * vec2(std::cos(a), std::sin(a));
+      const vec2 l = c + inner * vec2(std::cos(a + kPi / 5), std::sin(a + kPi / 5));
+      const vec2 rr = c + inner * vec2(std::cos(a - kPi / 5), std::sin(a - kPi / 5));
+      kites_[i] = {c, rr, tip, l};
+    }
   }
-  return d;
-}
+  float operator()(vec2 p) const {
+    float d = 1e9f;
+    for (const auto& k : kites_) d = std::min(d, Poly(p, {k[0], k[1], k[2], k[3]}));
+    return d;
+  }
+
+ private:
+  std::array<std::array<vec2, 4>, 5> kites_;
+};
 
 // Icons in a square of side s centred at c; u is one hundredth of the side.
 void DrawIcon(Raster& r, Icon icon, vec2 c, float s, vec4 col) {
@@ -167,9 +204,9 @@ void DrawIcon(Raster& r, Icon icon, vec2 c, float s, vec4 col) {
       r.Paint([&](vec2 p) { return Box(p, P(0, -8), vec2(12, 26) * u, 2 * u); }, col);
       r.Paint([&](vec2 p) { return Box(p, P(-26, -18), vec2(12, 16) * u, 2 * u); }, col);
       r.Paint([&](vec2 p) { return Box(p, P(26, -24), vec2(12, 10) * u, 2 * u); }, col);
-      r.Paint([&](vec2 p) { return Star(p, P(0, 30), 13 * u, 5.5f * u); }, col);
+      r.Paint([star = Star(P(0, 30), 13 * u, 5.5f * u)](vec2 p) { return star(p); }, col);
       break;
-    case Icon::Star: r.Paint([&](vec2 p) { return Star(p, c, 38 * u, 16 * u) - 2 * u; }, col); break;
+    case Icon::Star: r.Paint([&, star = Star(c, 38 * u, 16 * u)](vec2 p) { return star(p) - 2 * u; }, col); break;
     case Icon::Social:
       r.Paint([&](vec2 p) { return Circle(p, P(-14, 14), 11 * u); }, col);
       r.Paint([&](vec2 p) { return std::max(Circle(p, P(-14, -26), 22 * u), P(0, -18).y - p.y); }, col);
@@ -230,6 +267,8 @@ std::string Key(const char* kind, int a, vec4 c = vec4(0.0f), int b = 0) {
 }
 
 }  // namespace
+
+void SetBlockPainting(bool on) { g_blockPainting = on; }
 
 eng::TexturePtr RoundButton(Icon icon, vec4 fill, int size) {
   return AssetCache::Get().Texture(Key("round", int(icon), fill, size), [=] {
@@ -306,7 +345,7 @@ eng::TexturePtr Coin(int size) {
       r.Paint([&](vec2 p) { return Circle(p, c, 42 * u); }, vec4(0.85f, 0.55f, 0.05f, 1));
       r.Paint([&](vec2 p) { return Circle(p, c + vec2(0, 2 * u), 38 * u); }, kYellow);
       r.Paint([&](vec2 p) { return Ring(p, c + vec2(0, 2 * u), 28 * u, 3 * u); }, vec4(0.9f, 0.6f, 0.05f, 1));
-      r.Paint([&](vec2 p) { return Star(p, c + vec2(0, 2 * u), 18 * u, 8 * u); }, vec4(1, 0.95f, 0.6f, 1));
+      r.Paint([star = Star(c + vec2(0, 2 * u), 18 * u, 8 * u)](vec2 p) { return star(p); }, vec4(1, 0.95f, 0.6f, 1));
       return r.Bytes();
     });
   });
@@ -417,7 +456,7 @@ eng::TexturePtr Badge(int size) {
       r.Paint([&](vec2 p) { return rosette(p, 3 * u); }, kInk);
       r.Paint([&](vec2 p) { return rosette(p, 0); }, kRed);
       r.Paint([&](vec2 p) { return Circle(p, c, 30 * u); }, kYellow);
-      r.Paint([&](vec2 p) { return Star(p, c, 22 * u, 9 * u); }, kOrange);
+      r.Paint([star = Star(c, 22 * u, 9 * u)](vec2 p) { return star(p); }, kOrange);
       return r.Bytes();
     });
   });

@@ -46,6 +46,10 @@ eng::TexturePtr Disc(eng::vec4 color, int size = 64);
 // The keyboard focus ring: a bright rounded outline for nine-slicing (border 90).
 eng::TexturePtr FocusRing();
 inline constexpr int kFocusRingBorder = 90;
+// Shapes are painted block by block, skipping blocks a shape misses or covers whole;
+// off, every pixel of every shape is worked out (the tests compare the two).
+void SetBlockPainting(bool on);
+
 // Outlined lettering in the bold font, `pixelHeight` tall; white fill unless given.
 eng::TexturePtr Lettering(const std::string& text, int pixelHeight, eng::vec4 fill, eng::vec4 outline,
                           int outlinePx);

@@ -26,7 +26,6 @@
 class AutoPlayer : public eng::Component {
  public:
   bool touch = false;
-  int screenW = 1080, screenH = 1920;
   // Its own dice, so the game's random stream is the same whether it plays or a
   // recording of it is replayed.
   uint64_t dice = 1;
@@ -165,8 +164,10 @@ class AutoPlayer : public eng::Component {
 
   // A gesture over four frames: press, move, (hold), release.
   void Begin(int dx, int dy) {
-    from_ = eng::vec2(screenW * 0.5f, screenH * 0.3f);
-    to_ = from_ + eng::vec2(float(dx), float(dy)) * (screenW / 4.0f);
+    // The screen as it is now: the window may open, or change, after the scene.
+    const eng::vec2 screen(eng::Input::ScreenSize());
+    from_ = eng::vec2(screen.x * 0.5f, screen.y * 0.3f);
+    to_ = from_ + eng::vec2(float(dx), float(dy)) * (screen.x / 4.0f);
     if (touch) eng::Input::Feed(eng::InputEvent::TouchDown(7, from_));
     else eng::Input::Feed(eng::InputEvent::MouseDown(from_));
     step_ = 1;

@@ -32,6 +32,10 @@ int64_t FrameStats::ResidentBytes() {
   return int64_t(pages) * int64_t(::sysconf(_SC_PAGESIZE));
 }
 
+void FrameStats::Mark(const char* name) {
+  if (markCount_ < marks_.size()) marks_[markCount_++] = {name, NowNs()};
+}
+
 void FrameStats::AddFrame(int64_t workNs, int64_t endNs) {
   if (!frames_) firstFrameNs_ = endNs;
   ++frames_;
@@ -63,8 +67,12 @@ nlohmann::json FrameStats::ToJson() const {
   auto mb = [](int64_t b) { return double(b) / (1024.0 * 1024.0); };
   nlohmann::json samples = nlohmann::json::array();
   for (int64_t s : rssSamples_) samples.push_back(std::round(mb(s) * 10) / 10);
+  nlohmann::json startup = nlohmann::json::object();
+  for (size_t i = 0; i < markCount_; ++i)
+    startup[marks_[i].name] = startNs_ ? double(marks_[i].ns - startNs_) / 1e6 : 0.0;
   return {{"firstFrameAtNs", firstFrameNs_},
           {"firstFrameMs", frames_ && startNs_ ? double(firstFrameNs_ - startNs_) / 1e6 : 0.0},
+          {"startupMs", startup},
           {"frames", frames_},
           {"workMs",
            {{"p50", PercentileMs(0.5)},

@@ -21,6 +21,8 @@ class FrameStats {
   static int64_t ResidentBytes();
 
   void SetStart(int64_t ns) { startNs_ = ns; }
+  // A moment of the start-up, by name (a literal), for "startupMs"; the first few are kept.
+  void Mark(const char* name);
   // One frame's work, `ns` nanoseconds; `endNs` is when it finished.
   void AddFrame(int64_t workNs, int64_t endNs);
 
@@ -32,8 +34,9 @@ class FrameStats {
   double MaxMs() const { return double(maxNs_) / 1e6; }
   int64_t PeakResidentBytes() const { return peakRss_; }
 
-  // {"firstFrameAtNs", "firstFrameMs" (from SetStart), "frames", "workMs": {"p50",
-  //  "p90", "p99", "max", "mean"}, "rssMB": {"first", "peak", "last", "samples"}}
+  // {"firstFrameAtNs", "firstFrameMs" (from SetStart), "startupMs": {mark: ms from SetStart},
+  //  "frames", "workMs": {"p50", "p90", "p99", "max", "mean"},
+  //  "rssMB": {"first", "peak", "last", "samples"}}
   nlohmann::json ToJson() const;
   // Writes ToJson() as one line; false when the write fails.
   bool Write(std::FILE* out) const;
@@ -45,6 +48,12 @@ class FrameStats {
   int64_t frames_ = 0, totalNs_ = 0, maxNs_ = 0;
   int64_t startNs_ = 0, firstFrameNs_ = 0, lastSampleNs_ = 0;
   int64_t peakRss_ = 0;
+  struct MarkAt {
+    const char* name;
+    int64_t ns;
+  };
+  std::array<MarkAt, 8> marks_{};
+  size_t markCount_ = 0;
   // One sample a second, kept for the first hour; the peak covers the whole run.
   std::vector<int64_t> rssSamples_;
 };

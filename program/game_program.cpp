@@ -20,6 +20,7 @@
 #include "engine/input/input_system.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
+#include "engine/render/driver_preload.h"
 #include "engine/render/gl.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
@@ -208,6 +209,7 @@ bool GameProgram::Open(std::string& error) {
   // The sounds take a while to synthesize: they are made while the window opens.
   PrepareSoundsInBackground();
   if (!PrepareGameContent(tuningPath, error)) return false;
+  stats_.Mark("content");
   if (!eng::Store::Open(replaying_ ? replayFolder_.Dir() : opt_.dataDir))
     eng::LogWarning("settings stay in memory for this run");
   storeOpen_ = true;
@@ -218,36 +220,35 @@ bool GameProgram::Open(std::string& error) {
   if (recording_ || replaying_)
     Korvo::SetUtcNowSource([startUtc] { return startUtc + int64_t(std::llround(eng::Time::RealTime() * 1e7)); });
 
-  // Window and sound for play; neither for a headless run.
+  // Window and sound for play; neither for a headless run. The window opens once the
+  // scene is built: the GL driver loads on a thread of its own meanwhile, and the
+  // scene needs no GL context (its GPU objects are made when first drawn). Until then
+  // the screen is the size the window is asked for.
+  eng::WindowOptions wo;
   int screenW = opt_.screenW, screenH = opt_.screenH;
   if (opt_.headless) {
     eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
     if (!screenW) screenW = 1080, screenH = 1920;
   } else {
-    eng::WindowOptions wo;
+    eng::PreloadGlDriver();
     if (screenW) wo.width = screenW, wo.height = screenH;
     wo.hidden = settings_.hiddenWindow;
     if (!settings_.pace) wo.vsync = false;
-    window_ = std::make_unique<eng::Window>(wo);
-    if (!window_->IsOpen()) {
-      error = "cannot open the game window (try --headless)";
-      return false;
-    }
-    screenW = window_->Width();
-    screenH = window_->Height();
+    screenW = wo.width;
+    screenH = wo.height;
   }
   eng::Application::SetScreenSize(screenW, screenH);
   eng::Input::SetScreenSize(screenW, screenH);
 
+  // A recording starts from the files as the run found them, before the scene reads
+  // (and may write) the settings.
+  SessionStart start;
   if (recording_) {
-    SessionStart start;
     start.version = kProgramVersion;
     start.seed = seed_;
     start.platform = opt_.platform;
     start.ads = opt_.ads;
     start.analyticsFail = opt_.analyticsFail;
-    start.screenW = screenW;
-    start.screenH = screenH;
     start.utcTicks = startUtc;
     if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) {
       error = tuningPath + ": " + error;
@@ -255,7 +256,6 @@ bool GameProgram::Open(std::string& error) {
     }
     std::string settings, why;
     if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
-    if (!recorder_.Open(opt_.recordFile, start, error)) return false;
   }
 
   world_ = std::make_unique<eng::World>();
@@ -273,7 +273,7 @@ bool GameProgram::Open(std::string& error) {
 
   FillScript(scriptEvents_, script_);
   world.GetSystem<eng::InputSystem>().SetScript(&script_);
-  if (window_) sdlToken_ = eng::Window::SdlEvent.Subscribe([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); });
+  if (!opt_.headless) sdlToken_ = eng::Window::SdlEvent.Subscribe([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); });
 
   // The listeners build their events only when a trace is written.
   rec_.collecting = trace_ != nullptr;
@@ -325,7 +325,7 @@ bool GameProgram::Open(std::string& error) {
     if (rec_.collecting) rec_.Push({{"type", "select"}, {"index", index}});
   });
   const bool touch = platform != eng::Platform::Desktop;
-  sceneToken_ = world.SceneLoaded.Subscribe([this, touch, screenW, screenH](const std::string& name) {
+  sceneToken_ = world.SceneLoaded.Subscribe([this, touch](const std::string& name) {
     if (!firstLoad_) ++rec_.restarts;
     firstLoad_ = false;
     if (rec_.collecting) rec_.Push({{"type", "scene_loaded"}, {"name", name}});
@@ -334,11 +334,27 @@ bool GameProgram::Open(std::string& error) {
       auto* ap = helpers->AddComponent<AutoPlayer>();
       ap->dice = seed_ + uint64_t(rec_.restarts);
       ap->touch = touch;
-      ap->screenW = screenW;
-      ap->screenH = screenH;
     }
   });
+  stats_.Mark("world");
   world.LoadSceneNow(kGameScene);
+  stats_.Mark("scene");
+
+  if (!opt_.headless) {
+    window_ = std::make_unique<eng::Window>(wo);
+    if (!window_->IsOpen()) {
+      error = "cannot open the game window (try --headless)";
+      return false;
+    }
+    eng::Application::SetScreenSize(window_->Width(), window_->Height());
+    eng::Input::SetScreenSize(window_->Width(), window_->Height());
+    stats_.Mark("window");
+  }
+  if (recording_) {
+    start.screenW = eng::Application::ScreenWidth();
+    start.screenH = eng::Application::ScreenHeight();
+    if (!recorder_.Open(opt_.recordFile, start, error)) return false;
+  }
 
   // How long the run lasts. Virtual time counts frames; play counts wall seconds.
   virtualTime_ = opt_.headless || opt_.frames || !opt_.screenshotFile.empty();

@@ -172,8 +172,23 @@ MeshPtr VoxelBuilder::Build(vec3 pivot) const {
     hi = glm::max(hi, c.pos);
   }
   const glm::ivec3 dim = hi - lo + 1;
-  // Colour of a cell in the box [lo, hi], or none.
+  // Colour of a cell in the box [lo, hi], or none: from a dense copy of the box, or
+  // from the cells themselves for a box too large to copy.
+  const size_t volume = size_t(dim.x) * size_t(dim.y) * size_t(dim.z);
+  std::vector<const vec4*> dense;
+  if (volume <= kDenseCells) {
+    dense.assign(volume, nullptr);
+    for (const auto& [k, c] : cells_) {
+      const glm::ivec3 r = c.pos - lo;
+      dense[(size_t(r.z) * size_t(dim.y) + size_t(r.y)) * size_t(dim.x) + size_t(r.x)] = &c.color;
+    }
+  }
   auto colorAt = [&](glm::ivec3 p) -> const vec4* {
+    if (!dense.empty()) {
+      const glm::ivec3 r = p - lo;
+      if (r.x < 0 || r.y < 0 || r.z < 0 || r.x >= dim.x || r.y >= dim.y || r.z >= dim.z) return nullptr;
+      return dense[(size_t(r.z) * size_t(dim.y) + size_t(r.y)) * size_t(dim.x) + size_t(r.x)];
+    }
     auto it = cells_.find(Key(p.x, p.y, p.z));
     return it == cells_.end() ? nullptr : &it->second.color;
   };

@@ -41,6 +41,8 @@ class VoxelBuilder {
   MeshPtr Build(vec3 pivot = vec3(0.0f)) const;
 
  private:
+  // Boxes of up to this many cells are copied into a dense grid while building.
+  static constexpr size_t kDenseCells = size_t(1) << 20;
   static uint64_t Key(int x, int y, int z) {
     return (uint64_t(uint32_t(x + (1 << 20)) & 0x1FFFFF) << 42) | (uint64_t(uint32_t(y + (1 << 20)) & 0x1FFFFF) << 21) |
            uint64_t(uint32_t(z + (1 << 20)) & 0x1FFFFF);

@@ -5,6 +5,7 @@
 #include "engine/app/application.h"
 #include "engine/app/log.h"
 #include "engine/core/world.h"
+#include "engine/render/driver_preload.h"
 #include "engine/render/gl.h"
 #include "engine/time/time.h"
 
@@ -32,6 +33,7 @@ PaceClock& PaceClock::Wall() {
 }
 
 Window::Window(const WindowOptions& o) {
+  WaitForGlDriverPreload();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LogError("window: video start failed: %s", SDL_GetError());
     return;

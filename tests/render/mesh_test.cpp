@@ -89,6 +89,22 @@ TEST(VoxelBuilder, InnerFacesAreDropped) {
   EXPECT_EQ(m->GetBounds().Max(), vec3(1.5f, 1.0f, 0.5f));
 }
 
+TEST(VoxelBuilder, CellsFarApartBuildTheSameFaces) {
+  // A box of cells too large to copy whole is read from the cells themselves: two
+  // pairs of touching cells give the same faces near together as far apart.
+  const vec4 red(1, 0, 0, 1);
+  for (int apart : {3, 400}) {
+    SCOPED_TRACE(apart);
+    VoxelBuilder v(1.0f);
+    v.Fill({0, 0, 0}, {1, 0, 0}, red);
+    v.Fill({apart, apart, apart}, {apart, apart, apart + 1}, red);
+    v.mergeFaces = false;
+    MeshPtr m = v.Build();
+    EXPECT_EQ(m->TriangleCount(), 40u);  // 2 x 10 outer faces
+    EXPECT_EQ(m->GetBounds().Max(), vec3(float(apart + 1), float(apart + 1), float(apart + 2)));
+  }
+}
+
 TEST(VoxelBuilder, KeepsPerCellColourAndPivot) {
   VoxelBuilder v(1.0f);
   const vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1);

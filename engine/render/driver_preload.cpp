@@ -1,0 +1,40 @@
+#include "engine/render/driver_preload.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace eng {
+
+namespace {
+
+std::mutex gMutex;
+std::thread gThread;
+bool gStarted = false;
+bool gLoaded = false;
+
+}  // namespace
+
+void PreloadGlDriver() {
+#ifdef STOMPEDE_GL_DRIVER_FILE
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (gStarted) return;
+  gStarted = true;
+  if (std::getenv("LIBGL_DRIVERS_PATH")) return;
+  gThread = std::thread([] {
+    // As the GL library opens it, so that its later open finds this one. The handle
+    // is kept: the driver stays for the run, as it would anyway.
+    gLoaded = dlopen(STOMPEDE_GL_DRIVER_FILE, RTLD_NOW | RTLD_GLOBAL) != nullptr;
+  });
+#endif
+}
+
+bool WaitForGlDriverPreload() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (gThread.joinable()) gThread.join();
+  return gLoaded;
+}
+
+}  // namespace eng
