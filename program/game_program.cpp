@@ -11,6 +11,7 @@
 #include "content/sounds.h"
 #include "engine/app/application.h"
 #include "engine/app/excerpt.h"
+#include "engine/app/heap.h"
 #include "engine/app/log.h"
 #include "engine/app/read_file.h"
 #include "engine/audio/audio_system.h"
@@ -141,6 +142,7 @@ GameProgram::~GameProgram() {
 }
 
 bool GameProgram::Open(std::string& error) {
+  eng::SetUpHeap();
   if (opt_.headless && !opt_.screenshotFile.empty()) {
     error = "--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)";
     return false;
@@ -278,6 +280,7 @@ bool GameProgram::Open(std::string& error) {
   // The listeners build their events only when a trace is written.
   rec_.collecting = trace_ != nullptr;
   stateToken_ = GameManager::GameStateChanged.Subscribe([this](GameState to, GameState from) {
+    returnMemoryAt_ = frames_ + int64_t(opt_.fps);
     if (rec_.collecting) rec_.Push({{"type", "state"}, {"from", GameStateName(from)}, {"to", GameStateName(to)}});
   });
   deathToken_ = PlayerController::PlayerDied.Subscribe([this](bool tanker) {
@@ -327,6 +330,7 @@ bool GameProgram::Open(std::string& error) {
   const bool touch = platform != eng::Platform::Desktop;
   sceneToken_ = world.SceneLoaded.Subscribe([this, touch](const std::string& name) {
     if (!firstLoad_) ++rec_.restarts;
+    returnMemoryAt_ = frames_ + int64_t(opt_.fps);
     firstLoad_ = false;
     if (rec_.collecting) rec_.Push({{"type", "scene_loaded"}, {"name", name}});
     if (opt_.autoplay) {
@@ -424,6 +428,7 @@ bool GameProgram::Step() {
     std::fwrite(line.data(), 1, line.size(), trace_.get());
     rec_.events = json::array();
   }
+  if (frames_ == returnMemoryAt_) eng::ReturnFreeMemory();
   const int64_t t1 = FrameStats::NowNs();
   stats_.AddFrame(t1 - t0, t1);
   // Pace play to the target frame rate. A run on the virtual clock keeps to its own

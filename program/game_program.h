@@ -86,6 +86,9 @@ class GameProgram {
   bool opened_ = false, storeOpen_ = false, virtualTime_ = true, timed_ = false;
   int64_t maxFrames_ = -1;
   int64_t frames_ = 0;
+  // Shortly after a scene load or a change of game state (new screens drawn, a
+  // scene dropped), the freed memory goes back to the system.
+  int64_t returnMemoryAt_ = -1;
   int64_t pacedFrom_ = 0;
   std::unique_ptr<eng::Window> window_;
   std::unique_ptr<eng::World> world_;

@@ -88,6 +88,7 @@ Window::Window(const WindowOptions& o) {
 Window::~Window() {
   if (gWindow == this) gWindow = nullptr;
   if (context_) {
+    if (lastFrame_ && SDL_GL_MakeCurrent(window_, context_) == 0) glDeleteSync(static_cast<GLsync>(lastFrame_));
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
@@ -145,6 +146,13 @@ void Window::Present() {
   if (!window_) return;
   SDL_GL_SwapWindow(window_);
   presented_ = true;
+  if (lastFrame_) {
+    GLsync last = static_cast<GLsync>(lastFrame_);
+    glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
+    glDeleteSync(last);
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 double Window::FramePeriod() const {

@@ -54,8 +54,10 @@ class Window {
   // Every SDL event, for input and UI.
   static inline Event<const SDL_Event&> SdlEvent;
 
-  // Shows the frame and waits out the rest of it: Time::TargetFrameRate() when > 0,
-  // otherwise vsync (or 60 per second when vsync is not available).
+  // Shows the frame. At most one frame is left drawing behind the one being built:
+  // the frame before this one is waited for here, and this one is sent on its way
+  // (a swap that does not flush, as with an offscreen surface, would otherwise let
+  // frames pile up in the driver, with their memory and their delay).
   void Present();
   bool PresentedThisFrame() const { return presented_; }
 
@@ -91,6 +93,7 @@ class Window {
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false, vsync_ = false, presented_ = false;
   PaceClock* pace_ = &PaceClock::Wall();
+  void* lastFrame_ = nullptr;  // GLsync of the last presented frame
   bool paced_ = false;  // frameStart_ holds the start of the frame in progress
   double frameStart_ = 0;
 };
