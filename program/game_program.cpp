@@ -142,7 +142,6 @@ GameProgram::~GameProgram() {
 }
 
 bool GameProgram::Open(std::string& error) {
-  eng::SetUpHeap();
   if (opt_.headless && !opt_.screenshotFile.empty()) {
     error = "--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)";
     return false;
@@ -409,6 +408,9 @@ bool GameProgram::Step() {
     }
   if (recording_)
     recorder_.Frame(dt, eng::Input::FrameEvents(), eng::Application::ScreenWidth(), eng::Application::ScreenHeight());
+  // The heap's long-run set-up waits for the first frame: the start-up's many big
+  // short-lived blocks are cheaper in the heap than in pages of their own.
+  if (frames_ == 1) eng::SetUpHeap();
   // Pads and the window's icon come after the first frame, off the way to the first
   // picture; pads plugged in already announce themselves at the next poll.
   if (window_ && frames_ == 1) {
