@@ -27,7 +27,9 @@
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
 #include "engine/store/store.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
@@ -129,7 +131,9 @@ GameProgram::~GameProgram() {
   ShareUIController::Shared.Unsubscribe(shareToken_);
   CharacterScroller::CharacterUnlocked.Unsubscribe(unlockToken_);
   CharacterScroller::CharacterSelected.Unsubscribe(selectToken_);
-  // The scene goes before the window that holds its GL objects.
+  // The scene goes before the window that holds its GL objects, and after the
+  // pictures being painted for it.
+  eng::Texture::FinishPaintingAhead();
   world_.reset();
   window_.reset();
   if (storeOpen_) eng::Store::Close();
@@ -352,6 +356,13 @@ bool GameProgram::Open(std::string& error) {
     eng::Application::SetScreenSize(window_->Width(), window_->Height());
     eng::Input::SetScreenSize(window_->Width(), window_->Height());
     stats_.Mark("window");
+    // The first frame's pictures are painted on the other core while the frame
+    // builds its shaders.
+    std::vector<eng::Texture*> pictures;
+    eng::UiSystem& ui = world.GetSystem<eng::UiSystem>();
+    ui.Layout();
+    for (const eng::UiBatch& b : ui.BuildDrawList().batches) pictures.push_back(b.texture);
+    eng::Texture::PaintAhead(pictures);
   }
   if (recording_) {
     start.screenW = eng::Application::ScreenWidth();

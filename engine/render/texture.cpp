@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 #include "engine/app/log.h"
 #include "engine/render/gl.h"
@@ -29,10 +31,55 @@ Texture::Texture(int width, int height, Painter painter, TextureFormat format)
   if (width != width_ || height != height_) LogWarning("texture size %dx%d clamped to %dx%d", width, height, width_, height_);
 }
 
+namespace {
+std::mutex gAheadMutex;
+std::future<void> gAheadWork;
+}  // namespace
+
+void Texture::PaintAhead(const std::vector<Texture*>& textures) {
+  struct Job {
+    Painter painter;
+    std::promise<std::vector<uint8_t>> done;
+  };
+  auto jobs = std::make_shared<std::vector<Job>>();
+  for (Texture* t : textures) {
+    if (!t || !t->painter_ || t->painted_ || t->ahead_.valid()) continue;
+    Job job{t->painter_, {}};
+    t->ahead_ = job.done.get_future();
+    jobs->push_back(std::move(job));
+  }
+  if (jobs->empty()) return;
+  std::lock_guard<std::mutex> lock(gAheadMutex);
+  if (gAheadWork.valid()) gAheadWork.wait();  // one painter thread at a time
+  gAheadWork = std::async(std::launch::async, [jobs] {
+    for (Job& job : *jobs) {
+      try {
+        job.done.set_value(job.painter());
+      } catch (...) {
+        job.done.set_exception(std::current_exception());
+      }
+    }
+  });
+}
+
+void Texture::FinishPaintingAhead() {
+  std::lock_guard<std::mutex> lock(gAheadMutex);
+  if (gAheadWork.valid()) gAheadWork.get();
+}
+
 void Texture::PaintNow() const {
   if (!painter_ || painted_) return;
   painted_ = true;
-  std::vector<uint8_t> px = painter_();
+  std::vector<uint8_t> px;
+  if (ahead_.valid()) {
+    try {
+      px = ahead_.get();
+    } catch (...) {
+      px = painter_();  // the painter failed on the other thread: once more here
+    }
+  } else {
+    px = painter_();
+  }
   const size_t want = size_t(width_) * size_t(height_) * size_t(Channels());
   if (px.size() != want) {
     LogError("texture %dx%d: its painter gave %zu bytes, %zu expected", width_, height_, px.size(), want);

@@ -5,6 +5,7 @@
 // camera can draw into.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,15 @@ class Texture {
   // False while a painted picture's pixels are not in memory (not needed yet, or
   // handed to the driver).
   bool PixelsInMemory() const { return !painter_ || painted_; }
+  // Paints these pictures, in order, on a thread of its own, for a moment when the
+  // program waits on something else (the first frame's shader builds): each one's
+  // first need then takes what was painted, waiting if it is still being painted.
+  // Painters must be safe to run on another thread (ours are: they only read what
+  // they captured). Pictures painted already, or without a painter, are skipped.
+  static void PaintAhead(const std::vector<Texture*>& textures);
+  // Waits until the pictures handed to PaintAhead() are done (before the program
+  // lets go of what painters may read).
+  static void FinishPaintingAhead();
   bool SetPixels(std::vector<uint8_t> pixels);
   // Resizes (pixels cleared to zero).
   void Reinitialize(int width, int height);
@@ -66,6 +76,7 @@ class Texture {
   mutable std::vector<uint8_t> pixels_;
   mutable Painter painter_;
   mutable bool painted_ = false;
+  mutable std::future<std::vector<uint8_t>> ahead_;  // being painted by PaintAhead()
   uint32_t version_ = 1, uploaded_ = 0, context_ = 0, id_ = 0;
   bool gpuOwned_ = false;  // pixels live on the GPU (a render target's colour)
 };

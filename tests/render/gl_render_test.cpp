@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/app/application.h"
@@ -365,6 +368,39 @@ TEST(PaintedTexture, ReadingPaintsOnceAndBadPaintersLeaveABlank) {
   EXPECT_TRUE(replaced.SetPixels(std::vector<uint8_t>(4, 1)));
   EXPECT_EQ(replaced.Pixels()[0], 1) << "pixels set by hand win over a painter that never ran";
   EXPECT_EQ(painted, 0);
+}
+
+TEST(PaintedTexture, PaintedAheadOnAnotherThreadOnceAndTakenWhenNeeded) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> painted{0}, failing{0};
+  std::thread::id paintedOn;
+  Texture ahead(2, 2, Texture::Painter([&] {
+    ++painted;
+    paintedOn = std::this_thread::get_id();
+    return std::vector<uint8_t>(16, 5);
+  }));
+  // A painter that fails on the painting thread is run again where it is needed.
+  Texture flaky(1, 1, Texture::Painter([&]() -> std::vector<uint8_t> {
+    if (failing++ == 0) throw std::runtime_error("first try fails");
+    return std::vector<uint8_t>(4, 8);
+  }));
+  Texture plain(1, 1, std::vector<uint8_t>(4, 3));
+  auto dropped = std::make_unique<Texture>(1, 1, Texture::Painter([] { return std::vector<uint8_t>(4, 1); }));
+  Texture::PaintAhead({&ahead, &ahead, nullptr, &plain, &flaky, dropped.get()});
+  dropped.reset();  // let go of before it is painted: nothing waits on it
+  Texture::FinishPaintingAhead();
+  EXPECT_EQ(painted.load(), 1) << "named twice, painted once";
+  EXPECT_NE(paintedOn, caller);
+  EXPECT_FALSE(ahead.PixelsInMemory()) << "taken only when needed";
+  EXPECT_EQ(ahead.Pixels()[0], 5);
+  EXPECT_EQ(painted.load(), 1) << "the first need took what was painted ahead";
+  EXPECT_EQ(flaky.Pixels()[0], 8);
+  EXPECT_EQ(failing.load(), 2);
+  EXPECT_EQ(plain.Pixels()[0], 3);
+  // Painted already: nothing to do ahead.
+  Texture::PaintAhead({&ahead});
+  Texture::FinishPaintingAhead();
+  EXPECT_EQ(painted.load(), 1);
 }
 
 TEST_F(GlRender, WindowEventsQuitFocusResizeAndReachSubscribers) {
