@@ -146,13 +146,15 @@ void Window::Present() {
   if (!window_) return;
   SDL_GL_SwapWindow(window_);
   presented_ = true;
+  // This frame goes to be drawn first, then the one before it is waited for.
+  GLsync now = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
   if (lastFrame_) {
     GLsync last = static_cast<GLsync>(lastFrame_);
     glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
     glDeleteSync(last);
   }
-  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();
+  lastFrame_ = now;
 }
 
 double Window::FramePeriod() const {
