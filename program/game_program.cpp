@@ -134,6 +134,7 @@ GameProgram::~GameProgram() {
   // The scene goes before the window that holds its GL objects, and after the
   // pictures being painted for it.
   eng::Texture::FinishPaintingAhead();
+  eng::WaitForGlDriverPreload();  // a run stopped before its window still waits for the loading
   world_.reset();
   window_.reset();
   if (storeOpen_) eng::Store::Close();

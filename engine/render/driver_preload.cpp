@@ -11,7 +11,15 @@ namespace eng {
 namespace {
 
 std::mutex gMutex;
-std::thread gThread;
+// Joined at exit at the latest: a run that stops before its window opens still
+// waits for the loading it began.
+struct Loader {
+  std::thread thread;
+  ~Loader() {
+    if (thread.joinable()) thread.join();
+  }
+} gLoader;
+std::thread& gThread = gLoader.thread;
 bool gStarted = false;
 bool gLoaded = false;
 
