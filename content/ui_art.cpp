@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,10 +27,11 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+// Off only in tests, which compare block painting with working out every pixel.
+std::atomic<bool> g_blockPainting{true};
+
 // A straight-alpha RGBA picture that shapes are painted onto, each given by its
 // signed distance in pixels (negative inside), anti-aliased over one pixel.
-bool g_blockPainting = true;
-
 class Raster {
  public:
   static constexpr int kBlock = 8;
@@ -43,13 +45,14 @@ class Raster {
   // (painted without asking each pixel); only blocks on an edge ask every pixel.
   template <class Sdf>
   void Paint(Sdf&& sdf, vec4 color, float soft = 1.0f) {
-    const int step = g_blockPainting ? kBlock : std::max(w_, h_);
+    const bool blocks = g_blockPainting.load(std::memory_order_relaxed);
+    const int step = blocks ? kBlock : std::max(w_, h_);
     // Centre to corner, and a little for rounding.
     const float reach = float(kBlock) * 0.70711f + 0.01f;
     for (int by = 0; by < h_; by += step)
       for (int bx = 0; bx < w_; bx += step) {
         const int ex = std::min(bx + step, w_), ey = std::min(by + step, h_);
-        if (g_blockPainting && ex - bx == kBlock && ey - by == kBlock) {
+        if (blocks && ex - bx == kBlock && ey - by == kBlock) {
           const float d = sdf(vec2(float(bx + kBlock / 2), float(h_ - by - kBlock / 2)));
           if (d - reach >= 0.5f * soft) continue;
           if (d + reach <= -0.5f * soft) {
@@ -107,10 +110,10 @@ float Segment(vec2 p, vec2 a, vec2 b, float halfWidth) {
 // Convex polygon, corners counter-clockwise.
 float Poly(vec2 p, std::initializer_list<vec2> corners) {
   const vec2* v = corners.begin();
-  const size_t n = corners.size();
+  const size_t count = corners.size();
   float d = -1e9f;
-  for (size_t i = 0; i < n; ++i) {
-    const vec2 a = v[i], b = v[(i + 1) % n];
+  for (size_t i = 0; i < count; ++i) {
+    const vec2 a = v[i], b = v[(i + 1) % count];
     const vec2 e = glm::normalize(b - a);
     const vec2 n(e.y, -e.x);  // outward for counter-clockwise
     d = std::max(d, glm::dot(p - a, n));

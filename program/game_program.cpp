@@ -25,9 +25,9 @@
 #include "engine/render/gl.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/render/window.h"
 #include "engine/store/store.h"
-#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
@@ -212,7 +212,7 @@ bool GameProgram::Open(std::string& error) {
   const std::string tuningPath = replaying_               ? replayFolder_.TuningPath()
                                  : opt_.tuningFile.empty() ? DefaultTuningPath()
                                                            : opt_.tuningFile;
-  // The sounds take a while to synthesize: they are made while the window opens.
+  // The sounds take a while to synthesize: they are made while the scene is built.
   PrepareSoundsInBackground();
   if (!PrepareGameContent(tuningPath, error)) return false;
   stats_.Mark("content");
