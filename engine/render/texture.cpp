@@ -118,6 +118,11 @@ bool Texture::CopyFrom(const RenderTexture& src) {
   if (rgb.empty()) return false;
   if (width_ != src.Width() || height_ != src.Height()) Reinitialize(src.Width(), src.Height());
   if (format_ == TextureFormat::RGB8) return SetPixels(std::move(rgb));
+  if (format_ == TextureFormat::Coverage8) {
+    std::vector<uint8_t> red(size_t(width_) * size_t(height_));
+    for (size_t i = 0; i < red.size(); ++i) red[i] = rgb[i * 3];
+    return SetPixels(std::move(red));
+  }
   std::vector<uint8_t> rgba(size_t(width_) * size_t(height_) * 4);
   for (size_t i = 0, n = size_t(width_) * size_t(height_); i < n; ++i) {
     std::memcpy(&rgba[i * 4], &rgb[i * 3], 3);
@@ -149,8 +154,14 @@ uint32_t Texture::GlId() {
       for (int y = 0; y < height_; ++y)
         std::memcpy(&flipped[size_t(y) * row], &pixels_[size_t(height_ - 1 - y) * row], row);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : GL_RGB;
-      glTexImage2D(GL_TEXTURE_2D, 0, format_ == TextureFormat::RGBA8 ? GL_RGBA8 : GL_RGB8, width_, height_, 0, fmt,
+      const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : format_ == TextureFormat::RGB8 ? GL_RGB : GL_RED;
+      const GLint internal = format_ == TextureFormat::RGBA8 ? GL_RGBA8 : format_ == TextureFormat::RGB8 ? GL_RGB8 : GL_R8;
+      if (format_ == TextureFormat::Coverage8) {
+        // White, with the one byte as alpha.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt,
                    GL_UNSIGNED_BYTE, flipped.data());
       if (painter_) {
         // The driver has the picture; the painter can make it again if it is read.

@@ -11,7 +11,9 @@
 
 namespace eng {
 
-enum class TextureFormat { RGBA8, RGB8 };
+// Coverage8: one byte a pixel, drawn as white with that coverage as its alpha (the
+// font atlas: a quarter of the memory of the same picture in RGBA).
+enum class TextureFormat { RGBA8, RGB8, Coverage8 };
 enum class FilterMode { Point, Bilinear };
 
 class Texture {
@@ -33,7 +35,7 @@ class Texture {
   int Width() const { return width_; }
   int Height() const { return height_; }
   TextureFormat Format() const { return format_; }
-  int Channels() const { return format_ == TextureFormat::RGBA8 ? 4 : 3; }
+  int Channels() const { return format_ == TextureFormat::RGBA8 ? 4 : format_ == TextureFormat::RGB8 ? 3 : 1; }
   FilterMode Filter() const { return filter_; }
   void SetFilter(FilterMode f) {
     filter_ = f;

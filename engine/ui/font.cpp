@@ -118,17 +118,8 @@ bool Font::Bake(std::vector<uint8_t> data) {
     g.advance = p.xadvance;
   }
 
-  // The atlas keeps only its coverage; the white RGBA picture the driver takes is
-  // made from it when needed and let go once uploaded.
-  auto coverage = std::make_shared<const std::vector<uint8_t>>(std::move(alpha));
-  atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, [coverage] {
-    std::vector<uint8_t> rgba(coverage->size() * 4);
-    for (size_t i = 0; i < coverage->size(); ++i) {
-      rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-      rgba[i * 4 + 3] = (*coverage)[i];
-    }
-    return rgba;
-  });
+  // White glyphs with their coverage as alpha: one byte a pixel, here and in the driver.
+  atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, std::move(alpha), TextureFormat::Coverage8);
   return true;
 }
 

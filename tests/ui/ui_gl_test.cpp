@@ -83,6 +83,17 @@ TEST_F(UiGl, ColoursTexturesAndBlendingReachTheScreen) {
   EXPECT_EQ(world->GetSystem<UiSystem>().LastDrawCalls(), 2);  // plain quads, then the textured one
 }
 
+TEST_F(UiGl, ACoverageTextureDrawsItsColourWithTheCoverageAsAlpha) {
+  // One byte a texel (the font atlas): none, half, full, drawn green over black.
+  auto tex = std::make_shared<Texture>(3, 1, std::vector<uint8_t>{0, 128, 255}, TextureFormat::Coverage8);
+  tex->SetFilter(FilterMode::Point);
+  Box(vec2(0, 0), vec2(1, 1), vec4(0, 1, 0, 1))->SetTexture(tex);
+  DrawUi();
+  ExpectNear(Pixel(W / 6, H / 2), {0, 0, 0}, 2, "no coverage");
+  ExpectNear(Pixel(W / 2, H / 2), {0, 128, 0}, 3, "half coverage");
+  ExpectNear(Pixel(W * 5 / 6, H / 2), {0, 255, 0}, 2, "full coverage");
+}
+
 TEST_F(UiGl, TextDrawsGlyphsInItsColour) {
   GameObject* go = world->CreateObject("Label", canvas);
   go->AddComponent<RectTransform>()->Stretch();
