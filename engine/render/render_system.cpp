@@ -138,8 +138,12 @@ struct RenderSystem::Gl {
         fogRange;
   } u{};
   GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
-  // Motion blur: the scene picture and two trails that swap each frame.
+  // Motion blur: the scene picture and two trails that swap each frame. They are let
+  // go once the blur has been off for a while (it is a burst: three screen-sized
+  // pictures kept for nothing the rest of the time).
   RenderTexturePtr blurScene, blurTrail[2];
+  int blurIdleFrames = 0;
+  static constexpr int kBlurKeptIdleFrames = 120;
   int trail = 0;
   std::vector<Instance> upload;
 
@@ -520,6 +524,13 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   Gl& g = *gl_;
   if (toScreen) {
     if (blur) {
+      g.blurIdleFrames = 0;
+    } else if (g.blurScene && ++g.blurIdleFrames > Gl::kBlurKeptIdleFrames) {
+      g.blurScene.reset();
+      g.blurTrail[0].reset();
+      g.blurTrail[1].reset();
+    }
+    if (blur) {
       if (!g.blurScene || g.blurScene->Width() != screenW || g.blurScene->Height() != screenH) {
         g.blurScene = std::make_shared<RenderTexture>(screenW, screenH, 24);
         g.blurTrail[0] = std::make_shared<RenderTexture>(screenW, screenH, 0);
@@ -528,6 +539,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
       }
       if (!g.blurScene->Bind()) blur = nullptr;
     }
+    stats_.effectTargets = g.blurScene ? 3 : 0;
     if (!blur) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else if (!cam.targetTexture->Bind()) {
     return;

@@ -50,6 +50,7 @@ struct RenderStats {
   int maskedRenderers = 0;    // on a layer the camera does not draw
   int particles = 0;
   uint64_t triangles = 0;
+  int effectTargets = 0;      // screen-sized pictures the effects hold (motion blur: 3, let go when long off)
 };
 
 // The default look of particles: a white puff that fades out at its rim (alpha).

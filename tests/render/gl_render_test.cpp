@@ -210,6 +210,13 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   EXPECT_EQ(rs().Stats().drawCalls, 2) << "the wall and the blend";
   blur->SetEnabled(false);
   ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
+  EXPECT_EQ(rs().Stats().effectTargets, 3) << "kept for a while, for the next burst";
+  for (int i = 0; i < 200; ++i) world->Frame(0.016);
+  EXPECT_EQ(rs().Stats().effectTargets, 0) << "long off: its pictures are let go";
+  blur->SetEnabled(true);
+  wall->GetMaterial()->color = vec4(0, 1, 0, 1);
+  ExpectRgb(screen(), Rgb(0, 255, 0), 2, "on again: made afresh, no trail of the old pictures");
+  EXPECT_EQ(rs().Stats().effectTargets, 3);
 }
 
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
