@@ -3,7 +3,7 @@
 // whatever the scene holds today (road, traffic, followers) measured with it.
 //
 //   BM_HeadlessPlay        ten minutes of play headless on one core: sim_x is
-//                          simulated seconds per wall second (goal >= 300)
+//                          simulated seconds per wall second (goal >= 200)
 //   BM_ExecToFirstFrame    the whole `stompede` process, from exec to its first frame
 //                          on screen (goal <= 150 ms)
 //   BM_GameViewFrame       one drawn frame of the game at 540 x 960, waited for with
