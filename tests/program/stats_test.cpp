@@ -33,6 +33,14 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
   EXPECT_EQ(s["frames"], 120);
   EXPECT_GT(s["firstFrameAtNs"].get<int64_t>(), 0);
   EXPECT_GT(s["firstFrameMs"].get<double>(), 0);
+  // The start-up's moments, in the order they happen; a headless run opens no window.
+  const json& up = s["startupMs"];
+  ASSERT_TRUE(up.contains("content") && up.contains("world") && up.contains("scene"));
+  EXPECT_FALSE(up.contains("window"));
+  EXPECT_GT(up["content"].get<double>(), 0);
+  EXPECT_LE(up["content"].get<double>(), up["world"].get<double>());
+  EXPECT_LE(up["world"].get<double>(), up["scene"].get<double>());
+  EXPECT_LE(up["scene"].get<double>(), s["firstFrameMs"].get<double>());
   const json& w = s["workMs"];
   EXPECT_GT(w["p50"].get<double>(), 0);
   EXPECT_LE(w["p50"].get<double>(), w["p90"].get<double>());
@@ -42,6 +50,19 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
   EXPECT_GT(m["peak"].get<double>(), 1.0);
   EXPECT_GE(m["peak"].get<double>(), m["first"].get<double>());
   EXPECT_FALSE(m["samples"].empty());
+
+  // Windowed, the window opens once the scene is built (the GL driver loads meanwhile).
+  const std::string windowed = std::string("SDL_VIDEODRIVER=offscreen '").append(program) +
+                               "' --frames 2 --seed 2 --data-dir '" + dir + "data' --stats '" + stats +
+                               "' >/dev/null 2>&1";
+  const int windowedStatus = std::system(windowed.c_str());
+  ASSERT_TRUE(WIFEXITED(windowedStatus) && WEXITSTATUS(windowedStatus) == 0);
+  std::ifstream again(stats);
+  const json ws = json::parse(again);
+  const json& wup = ws["startupMs"];
+  ASSERT_TRUE(wup.contains("scene") && wup.contains("window"));
+  EXPECT_LE(wup["scene"].get<double>(), wup["window"].get<double>());
+  EXPECT_LE(wup["window"].get<double>(), ws["firstFrameMs"].get<double>());
 
   // A stats file that cannot be written stops the run before it starts, as a trace does.
   const std::string bad = std::string("'").append(program) +
