@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,10 +276,19 @@ void WindowedRun(benchmark::State& state, int seconds) {
     state.counters["rss_peak_MB"] = m["peak"].get<double>();
     state.counters["rss_last_MB"] = m["last"].get<double>();
     const json& samples = m["samples"];
-    // Growth over the second half of the run: a flat line reads 0.
+    // Growth over the second half of the run: a flat line reads 0. Memory that comes
+    // and goes with bursts of play (the boost's pictures) moves the end sample, so the
+    // highest sample of each half is compared too: it grows only when memory piles up.
     if (samples.size() >= 4) {
-      const double mid = samples[samples.size() / 2].get<double>(), end = samples.back().get<double>();
+      const size_t half = samples.size() / 2;
+      const double mid = samples[half].get<double>(), end = samples.back().get<double>();
       state.counters["rss_growth_2nd_half_MB"] = end - mid;
+      double first = 0, second = 0;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        double& top = i < half ? first : second;
+        top = std::max(top, samples[i].get<double>());
+      }
+      state.counters["rss_peak_growth_2nd_half_MB"] = second - first;
     }
   }
 }
