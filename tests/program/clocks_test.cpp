@@ -14,19 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string Dir() {
-  static const std::string d = [] {
-    const std::string p = ::testing::TempDir() + "stompede_clocks_" + std::to_string(getpid()) + "/";
-    fs::create_directories(p);
-    return p;
-  }();
-  return d;
-}
+using test_support::Slurp;
+
+std::string Dir() { return test_support::ScratchDir("clocks"); }
 
 // Runs the windowed program (offscreen) with `args` and a fresh settings folder of
 // its own (a run's saved settings would change the next one); returns its exit code.
@@ -34,18 +31,11 @@ int RunWindowed(const std::vector<std::string>& args) {
   static int run = 0;
   const std::string data = Dir() + "data" + std::to_string(++run);
   std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                    (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string() + "'";
+                    test_support::ProgramPath() + "'";
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " --data-dir '" + data + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 TEST(WindowedClocks, FramesRunOnTheVirtualClockAndScreenshotsRepeat) {

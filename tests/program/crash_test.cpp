@@ -33,19 +33,16 @@
 
 extern char** environ;
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string Program() { return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string(); }
+using test_support::Slurp;
 
-std::string Slurp(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string Program() { return test_support::ProgramPath(); }
 
 // Starts the program with stdout and stderr in files.
 pid_t Start(const std::vector<std::string>& args, const std::string& out, const std::string& err) {

@@ -14,6 +14,8 @@
 #include "content/game_icon.h"
 #include "engine/render/png.h"
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,12 +24,7 @@ fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string Slurp(const fs::path& p) { return test_support::Slurp(p.string()); }
 
 std::map<std::string, std::string> DesktopEntry(const fs::path& p) {
   std::map<std::string, std::string> keys;

@@ -18,21 +18,15 @@
 
 #include "player/run_script.h"
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string Program() { return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string(); }
-
-std::string Scratch() {
-  static const std::string dir = [] {
-    const std::string d = ::testing::TempDir() + "stompede_platform_" + std::to_string(getpid()) + "/";
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+std::string Program() { return test_support::ProgramPath(); }
+std::string Scratch() { return test_support::ScratchDir("platform"); }
 
 struct Result {
   int code = -1;

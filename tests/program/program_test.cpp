@@ -18,25 +18,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The program sits next to this test in the build folder.
-std::string Program() {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string();
-}
+using test_support::Slurp;
 
-// CTest runs every case as its own process, in parallel: each gets its own folder.
-std::string Scratch() {
-  static const std::string dir = [] {
-    const std::string d = ::testing::TempDir() + "stompede_program_" + std::to_string(getpid()) + "/";
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+std::string Program() { return test_support::ProgramPath(); }
+std::string Scratch() { return test_support::ScratchDir("program"); }
 
 struct Result {
   int code = -1;
@@ -405,13 +397,6 @@ TEST(Program, SameSeedAndInputGiveTheSameRun) {
   sb << b.rdbuf();
   EXPECT_FALSE(sa.str().empty());
   EXPECT_EQ(sa.str(), sb.str());
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 TEST(Program, ReplayOfARecordedSessionGivesTheSameTrace) {

@@ -16,18 +16,15 @@ using eng::PadAxis;
 using eng::PadButton;
 using eng::vec2;
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 std::string Scratch(const std::string& name) {
   return ::testing::TempDir() + "session_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test_support::Slurp;
 
 SessionStart Start() {
   SessionStart s;

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Program() { return (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string(); }
+std::string Program() { return test_support::ProgramPath(); }
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;

@@ -11,16 +11,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
-  const std::string dir = ::testing::TempDir() + "stompede_stats_" + std::to_string(getpid()) + "/";
-  fs::create_directories(dir);
+  const std::string dir = test_support::ScratchDir("stats");
   const std::string stats = dir + "stats.json";
-  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "stompede").string();
+  const std::string program = test_support::ProgramPath();
   const std::string cmd = std::string("'").append(program) +
                           "' --headless --autoplay --frames 120 --seed 2 --data-dir '" + dir + "data' --stats '" +
                           stats + "' >/dev/null 2>&1";
