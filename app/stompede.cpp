@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "player/run_script.h"
+#include "program/run_script.h"
 #include "program/game_program.h"
 
 namespace {

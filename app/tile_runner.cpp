@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "content/tile_runner_scene.h"
+#include "demo/tile_runner_scene.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"

@@ -23,7 +23,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
-#include "services/motion_preference.h"
+#include "game/core/motion_preference.h"
 #include "roster/character_scroller.h"
 #include "screens/ui_manager.h"
 #include "services/ad_manager.h"

@@ -84,8 +84,7 @@ struct VehicleKind {
 
 GameObject* MakeVehicle(eng::World& w, const VehicleKind& kind, const std::function<MeshPtr(vec3)>& mesh) {
   AssetCache& cache = AssetCache::Get();
-  const bool big = std::string(kind.tag) != "Car";
-  const vec3 scale = big ? CarController::kBigScale : CarController::kCarScale;
+  const vec3 scale = core::Traits(core::KindOfTag(kind.tag).value_or(core::VehicleKind::Car)).scale;
   const vec3 inv = 1.0f / scale;
   GameObject* t = w.CreateTemplate(kind.name);
   t->SetTag(kind.tag);
@@ -202,7 +201,7 @@ MeshPtr TankerMesh(vec3 s) {
 // The tanker's crash effects, as its first two children, off until the crash: a burst
 // of fire, and flames with smoke rising from the wreck.
 void AddCrashEffects(eng::World& w, GameObject* tanker) {
-  const vec3 inv = 1.0f / CarController::kBigScale;
+  const vec3 inv = 1.0f / core::Traits(core::VehicleKind::Tanker).scale;
   GameObject* burst = w.CreateObject("Explosion", tanker);
   burst->transform().SetLocalPosition(vec3(0, 2.0f, 0) * inv);
   auto* b = burst->AddComponent<eng::ParticleEmitter>();

@@ -10,16 +10,15 @@
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
 #include "engine/time/time.h"
-#include "game/game_manager.h"
-#include "player/player_controller.h"
+#include "game/core/locator.h"
+#include "game/core/runner.h"
+#include "game/core/vehicle_kind.h"
 
 using namespace eng;
 
 namespace {
 
-bool IsVehicle(const GameObject& go) { return go.CompareTag("Car") || go.CompareTag("Bus") || go.CompareTag("Tanker"); }
-
-bool Playing(const GameManager* gm) { return gm && gm->GameState() == GameState::Playing; }
+bool Playing(const core::GameFlow* gm) { return gm && gm->IsPlaying(); }
 
 }  // namespace
 
@@ -37,9 +36,10 @@ Animator* CharController::Anim() const { return anim_.Get(); }
 
 void CharController::OnCreate() {
   // The scene's player: the game controller knows it; a scene without one is searched.
-  GameManager* gm = GameManager::Instance();
-  playerController = gm && gm->playerController ? gm->playerController.Get() : GetWorld().FindObjectOfType<PlayerController>();
-  if (PlayerController* p = playerController.Get()) playerBody_ = p->gameObject()->GetComponent<RigidBody>();
+  core::GameFlow* gm = core::Locator::Game();
+  core::Runner* runner = gm ? gm->Player() : nullptr;
+  playerController = runner ? runner : GetWorld().FindObjectOfType<core::Runner>();
+  if (core::Runner* p = playerController.Get()) playerBody_ = p->gameObject()->GetComponent<RigidBody>();
   rigid = gameObject()->GetComponent<RigidBody>();
   anim_ = gameObject()->GetComponent<Animator>();
 }
@@ -103,15 +103,15 @@ void CharController::OnFrame() {
 }
 
 void CharController::OnPhysicsStep() {
-  PlayerController* player = playerController.Get();
+  core::Runner* player = playerController.Get();
   if (!player) return;
-  if (player->HasNitro) {
+  if (player->Boosting()) {
     if (NitroFuncExecuted) return;  // frozen until it steps off the road
     StartRoutine(NitroFunc());
   }
-  if (!Catcher && player->IsCatched)
+  if (!Catcher && player->Caught())
     if (Animator* a = Anim()) a->SetBool("Dance", true);
-  GameManager* gm = GameManager::Instance();
+  core::GameFlow* gm = core::Locator::Game();
   if (!Playing(gm) || IsDead) return;
 
   const vec3 pos = transform().Position();
@@ -134,7 +134,7 @@ void CharController::OnPhysicsStep() {
   const float playerVz = body ? body->Velocity().z : 0.0f;
   const float d = std::abs(player->transform().Position().z - pos.z);
   const float step = Time::PhysicsStep();
-  if (d > gm->initialDistanceFromChar) {
+  if (d > gm->KeeperNearDistance()) {
     // Far behind: sprint.
     transform().Translate(forward * ((playerVz + SpeedBoost) * step));
     WasDistant = true;
@@ -155,9 +155,9 @@ void CharController::OnPhysicsStep() {
 }
 
 void CharController::CatchCharAttempt() {
-  PlayerController* player = playerController.Get();
+  core::Runner* player = playerController.Get();
   if (!player) return;
-  player->IsCatched = true;
+  player->SetCaught(true);
   if (RigidBody* body = playerBody_.Get()) body->SetVelocity(vec3(0.0f));
   player->Die(false);
   if (Animator* a = Anim()) a->SetBool("Catch", true);
@@ -175,9 +175,9 @@ void CharController::OnContactEnter(const Contact& contact) {
 void CharController::OnTriggerEnter(Collider& other) { HitBy(*other.gameObject()); }
 
 void CharController::HitBy(GameObject& other) {
-  if (!IsVehicle(other)) return;
-  PlayerController* player = playerController.Get();
-  if (player && player->HasNitro) return;
+  if (!core::IsVehicle(other)) return;
+  core::Runner* player = playerController.Get();
+  if (player && player->Boosting()) return;
   IsDead = true;
   if (!thrown_) {
     thrown_ = true;
@@ -202,17 +202,17 @@ Routine CharController::FlyChar() {
 }
 
 void CharController::DestroyFollower() {
-  PlayerController* player = playerController.Get();
-  if (!player || !player->HasNitro) {
+  core::Runner* player = playerController.Get();
+  if (!player || !player->Boosting()) {
     GetWorld().Destroy(gameObject());
     return;
   }
   // During a boost the follower goes into the reserve, so that it comes back with the
   // formation when the boost ends.
   IsDead = true;
-  if (GameManager* gm = GameManager::Instance()) {
+  if (core::GameFlow* gm = core::Locator::Game()) {
     // It may have stepped off already, with the rest of the crowd.
-    std::vector<Ref<GameObject>>& reserve = gm->PeopleForNitro;
+    std::vector<Ref<GameObject>>& reserve = gm->NitroReserve();
     if (std::find(reserve.begin(), reserve.end(), Ref<GameObject>(gameObject())) == reserve.end())
       reserve.emplace_back(gameObject());
   }
@@ -221,27 +221,28 @@ void CharController::DestroyFollower() {
 
 Routine CharController::SpawnNew() {
   co_await WaitSeconds{kReplacementDelay};
-  GameManager* gm = GameManager::Instance();
-  if (!gm || gm->CharPrefabs.empty()) co_return;
-  GameObject* chosen = gm->CharPrefabs[size_t(Random::Range(0, int(gm->CharPrefabs.size())))].Get();
+  core::GameFlow* gm = core::Locator::Game();
+  if (!gm || gm->KeeperTemplates().empty()) co_return;
+  const std::vector<Ref<GameObject>>& templates = gm->KeeperTemplates();
+  GameObject* chosen = templates[size_t(Random::Range(0, int(templates.size())))].Get();
   // Wait for a row behind the player with nothing to the right of this follower's x.
   for (int n = 0;; ++n) {
-    PlayerController* player = playerController.Get();
+    core::Runner* player = playerController.Get();
     if (!player) co_return;
-    const float z = player->transform().Position().z - gm->spawnDistanceGamePlay - float(n) * gm->spawnCheckDifference;
+    const float z = player->transform().Position().z - gm->KeeperSpawnDistance() - float(n) * gm->KeeperSpawnSpacing();
     RaycastHit hit;
     if (!PhysicsWorld::Current().SphereCast(kLookAheadRadius, vec3(charX, kLookAheadHeight, z), kRight, kInfinity, hit))
       break;
     co_await NextFrame{};
   }
-  PlayerController* player = playerController.Get();
+  core::Runner* player = playerController.Get();
   if (!player || !chosen) co_return;
-  GameObject* made = GetWorld().Instantiate(chosen, gm->gameObject());
-  const float z = player->transform().Position().z - gm->spawnDistanceGamePlay + 0.5f * gm->spawnCheckDifference;
+  GameObject* made = GetWorld().Instantiate(chosen, gm->KeeperHolder());
+  const float z = player->transform().Position().z - gm->KeeperSpawnDistance() + 0.5f * gm->KeeperSpawnSpacing();
   if (CharController* c = made->GetComponent<CharController>())
     c->ModeSetter(vec3(charX, 0, z), SpeedBoost, RaycastCheckDistance);
-  if (player->HasNitro) {
-    gm->PeopleForNitro.emplace_back(made);
+  if (player->Boosting()) {
+    gm->NitroReserve().emplace_back(made);
     made->SetActive(false);
   }
 }
@@ -249,6 +250,6 @@ Routine CharController::SpawnNew() {
 Routine CharController::NitroFunc() {
   NitroFuncExecuted = true;
   co_await WaitSeconds{kNitroWithdrawDelay};
-  if (GameManager* gm = GameManager::Instance()) gm->PeopleForNitro.emplace_back(gameObject());
+  if (core::GameFlow* gm = core::Locator::Game()) gm->NitroReserve().emplace_back(gameObject());
   gameObject()->SetActive(false);
 }

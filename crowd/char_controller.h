@@ -20,7 +20,9 @@ class Collider;
 class RigidBody;
 struct Contact;
 }  // namespace eng
-class PlayerController;
+namespace core {
+class Runner;
+}
 
 enum class CharMode : int32_t { Coming = 0, Following = 1 };
 
@@ -48,7 +50,7 @@ class CharController : public eng::Component {
   eng::TweenHandle DoLocalZ;
 
  private:
-  eng::Ref<PlayerController> playerController;
+  eng::Ref<core::Runner> playerController;
 
  public:
   float SpeedBoost = 0;

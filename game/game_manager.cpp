@@ -9,6 +9,8 @@
 #include "engine/math/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/time/time.h"
+#include "game/core/lanes.h"
+#include "game/core/locator.h"
 #include "game/game_services.h"
 #include "player/player_controller.h"
 
@@ -17,8 +19,6 @@ using eng::Ref;
 using eng::Transform;
 using eng::vec3;
 
-eng::Event<GameState, GameState> GameManager::GameStateChanged;
-Ref<GameManager> GameManager::instance_;
 bool GameManager::isRestart = false;
 int GameManager::gameCount_ = 0;
 
@@ -47,17 +47,6 @@ Transform* ChildWithTag(const GameObject* parent, const char* tag, bool last) {
 
 }  // namespace
 
-const char* GameStateName(GameState s) {
-  switch (s) {
-    case GameState::Prepare: return "Prepare";
-    case GameState::Playing: return "Playing";
-    case GameState::Paused: return "Paused";
-    case GameState::PreGameOver: return "PreGameOver";
-    case GameState::GameOver: return "GameOver";
-  }
-  return "Unknown";
-}
-
 // --- state ---------------------------------------------------------------------------
 
 void GameManager::SetGameState(::GameState value) {
@@ -67,23 +56,27 @@ void GameManager::SetGameState(::GameState value) {
   GameStateChanged.Raise(value, old);
 }
 
-float GameManager::horizontalThresholdSwipe() const { return float(eng::Application::ScreenWidth() / 12); }
-float GameManager::verticalThresholdSwipe() const { return float(eng::Application::ScreenWidth() / 12); }
+float GameManager::horizontalThresholdSwipe() const { return float(core::SwipeThreshold()); }
+float GameManager::verticalThresholdSwipe() const { return float(core::SwipeThreshold()); }
+
+GameManager* GameManager::Instance() { return dynamic_cast<GameManager*>(core::Locator::Game()); }
+
+core::Runner* GameManager::Player() const { return playerController.Get(); }
 
 // --- lifecycle -----------------------------------------------------------------------
 
 void GameManager::OnCreate() {
   // Two controllers in one scene: the newer one wins, the older goes at once.
-  if (GameManager* older = instance_.Get(); older && older != this)
+  if (core::GameFlow* older = core::Locator::Game(); older && older != this)
     GetWorld().DestroyImmediate(older->gameObject());
-  instance_ = this;
+  core::Locator::Provide<core::GameFlow>(this, this);
   // Followers set aside during a boost; room for more than a crowd, so withdrawing
   // them allocates nothing.
   PeopleForNitro.reserve(64);
 }
 
 void GameManager::OnDestroy() {
-  if (instance_ == Ref<GameManager>(this)) instance_.Reset();
+  core::Locator::Withdraw<core::GameFlow>(this);
 }
 
 void GameManager::OnEnable() { PlayerController::PlayerDied.Subscribe(this, &GameManager::PlayerController_PlayerDied); }

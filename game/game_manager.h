@@ -16,6 +16,9 @@
 #include "engine/event/event.h"
 #include "engine/math/math.h"
 #include "engine/routine/routine.h"
+#include "game/core/events.h"
+#include "game/core/game_flow.h"
+#include "game/core/game_state.h"
 #include "game/season_asset.h"
 
 class PlayerController;
@@ -24,14 +27,12 @@ namespace eng {
 class Button;
 }
 
-enum class GameState : int32_t { Prepare = 0, Playing = 1, Paused = 2, PreGameOver = 3, GameOver = 4 };
-const char* GameStateName(GameState s);
-
-class GameManager : public eng::Component {
+class GameManager : public core::GameFlow {
  public:
   // --- static members (survive reloads) ---
-  static GameManager* Instance() { return instance_.Get(); }
-  static eng::Event<::GameState, ::GameState> GameStateChanged;  // (newState, oldState)
+  // The running controller (core::Locator::Game()).
+  static GameManager* Instance();
+  static inline eng::Event<::GameState, ::GameState>& GameStateChanged = core::StateChanged;  // (newState, oldState)
   static int GameCount() { return gameCount_; }
 
   // --- fields, in declaration order ---
@@ -122,7 +123,7 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> goldPatternPool;
 
   // --- properties ---
-  ::GameState GameState() const { return _gameState; }
+  ::GameState GameState() const override { return _gameState; }
   float time10() const { return time10_; }
   // Screen width / 12 in whole pixels; both use the width.
   float horizontalThresholdSwipe() const;
@@ -135,8 +136,8 @@ class GameManager : public eng::Component {
   void GameOver(bool IsTanker);
   void SavePlayerTanker();
   void SavePlayerPeople();
-  void NitroSpawnChars();
-  void SetCarSpeed(float minCharSpeed);
+  void NitroSpawnChars() override;
+  void SetCarSpeed(float minCharSpeed) override;
   void HidePlayer();
   void ShowPlayer();
 
@@ -149,6 +150,19 @@ class GameManager : public eng::Component {
   eng::vec3 PreviousCarPos() const { return previousCarPos; }
   eng::vec3 LastGoldPos() const { return lastGoldPos; }
   int LastLane() const { return lastLane_; }
+
+  // --- as the road sees it (core::GameFlow) ---
+  float TurnTime() const override { return turnTime; }
+  bool CameraAlwaysFollowsPlayer() const override { return cameraAlwaysfollowPlayer; }
+  float CrashChance() const override { return crashFrequency; }
+  core::Runner* Player() const override;
+  eng::GameObject* InactiveVehicles() const override { return unactiveCarManager.Get(); }
+  float KeeperNearDistance() const override { return initialDistanceFromChar; }
+  float KeeperSpawnDistance() const override { return spawnDistanceGamePlay; }
+  float KeeperSpawnSpacing() const override { return spawnCheckDifference; }
+  const std::vector<eng::Ref<eng::GameObject>>& KeeperTemplates() const override { return CharPrefabs; }
+  eng::GameObject* KeeperHolder() override { return gameObject(); }
+  std::vector<eng::Ref<eng::GameObject>>& NitroReserve() override { return PeopleForNitro; }
 
   GameManager() = default;
   GameManager(const GameManager&) = default;
@@ -210,7 +224,6 @@ class GameManager : public eng::Component {
   eng::GameObject* GetRandomTanker();
   eng::GameObject* GetRandomGoldPattern(int last_index);
 
-  static eng::Ref<GameManager> instance_;
   static bool isRestart;
   static int gameCount_;
 

@@ -4,10 +4,11 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/ui/button.h"
 #include "platform/analytics_service.h"
 #include "player/player_controller.h"
 #include "platform/local_game_services.h"
-#include "screens/ui_manager.h"
+#include "game/core/locator.h"
 #include "services/analytics_manager.h"
 #include "services/ad_manager.h"
 #include "services/korvo/score_manager.h"
@@ -61,17 +62,13 @@ void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
     });
     return;
   }
-  UIManager* ui = FindUIManager();
-  if (!button || !ui) return;
-  eng::Ref<UIManager> target(ui);
-  button->AddListener([target] {
-    if (UIManager* u = target.Get()) u->GrabDailyReward();
-  });
+  core::ScreensService* screens = core::Locator::Screens();
+  if (!button || !screens) return;
+  screens->WireDailyRewardGrab(*button);
 }
 
 void HideRestartButton() {
-  if (UIManager* ui = FindUIManager())
-    if (eng::GameObject* b = ui->restartBtn.Get()) b->SetActive(false);
+  if (core::ScreensService* screens = core::Locator::Screens()) screens->HideRestartButton();
 }
 
 void SubmitScoreIfSignedIn() {

@@ -4,7 +4,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/time/time.h"
-#include "services/korvo/coin_manager.h"
+#include "game/core/locator.h"
 
 using eng::vec3;
 
@@ -79,5 +79,6 @@ eng::Routine CoinController::Up() {
   gameObject()->SetActive(false);
   if (auto* c = gameObject()->GetComponent<eng::Collider>()) c->SetEnabled(true);
   transform().SetPosition(vec3(0.0f));
-  if (Korvo::CoinManager* wallet = Korvo::CoinManager::Instance) transform().SetParent(&wallet->transform(), true);
+  if (core::CoinService* coins = core::Locator::Coins())
+    if (eng::GameObject* wallet = coins->Wallet()) transform().SetParent(&wallet->transform(), true);
 }

@@ -6,7 +6,7 @@
 #include "engine/time/time.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
-#include "services/motion_preference.h"
+#include "game/core/motion_preference.h"
 
 using namespace eng;
 

@@ -1,43 +1,47 @@
 #pragma once
-// What the player and the camera read from the rest of the game, in one place: the
-// game controller's state and tuning, the selected character, the sounds. Every call
-// copes with the piece being absent (a scene without a game controller, a test).
+// What the player and the camera read from the rest of the game, through the game's
+// vocabulary: the game flow's state and numbers, the selected character, the sounds,
+// score and coins. Every call copes with the piece being absent (a scene without a
+// game controller, a test).
 #include "engine/core/game_object.h"
-#include "game/game_manager.h"
+#include "game/core/events.h"
+#include "game/core/game_flow.h"
+#include "game/core/lanes.h"
+#include "game/core/locator.h"
 
 namespace game_link {
 
 inline bool IsPlayingState(GameState s) { return s == GameState::Playing; }
 
 inline bool IsPlaying() {
-  GameManager* gm = GameManager::Instance();
-  return gm && gm->GameState() == GameState::Playing;
+  core::GameFlow* gm = core::Locator::Game();
+  return gm && gm->IsPlaying();
 }
 
 inline float TurnTime() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->turnTime : 0.15f;
+  core::GameFlow* gm = core::Locator::Game();
+  return gm ? gm->TurnTime() : 0.15f;
 }
 
 inline bool CameraAlwaysFollowPlayer() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->cameraAlwaysfollowPlayer : true;
+  core::GameFlow* gm = core::Locator::Game();
+  return gm ? gm->CameraAlwaysFollowsPlayer() : true;
 }
 
-int HorizontalThresholdSwipe();
-int VerticalThresholdSwipe();
+inline int HorizontalThresholdSwipe() { return core::SwipeThreshold(); }
+inline int VerticalThresholdSwipe() { return core::SwipeThreshold(); }
 
 inline void SetCarSpeed(float minCharSpeed) {
-  if (GameManager* gm = GameManager::Instance()) gm->SetCarSpeed(minCharSpeed);
+  if (core::GameFlow* gm = core::Locator::Game()) gm->SetCarSpeed(minCharSpeed);
 }
 
 template <class T>
 void SubscribeStateChanged(T* obj, void (T::*method)(GameState, GameState)) {
-  GameManager::GameStateChanged.Subscribe(obj, method);
+  core::StateChanged.Subscribe(obj, method);
 }
 template <class T>
 void UnsubscribeStateChanged(T* obj, void (T::*method)(GameState, GameState)) {
-  GameManager::GameStateChanged.Unsubscribe(obj, method);
+  core::StateChanged.Unsubscribe(obj, method);
 }
 
 // The template of the selected character; null when the roster is empty.
@@ -45,18 +49,19 @@ eng::GameObject* SelectedCharacterTemplate();
 // Removes the roster record from a model made from a character template.
 void DropCharacterRecord(eng::GameObject* model);
 
-void PlayJumpSound();
-void PlayTurnSound();
-void PlayGoldSound();
-void PlayNitroSound();
-void PlayRocketSound();
-void PlayNitroReverseSound();
+void Play(core::Sound sound);
+inline void PlayJumpSound() { Play(core::Sound::Jump); }
+inline void PlayTurnSound() { Play(core::Sound::Turn); }
+inline void PlayGoldSound() { Play(core::Sound::Gold); }
+inline void PlayNitroSound() { Play(core::Sound::Nitro); }
+inline void PlayRocketSound() { Play(core::Sound::Rocket); }
+inline void PlayNitroReverseSound() { Play(core::Sound::NitroReverse); }
 
 // Score, wallet and the crowd.
 void AddScore(float amount);
 void AddCoins(int amount);
 inline void NitroSpawnChars() {
-  if (GameManager* gm = GameManager::Instance()) gm->NitroSpawnChars();
+  if (core::GameFlow* gm = core::Locator::Game()) gm->NitroSpawnChars();
 }
 
 }  // namespace game_link

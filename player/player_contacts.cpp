@@ -8,14 +8,13 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween.h"
-#include "player/extensions.h"
+#include "game/core/extensions.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
-#include "traffic/car_controller.h"
+#include "game/core/vehicle.h"
+#include "game/core/vehicle_kind.h"
 
 using namespace eng;
-
-eng::Event<const char*> PlayerController::PickedUp;
 
 namespace {
 
@@ -25,8 +24,6 @@ constexpr float kThrowSpeed = 40;
 constexpr float kRotateDelay = 0.08f;
 constexpr float kTumbleTime = 2;
 
-bool IsVehicle(const GameObject& go) { return go.CompareTag("Car") || go.CompareTag("Bus") || go.CompareTag("Tanker"); }
-
 }  // namespace
 
 void PlayerController::Die(bool IsTanker) {
@@ -35,10 +32,12 @@ void PlayerController::Die(bool IsTanker) {
 
 void PlayerController::OnContactEnter(const Contact& contact) {
   GameObject* other = contact.gameObject;
-  if (!other || !game_link::IsPlaying() || !IsVehicle(*other)) return;
-  CarController* car = other->GetComponent<CarController>();
+  if (!other || !game_link::IsPlaying()) return;
+  const std::optional<core::VehicleKind> kind = core::KindOf(*other);
+  if (!kind) return;
+  core::Vehicle* car = other->GetComponent<core::Vehicle>();
   // Vehicles swept away by an exploder are out of the game.
-  if (!car || car->IsDead) return;
+  if (!car || car->Dead()) return;
   // Several parts of the model can reach a vehicle in the same step, and each reports
   // its touch; the first squashes it (its collider turns into a trigger), the others
   // are the same hit.
@@ -48,7 +47,7 @@ void PlayerController::OnContactEnter(const Contact& contact) {
     car->Hurtle();
     return;
   }
-  if (other->CompareTag("Tanker")) CrashIntoTanker(*other);
+  if (*kind == core::VehicleKind::Tanker) CrashIntoTanker(*other);
   else SlowDown();
 }
 

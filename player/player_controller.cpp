@@ -12,14 +12,20 @@
 
 using namespace eng;
 
-eng::Event<bool> PlayerController::PlayerDied;
-
 eng::Animator* PlayerController::Anim() const { return anim.Get(); }
 
 void PlayerController::OnCreate() {
   if (Transform* c = transform().GetChild(0)) spark = c->gameObject()->GetComponent<Animator>();
   sweepHits_.reserve(64);  // the exploder's sweep then allocates nothing
+  hurtled_ = core::VehicleHurtled.Subscribe(this, &PlayerController::OnVehicleHurtled);
 }
+
+void PlayerController::OnDestroy() {
+  if (hurtled_) core::VehicleHurtled.Unsubscribe(hurtled_);
+  hurtled_ = 0;
+}
+
+eng::ParticleEmitter* PlayerController::Streaks() const { return particle.Get(); }
 
 void PlayerController::OnEnable() { game_link::SubscribeStateChanged(this, &PlayerController::OnGameStateChanged); }
 

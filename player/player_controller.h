@@ -17,6 +17,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
+#include "game/core/events.h"
+#include "game/core/runner.h"
 
 namespace eng {
 class Animator;
@@ -27,16 +29,14 @@ struct Contact;
 }  // namespace eng
 
 class CameraController;
-class UIManager;
-enum class GameState : int32_t;  // game/game_manager.h
 
-class PlayerController : public eng::Component {
+class PlayerController : public core::Runner {
  public:
   // Raised once per death: true for a tanker crash, false for a catch.
-  static eng::Event<bool> PlayerDied;
+  static inline eng::Event<bool>& PlayerDied = core::PlayerDied;
   // Raised for every pick-up taken while playing, with its tag: "Gold", "Nitro" or
   // "Exploder" (for the trace).
-  static eng::Event<const char*> PickedUp;
+  static inline eng::Event<const char*>& PickedUp = core::PickedUp;
 
   // --- fields, in declaration order ---
   eng::Ref<CameraController> cameraController;
@@ -79,7 +79,7 @@ class PlayerController : public eng::Component {
 
   // Lane-snapped position saved for a continue; constraints saved before a tanker
   // crash frees the body.
-  eng::vec3 oldPos() const { return oldPos_; }
+  eng::vec3 oldPos() const override { return oldPos_; }
   eng::Constraints oldConstraints() const { return oldConstraints_; }
 
  private:
@@ -94,6 +94,7 @@ class PlayerController : public eng::Component {
 
   // --- engine hooks ---
   void OnCreate() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnStart() override;
@@ -110,9 +111,9 @@ class PlayerController : public eng::Component {
   void CharReset();
   eng::Routine GameStartRoutine();
   eng::Routine Jump();
-  void SetOldPos();
+  void SetOldPos() override;
   // Raises PlayerDied when anyone listens; nothing else.
-  void Die(bool IsTanker);
+  void Die(bool IsTanker) override;
   void NitroHandler();
   void NitroUpdate();
   // Tumbles the thrown body; run 0.08 s after a tanker crash.
@@ -123,6 +124,14 @@ class PlayerController : public eng::Component {
   float NitroTimeLeft() const { return NitroTime; }
   eng::GameObject* CharModel() const { return Char.Get(); }
   eng::Animator* Anim() const;
+  // Gold won from vehicles hurtled in this boost, banked when it ends.
+  int BoostGold() const { return boostGold_; }
+
+  // --- as the road sees it ---
+  bool Boosting() const override { return HasNitro; }
+  bool Caught() const override { return IsCatched; }
+  void SetCaught(bool caught) override { IsCatched = caught; }
+  eng::ParticleEmitter* Streaks() const override;
 
  private:
   friend struct PlayerControllerTestAccess;
@@ -141,11 +150,12 @@ class PlayerController : public eng::Component {
   void DestroyAllCars();
   void CrashIntoTanker(eng::GameObject& tanker);
   void SlowDown();
-  // The HUD and the camera's blur, looked up again whenever the scene changed them.
-  UIManager* Hud();
+  void OnVehicleHurtled(const eng::GameObject& vehicle, core::VehicleKind kind, int gold);
+  // The camera's blur, looked up again whenever the scene changed it.
   eng::MotionBlur* Blur();
-  eng::Ref<UIManager> hud_;
   eng::Ref<eng::MotionBlur> blur_;
+  int boostGold_ = 0;
+  eng::EventToken hurtled_ = 0;
   eng::TweenHandle animSpeed_;
   eng::TweenHandle tumble_;  // the tumble after a tanker crash
   std::vector<eng::RaycastHit> sweepHits_;  // reused by DestroyAllCars

@@ -8,11 +8,12 @@
 #include "engine/render/effects.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
-#include "player/extensions.h"
+#include "game/core/extensions.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
-#include "screens/ui_manager.h"
-#include "traffic/car_controller.h"
+#include "game/core/events.h"
+#include "game/core/vehicle.h"
+#include "game/core/vehicle_kind.h"
 
 using namespace eng;
 
@@ -22,11 +23,6 @@ constexpr float kAnimSpeedTweenTime = 0.4f;
 constexpr float kNitroBarRange = 3;  // the bar reads NitroTime / 3, whatever the boost's length
 constexpr float kBoostScorePerFrame = 0.2f;
 }  // namespace
-
-UIManager* PlayerController::Hud() {
-  if (!hud_) hud_ = GetWorld().FindObjectOfType<UIManager>();
-  return hud_.Get();
-}
 
 MotionBlur* PlayerController::Blur() {
   if (!blur_) blur_ = GetWorld().FindObjectOfType<MotionBlur>(true);
@@ -44,20 +40,24 @@ void PlayerController::NitroHandler() {
   NitroTime = nitroTimeInit;
 }
 
+// The boost's pot: what every vehicle hurtled in it earned, until the boost ends.
+void PlayerController::OnVehicleHurtled(const GameObject&, core::VehicleKind, int gold) {
+  boostGold_ += gold;
+  core::GoldBanked.Raise(boostGold_);
+}
+
 void PlayerController::NitroUpdate() {
-  UIManager* hud = Hud();
-  Slider* bar = hud ? hud->NitroSlider.Get() : nullptr;
   MotionBlur* blur = Blur();
   if (NitroTime > 0) {
     minSpeed = nitroMin;
     maxSpeed = nitroMax;
     NitroTime -= Time::DeltaTime();
     HasNitro = true;
-    if (bar) bar->SetValue(NitroTime / kNitroBarRange);
+    core::BoostBarValue.Raise(NitroTime / kNitroBarRange);
     game_link::AddScore(kBoostScorePerFrame);
     if (blur && !blur->Enabled()) {
       blur->SetEnabled(true);
-      if (bar) bar->gameObject()->SetActive(true);
+      core::BoostBarShown.Raise(true);
     }
     return;
   }
@@ -65,17 +65,16 @@ void PlayerController::NitroUpdate() {
   minSpeed = nitroMin / nitroCoefficient;
   maxSpeed = nitroMax / nitroCoefficient;
   if (blur && blur->Enabled()) blur->SetEnabled(false);
-  if (hud) {
-    // Gold from hurled vehicles reaches the wallet once the boost is over.
-    if (const int gold = hud->total_gold(); gold != 0) game_link::AddCoins(gold);
-    hud->set_total_gold(0);
-  }
+  // Gold from hurled vehicles reaches the wallet once the boost is over.
+  if (boostGold_ != 0) game_link::AddCoins(boostGold_);
+  boostGold_ = 0;
+  core::GoldBanked.Raise(0);
   Animator* a = anim.Get();
   // The boost has ended and its speed-up has finished: wind down, once. (The slow-down
   // tween first moves the speed on the next frame's tween pass, after this hook.)
   if (a && a->Speed() == kBoostAnimSpeed && !animSpeed_.IsRunning()) {
     game_link::NitroSpawnChars();
-    if (bar) bar->gameObject()->SetActive(false);
+    core::BoostBarShown.Raise(false);
     game_link::PlayNitroReverseSound();
     animSpeed_ = Tween::Float(gameObject(), a->Speed(), 1, kAnimSpeedTweenTime, [this](float v) {
       if (Animator* b = anim.Get()) b->SetSpeed(v);
@@ -93,12 +92,9 @@ void PlayerController::DestroyAllCars() {
     physics.RaycastAll(vec3(float(x), kHeight, z + kReach), -kForward, 2 * kReach, sweepHits_);
     for (const RaycastHit& hit : sweepHits_) {
       GameObject* go = hit.gameObject();
-      if (!go || !(go->CompareTag("Car") || go->CompareTag("Bus") || go->CompareTag("Tanker"))) continue;
+      if (!go || !core::IsVehicle(*go)) continue;
       // A vehicle on two rays is swept twice.
-      if (CarController* car = go->GetComponent<CarController>()) {
-        car->IsDead = true;
-        car->Invoke(&CarController::DestroyThisGameobject, kRemoveAfter);
-      }
+      if (auto* car = go->GetComponent<core::Vehicle>()) car->SweptAway(kRemoveAfter);
       hit.collider->SetTrigger(true);
       if (RigidBody* rb = go->GetComponent<RigidBody>()) rb->AddForce(vec3(0, kLift, 0), ForceMode::VelocityChange);
       Tween::RotateTo(hit.transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);

@@ -119,7 +119,7 @@ GameProgram::~GameProgram() {
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken_);
   CarController::VehicleContact.Unsubscribe(contactToken_);
   CarController::Squeezed.Unsubscribe(squeezeToken_);
-  CarController::Hurtled.Unsubscribe(hurtleToken_);
+  core::VehicleHurtled.Unsubscribe(hurtleToken_);
   CarController::LaneChangeStarted.Unsubscribe(laneToken_);
   if (world_) world_->SceneLoaded.Unsubscribe(sceneToken_);
   if (sdlToken_) eng::Window::SdlEvent.Unsubscribe(sdlToken_);
@@ -307,8 +307,8 @@ bool GameProgram::Open(std::string& error) {
   squeezeToken_ = CarController::Squeezed.Subscribe([this](const CarController& c) {
     if (rec_.collecting) rec_.Push({{"type", "squeeze"}, {"tag", c.gameObject()->Tag()}});
   });
-  hurtleToken_ = CarController::Hurtled.Subscribe([this](const CarController& c, int gold) {
-    if (rec_.collecting) rec_.Push({{"type", "hurtle"}, {"tag", c.gameObject()->Tag()}, {"gold", gold}});
+  hurtleToken_ = core::VehicleHurtled.Subscribe([this](const eng::GameObject& v, core::VehicleKind, int gold) {
+    if (rec_.collecting) rec_.Push({{"type", "hurtle"}, {"tag", v.Tag()}, {"gold", gold}});
   });
   laneToken_ = CarController::LaneChangeStarted.Subscribe([this](const CarController& c, int dir) {
     if (rec_.collecting) rec_.Push({{"type", "lane_change"}, {"tag", c.gameObject()->Tag()}, {"dir", dir}});

@@ -24,8 +24,8 @@
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
 #include "engine/time/time.h"
-#include "player/run_script.h"
-#include "player/session_file.h"
+#include "program/run_script.h"
+#include "program/session_file.h"
 #include "program/frame_stats.h"
 #include "program/trace.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/store/store.h"
 #include "services/korvo/coin_manager.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace {
 std::string Upper(std::string s) {

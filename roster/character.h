@@ -5,8 +5,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "game/core/character_record.h"
 
-class Character : public eng::Component {
+class Character : public core::CharacterRecord {
  public:
   int characterSequenceNumber = 0;  // index in the roster, set by the carousel
   std::string characterName;        // upper-cased on creation

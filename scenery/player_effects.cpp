@@ -3,17 +3,18 @@
 #include <cstring>
 
 #include "engine/core/game_object.h"
-#include "player/player_controller.h"
+#include "game/core/events.h"
+#include "game/core/runner.h"
 
-void PlayerEffects::OnCreate() { pickedUp_ = PlayerController::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp); }
+void PlayerEffects::OnCreate() { pickedUp_ = core::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp); }
 
 void PlayerEffects::OnDestroy() {
-  if (pickedUp_) PlayerController::PickedUp.Unsubscribe(pickedUp_);
+  if (pickedUp_) core::PickedUp.Unsubscribe(pickedUp_);
   pickedUp_ = 0;
 }
 
 void PlayerEffects::OnPickedUp(const char* tag) {
-  PlayerController* pc = player.Get();
+  core::Runner* pc = player.Get();
   eng::ParticleEmitter* burst = goldBurst.Get();
   if (!pc || !burst || std::strcmp(tag, "Gold") != 0) return;
   burst->transform().SetPosition(pc->transform().Position() + goldOffset);
@@ -21,16 +22,16 @@ void PlayerEffects::OnPickedUp(const char* tag) {
 }
 
 void PlayerEffects::OnLateFrame() {
-  PlayerController* pc = player.Get();
+  core::Runner* pc = player.Get();
   if (!pc) return;
-  const bool boosted = pc->HasNitro;
+  const bool boosted = pc->Boosting();
   if (eng::ParticleEmitter* trail = nitroTrail.Get()) {
     trail->transform().SetPosition(pc->transform().Position() + trailOffset);
     if (boosted && !trail->IsPlaying()) trail->Play();
     if (!boosted && trail->IsPlaying()) trail->Stop();
   }
   // The streaks the player keeps ahead of itself show only in a boost.
-  if (eng::ParticleEmitter* streaks = pc->particle.Get()) {
+  if (eng::ParticleEmitter* streaks = pc->Streaks()) {
     eng::GameObject* go = streaks->gameObject();
     if (go->ActiveSelf() != boosted) go->SetActive(boosted);
   }

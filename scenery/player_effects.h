@@ -8,11 +8,13 @@
 #include "engine/event/event.h"
 #include "engine/render/effects.h"
 
-class PlayerController;
+namespace core {
+class Runner;
+}
 
 class PlayerEffects : public eng::Component {
  public:
-  eng::Ref<PlayerController> player;
+  eng::Ref<core::Runner> player;
   eng::Ref<eng::ParticleEmitter> goldBurst;   // emits `goldSparks` at a coin
   eng::Ref<eng::ParticleEmitter> nitroTrail;  // plays while the nitro lasts
   int goldSparks = 18;

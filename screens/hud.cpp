@@ -13,7 +13,7 @@
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/korvo/coin_manager.h"
-#include "services/motion_preference.h"
+#include "game/core/motion_preference.h"
 #include "services/korvo/daily_reward_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
@@ -138,6 +138,21 @@ void UIManager::set_total_gold(int value) {
     SetText(GoldCount, scratch_);
   }
   RefreshGoldUI();
+}
+
+void UIManager::OnGoldBanked(int total) {
+  // The first gold of a boost brings the counter's icon up.
+  if (total != 0 && t_gold == 0)
+    if (GameObject* icon = GoldImage.Get()) icon->SetActive(true);
+  set_total_gold(total);
+}
+
+void UIManager::OnBoostBarShown(bool shown) {
+  if (eng::Slider* bar = NitroSlider.Get()) bar->gameObject()->SetActive(shown);
+}
+
+void UIManager::OnBoostBarValue(float value) {
+  if (eng::Slider* bar = NitroSlider.Get()) bar->SetValue(value);
 }
 
 void UIManager::RefreshGoldUI() {

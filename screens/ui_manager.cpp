@@ -19,9 +19,12 @@
 #include "services/korvo/screenshot_sharer.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 #include "services/korvo/utilities.h"
-#include "services/motion_preference.h"
+#include "game/core/events.h"
+#include "game/core/lanes.h"
+#include "game/core/locator.h"
+#include "game/core/motion_preference.h"
 
 using eng::GameObject;
 using eng::Ref;
@@ -103,6 +106,10 @@ void UIManager::OnEnable() {
   Korvo::ScoreManager::ScoreUpdated.Subscribe(this, &UIManager::OnScoreUpdated);
   boardToken_ = LocalGameServices::LeaderboardShown().Subscribe(
       [this](const std::string& board) { OnLeaderboardShown(board); });
+  core::GoldBanked.Subscribe(this, &UIManager::OnGoldBanked);
+  core::BoostBarShown.Subscribe(this, &UIManager::OnBoostBarShown);
+  core::BoostBarValue.Subscribe(this, &UIManager::OnBoostBarValue);
+  core::Locator::Provide<core::ScreensService>(this, this);
 }
 
 void UIManager::OnDisable() {
@@ -110,6 +117,20 @@ void UIManager::OnDisable() {
   PlayerController::PlayerDied.Unsubscribe(this, &UIManager::OnPlayerDie);
   Korvo::ScoreManager::ScoreUpdated.Unsubscribe(this, &UIManager::OnScoreUpdated);
   LocalGameServices::LeaderboardShown().Unsubscribe(boardToken_);
+  core::GoldBanked.Unsubscribe(this, &UIManager::OnGoldBanked);
+  core::BoostBarShown.Unsubscribe(this, &UIManager::OnBoostBarShown);
+  core::BoostBarValue.Unsubscribe(this, &UIManager::OnBoostBarValue);
+  core::Locator::Withdraw<core::ScreensService>(this);
+}
+
+void UIManager::WireDailyRewardGrab(eng::Button& button) {
+  button.AddListener([target = Ref<UIManager>(this)] {
+    if (UIManager* u = target.Get()) u->GrabDailyReward();
+  });
+}
+
+void UIManager::HideRestartButton() {
+  if (eng::GameObject* b = restartBtn.Get()) b->SetActive(false);
 }
 
 void UIManager::OnStart() {
@@ -505,7 +526,7 @@ void UIManager::ReadTutorialSwipe() {
   bool lr = Input::GetKeyUp(Key::Left) || Input::GetKeyUp(Key::Right) || Input::GetKeyUp(Key::A) ||
             Input::GetKeyUp(Key::D);
   bool up = Input::GetKeyUp(Key::Up) || Input::GetKeyUp(Key::W) || Input::GetKeyUp(Key::Space);
-  const float threshold = float(eng::Application::ScreenWidth() / 12);
+  const float threshold = float(core::SwipeThreshold());
   bool tap = false;
   auto gesture = [&](eng::vec2 from, eng::vec2 to) {
     const eng::vec2 d = to - from;

@@ -25,12 +25,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "game/core/services.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"
 
 class ShareUIController;
 
-class UIManager : public eng::Component {
+class UIManager : public eng::Component, public core::ScreensService {
  public:
   // --- screens (scene references) ---
   eng::Ref<PlayerController> playerController;
@@ -126,6 +127,14 @@ class UIManager : public eng::Component {
   void GameManager_GameStateChanged(GameState newState, GameState oldState);
   void OnPlayerDie(bool IsTanker);
   void OnScoreUpdated(int newScore);
+  // The gold won in a boost (core::GoldBanked) and the boost's bar.
+  void OnGoldBanked(int total);
+  void OnBoostBarShown(bool shown);
+  void OnBoostBarValue(float value);
+
+  // --- what the game flow asks of the screens ---
+  void WireDailyRewardGrab(eng::Button& button) override;
+  void HideRestartButton() override;
 
   // --- HUD, daily reward, sound, links ---
   void ShowDailyRewardBtn();

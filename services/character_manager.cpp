@@ -3,14 +3,21 @@
 #include <string_view>
 
 #include "engine/store/store.h"
+#include "game/core/locator.h"
 #include "services/korvo/singleton.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 CharacterManager* CharacterManager::Instance = nullptr;
 
-void CharacterManager::OnCreate() { Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce); }
+void CharacterManager::OnCreate() {
+  if (Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce))
+    core::Locator::Provide<core::CharacterService>(this, this);
+}
 
-void CharacterManager::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }
+void CharacterManager::OnDestroy() {
+  Korvo::ReleaseSingleton(this, Instance);
+  core::Locator::Withdraw<core::CharacterService>(this);
+}
 
 int CharacterManager::CurrentCharacterIndex() { return eng::Store::GetInt(CURRENT_CHARACTER_KEY, 0); }
 

@@ -5,8 +5,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "game/core/services.h"
 
-class CharacterManager : public eng::Component {
+class CharacterManager : public eng::Component, public core::CharacterService {
  public:
   static CharacterManager* Instance;
   static constexpr const char* CURRENT_CHARACTER_KEY = "KORVO_CURRENT_CHARACTER";
@@ -26,4 +27,5 @@ class CharacterManager : public eng::Component {
   // null for an empty roster.
   eng::GameObject* CurrentCharacter() const;
   int ClampedCharacterIndex() const;
+  eng::GameObject* SelectedTemplate() const override { return CurrentCharacter(); }
 };

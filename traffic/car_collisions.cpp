@@ -7,11 +7,10 @@
 #include "engine/physics/contact.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
-#include "game/game_manager.h"
-#include "player/extensions.h"
-#include "player/player_controller.h"
-#include "screens/ui_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "game/core/events.h"
+#include "game/core/extensions.h"
+#include "game/core/locator.h"
+#include "game/core/runner.h"
 #include "traffic/car_controller.h"
 
 using eng::vec3;
@@ -29,25 +28,21 @@ constexpr float kHurtleSpeed = 100.0f;
 constexpr float kTumbleTime = 2.0f;
 constexpr float kRemoveAfter = 4.0f;
 
-bool IsVehicle(const eng::GameObject& go) {
-  return go.CompareTag("Car") || go.CompareTag("Bus") || go.CompareTag("Tanker");
-}
-
-void Play(Korvo::Sound Korvo::SoundManager::*sound) {
-  if (Korvo::SoundManager* s = Korvo::SoundManager::Instance) s->PlaySound(s->*sound, false, true, 1.0f);
+void Play(core::Sound sound) {
+  if (core::SoundService* s = core::Locator::Sound()) s->Play(sound);
 }
 
 }  // namespace
 
 void CarController::OnContactEnter(const eng::Contact& contact) {
   if (stopMoving) return;
-  if (!contact.gameObject || !IsVehicle(*contact.gameObject)) return;
+  if (!contact.gameObject || !core::IsVehicle(*contact.gameObject)) return;
   StartRoutine(AddForce(transform().Position() - contact.gameObject->transform().Position()));
   stopMoving = true;
   stopTurn = true;
   VehicleContact.Raise(*this);
-  GameManager* gm = GameManager::Instance();
-  if (PlayerController* p = gm ? gm->playerController.Get() : nullptr)
+  core::GameFlow* gm = core::Locator::Game();
+  if (core::Runner* p = gm ? gm->Player() : nullptr)
     if (std::abs(transform().Position().z - p->transform().Position().z) > kFarFromPlayer)
       GetWorld().Destroy(gameObject());
   transform().SetRotation(eng::kIdentityQuat);
@@ -66,7 +61,7 @@ eng::Routine CarController::AddForce(vec3 dirCollision) {
 }
 
 void CarController::Squeeze() {
-  Play(&Korvo::SoundManager::squeeze);
+  Play(core::Sound::Squeeze);
   stopMoving = true;
   if (eng::RigidBody* rb = rigid.Get()) rb->SetUseGravity(false);
   if (auto* c = gameObject()->GetComponent<eng::Collider>()) c->SetTrigger(true);
@@ -76,31 +71,31 @@ void CarController::Squeeze() {
 }
 
 void CarController::Hurtle() {
-  Play(&Korvo::SoundManager::Wiuw);
+  Play(core::Sound::Hurtle);
   eng::RigidBody* rb = rigid.Get();
   if (rb) rb->SetConstraints(eng::Constraints::None);
   const float tilt = eng::Random::Range(60.0f, 80.0f);
   const vec3 axis = eng::Random::Range(0, 2) == 1 ? -eng::kForward : eng::kForward;
   if (rb) rb->AddForce(eng::AngleAxis(tilt, axis) * eng::kUp * kHurtleSpeed, eng::ForceMode::VelocityChange);
   eng::Tween::RotateTo(transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
-  const int gold = GoldFor(*gameObject());
-  if (UIManager* ui = GetWorld().FindObjectOfType<UIManager>()) {
-    if (ui->total_gold() == 0)
-      if (eng::GameObject* icon = ui->GoldImage.Get()) icon->SetActive(true);
-    ui->set_total_gold(ui->total_gold() + gold);
-  }
-  Hurtled.Raise(*this, gold);
+  if (const std::optional<core::VehicleKind> kind = core::KindOf(*gameObject()))
+    core::VehicleHurtled.Raise(*gameObject(), *kind, core::Traits(*kind).gold);
   Invoke(&CarController::DestroyThisGameobject, kRemoveAfter);
 }
 
+void CarController::SweptAway(float removeAfter) {
+  IsDead = true;
+  Invoke(&CarController::DestroyThisGameobject, removeAfter);
+}
+
 void CarController::DestroyThisGameobject() {
-  if (CompareTag("Bus") || CompareTag("Tanker")) {
+  if (core::KindOf(*gameObject()).value_or(core::VehicleKind::Car) != core::VehicleKind::Car) {
     GetWorld().Destroy(gameObject());
     return;
   }
   stopMoving = false;
   gameObject()->SetActive(false);
-  GameManager* gm = GameManager::Instance();
-  if (eng::GameObject* holder = gm ? gm->unactiveCarManager.Get() : nullptr)
+  core::GameFlow* gm = core::Locator::Game();
+  if (eng::GameObject* holder = gm ? gm->InactiveVehicles() : nullptr)
     transform().SetParent(&holder->transform(), true);
 }

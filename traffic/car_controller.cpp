@@ -13,7 +13,6 @@ using eng::vec3;
 eng::Event<const CarController&, int> CarController::LaneChangeStarted;
 eng::Event<const CarController&> CarController::VehicleContact;
 eng::Event<const CarController&> CarController::Squeezed;
-eng::Event<const CarController&, int> CarController::Hurtled;
 
 namespace {
 constexpr vec3 kForwardDirection{0, 0, 1};
@@ -21,10 +20,8 @@ constexpr float kLookAheadHeight = 0.5f;
 }  // namespace
 
 int CarController::GoldFor(const eng::GameObject& vehicle) {
-  if (vehicle.CompareTag("Car")) return 3;
-  if (vehicle.CompareTag("Bus")) return 6;
-  if (vehicle.CompareTag("Tanker")) return 12;
-  return 0;
+  const std::optional<core::VehicleKind> kind = core::KindOf(vehicle);
+  return kind ? core::Traits(*kind).gold : 0;
 }
 
 void CarController::OnCreate() {
@@ -72,8 +69,8 @@ void CarController::ResetCar() {
   IsDead = false;
   Stopper = false;
   RestoreMotion();
-  const bool big = CompareTag("Bus") || CompareTag("Tanker");
-  transform().SetLocalScale(big ? kBigScale : kCarScale);
+  const std::optional<core::VehicleKind> kind = core::KindOf(*gameObject());
+  transform().SetLocalScale(core::Traits(kind.value_or(core::VehicleKind::Car)).scale);
   SetSolidWithGravity();
   transform().SetRotation(eng::kIdentityQuat);
   movingDirection = kForwardDirection;
@@ -85,7 +82,7 @@ void CarController::ResetCar(eng::quat carRotation) {
   RestoreMotion();
   SetSolidWithGravity();
   transform().SetRotation(carRotation);
-  transform().SetLocalScale(kCarScale);
+  transform().SetLocalScale(core::Traits(core::VehicleKind::Car).scale);  // only cars park
   movingDirection = kForwardDirection;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// One vehicle of the traffic: a car, a bus or a tanker, told apart by its tag alone.
+// One vehicle of the traffic: a car, a bus or a tanker, told apart by its tag alone
+// (core::KindOf).
 // It drives along +Z at `speed`, looks ahead every physics step and slides one lane
 // aside when something is in front (car_lane_change.cpp), and reacts to being hit by
 // another vehicle, squeezed or hurtled by the player (car_collisions.cpp).
@@ -12,18 +13,17 @@
 #include "engine/math/math.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/routine/routine.h"
+#include "game/core/vehicle.h"
+#include "game/core/vehicle_kind.h"
 
 namespace eng {
 struct Contact;
 class Collider;
 }  // namespace eng
 
-class CarController : public eng::Component {
+class CarController : public core::Vehicle {
  public:
-  // Scales the plain reset gives by tag; the templates are modelled for them.
-  static constexpr eng::vec3 kCarScale{100, 100, 80};
-  static constexpr eng::vec3 kBigScale{140, 200, 220};  // "Bus" and "Tanker"
-  // Gold a hurtled vehicle earns, by tag; 0 for anything else.
+  // Gold a hurtled vehicle earns, by its kind; 0 for anything else.
   static int GoldFor(const eng::GameObject& vehicle);
 
   // --- fields, in declaration order ---
@@ -55,10 +55,13 @@ class CarController : public eng::Component {
   void CheckAndTurn();
   eng::Routine Turn(float x);
   eng::Routine Rotate(float angle);
-  void Squeeze();
-  void Hurtle();
+  void Squeeze() override;
+  void Hurtle() override;
   void DestroyThisGameobject();
   eng::Routine AddForce(eng::vec3 dirCollision);
+
+  bool Dead() const override { return IsDead; }
+  void SweptAway(float removeAfter) override;
 
   // Read-outs for the trace, the autoplay and tests.
   bool IsTurning() const { return isTurning; }
@@ -66,11 +69,10 @@ class CarController : public eng::Component {
   eng::vec3 MovingDirection() const { return movingDirection; }
 
   // What happens to vehicles, for the trace. A lane change gives +1 toward +X, -1
-  // toward -X; a hurtle gives the gold it earned.
+  // toward -X. (A hurtle is the game's own event: core::VehicleHurtled.)
   static eng::Event<const CarController&, int> LaneChangeStarted;
   static eng::Event<const CarController&> VehicleContact;
   static eng::Event<const CarController&> Squeezed;
-  static eng::Event<const CarController&, int> Hurtled;
 
   // --- engine hooks ---
   void OnCreate() override;

@@ -4,8 +4,9 @@
 #include "engine/math/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/time/time.h"
-#include "game/game_manager.h"
-#include "player/player_controller.h"
+#include "game/core/lanes.h"
+#include "game/core/locator.h"
+#include "game/core/runner.h"
 #include "traffic/car_controller.h"
 
 using eng::vec3;
@@ -13,19 +14,19 @@ using eng::vec3;
 namespace {
 
 constexpr float kProbeHeight = 0.5f;
-constexpr float kLaneShift = 4.0f;
+constexpr float kLaneShift = core::kLaneWidth;
 constexpr float kYaw = 15.0f;
-constexpr float kOuterLane = 8.0f;
+constexpr float kOuterLane = core::kOuterLane;
 
 bool PlayerHasNitro() {
-  GameManager* gm = GameManager::Instance();
-  PlayerController* p = gm ? gm->playerController.Get() : nullptr;
-  return p && p->HasNitro;
+  core::GameFlow* gm = core::Locator::Game();
+  core::Runner* p = gm ? gm->Player() : nullptr;
+  return p && p->Boosting();
 }
 
 float CrashFrequency() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->crashFrequency : 0.0f;
+  core::GameFlow* gm = core::Locator::Game();
+  return gm ? gm->CrashChance() : 0.0f;
 }
 
 // `self`: the vehicle probing, whose own box the side probes start in.

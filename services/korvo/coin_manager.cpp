@@ -1,23 +1,30 @@
 #include "services/korvo/coin_manager.h"
+#include "game/core/locator.h"
 
 #include <limits>
 
 #include "engine/store/store.h"
 #include "services/korvo/singleton.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace Korvo {
 
 CoinManager* CoinManager::Instance = nullptr;
 eng::Event<int> CoinManager::CoinsUpdated;
 
-void CoinManager::OnCreate() { isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce); }
+void CoinManager::OnCreate() {
+  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
+  if (isInstance_) core::Locator::Provide<core::CoinService>(this, this);
+}
 
 void CoinManager::OnStart() {
   if (isInstance_) Reset();
 }
 
-void CoinManager::OnDestroy() { ReleaseSingleton(this, Instance); }
+void CoinManager::OnDestroy() {
+  ReleaseSingleton(this, Instance);
+  core::Locator::Withdraw<core::CoinService>(this);
+}
 
 void CoinManager::Reset() { Coins = eng::Store::GetInt(Keys::kCoins, initialCoins); }
 

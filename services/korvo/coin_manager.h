@@ -3,10 +3,11 @@
 // pool survives scene loads with it.
 #include "engine/core/component.h"
 #include "engine/event/event.h"
+#include "game/core/services.h"
 
 namespace Korvo {
 
-class CoinManager : public eng::Component {
+class CoinManager : public eng::Component, public core::CoinService {
  public:
   static CoinManager* Instance;
   // Raised with the new balance after every change.
@@ -21,7 +22,8 @@ class CoinManager : public eng::Component {
   void OnDestroy() override;
 
   void Reset();
-  void AddCoins(int amount);
+  void AddCoins(int amount) override;
+  eng::GameObject* Wallet() override { return gameObject(); }
   // No lower bound: callers check the balance first.
   void RemoveCoins(int amount);
 

@@ -6,7 +6,7 @@
 #include "engine/math/random.h"
 #include "engine/store/store.h"
 #include "services/korvo/singleton.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace Korvo {
 

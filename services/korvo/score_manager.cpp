@@ -1,11 +1,12 @@
 #include "services/korvo/score_manager.h"
+#include "game/core/locator.h"
 
 #include <cmath>
 #include <limits>
 
 #include "engine/store/store.h"
 #include "services/korvo/singleton.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace Korvo {
 
@@ -13,13 +14,19 @@ ScoreManager* ScoreManager::Instance = nullptr;
 eng::Event<int> ScoreManager::ScoreUpdated;
 eng::Event<int> ScoreManager::HighscoreUpdated;
 
-void ScoreManager::OnCreate() { isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce); }
+void ScoreManager::OnCreate() {
+  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
+  if (isInstance_) core::Locator::Provide<core::ScoreService>(this, this);
+}
 
 void ScoreManager::OnStart() {
   if (isInstance_) Reset();
 }
 
-void ScoreManager::OnDestroy() { ReleaseSingleton(this, Instance); }
+void ScoreManager::OnDestroy() {
+  ReleaseSingleton(this, Instance);
+  core::Locator::Withdraw<core::ScoreService>(this);
+}
 
 int ScoreManager::IntegerPart(float score) {
   if (std::isnan(score)) return 0;

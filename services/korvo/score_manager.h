@@ -3,10 +3,11 @@
 // fractional gains add up; events, the HUD and the leaderboard take its integer part.
 #include "engine/core/component.h"
 #include "engine/event/event.h"
+#include "game/core/services.h"
 
 namespace Korvo {
 
-class ScoreManager : public eng::Component {
+class ScoreManager : public eng::Component, public core::ScoreService {
  public:
   static ScoreManager* Instance;
   // Raised with the new integer part when it rises, and by SetScore.
@@ -23,7 +24,7 @@ class ScoreManager : public eng::Component {
   void OnDestroy() override;
 
   void Reset();
-  void AddScore(float amount);
+  void AddScore(float amount) override;
   void SetScore(int score);
   void UpdateHighScore(int newHighScore);
 

@@ -9,8 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
-#include "game/game_manager.h"
-#include "player/player_controller.h"
+#include "game/core/events.h"
 #include "services/korvo/singleton.h"
 
 namespace Korvo {
@@ -26,13 +25,13 @@ void ScreenshotSharer::OnDestroy() { ReleaseSingleton(this, Instance); }
 
 void ScreenshotSharer::OnEnable() {
   if (!isInstance_) return;
-  PlayerController::PlayerDied.Subscribe(this, &ScreenshotSharer::PlayerController_PlayerDied);
-  GameManager::GameStateChanged.Subscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
+  core::PlayerDied.Subscribe(this, &ScreenshotSharer::PlayerController_PlayerDied);
+  core::StateChanged.Subscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
 }
 
 void ScreenshotSharer::OnDisable() {
-  PlayerController::PlayerDied.Unsubscribe(this, &ScreenshotSharer::PlayerController_PlayerDied);
-  GameManager::GameStateChanged.Unsubscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
+  core::PlayerDied.Unsubscribe(this, &ScreenshotSharer::PlayerController_PlayerDied);
+  core::StateChanged.Unsubscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
 }
 
 void ScreenshotSharer::PlayerController_PlayerDied(bool) {

@@ -11,7 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/routine/routine.h"
 
-enum class GameState : int32_t;
+enum class GameState : int32_t;  // game/core/game_state.h
 
 namespace Korvo {
 

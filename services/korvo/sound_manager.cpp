@@ -1,9 +1,11 @@
 #include "services/korvo/sound_manager.h"
 
+#include "game/core/locator.h"
+
 #include "engine/app/log.h"
 #include "engine/store/store.h"
 #include "services/korvo/singleton.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace Korvo {
 
@@ -50,7 +52,10 @@ SoundManager::SoundManager(const SoundManager& o)
   for (int i = 0; i < kSlotCount; ++i) Slot(i)->simultaneousPlayCount = 0;
 }
 
-void SoundManager::OnCreate() { isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce); }
+void SoundManager::OnCreate() {
+  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
+  if (isInstance_) core::Locator::Provide<core::SoundService>(this, this);
+}
 
 void SoundManager::OnStart() {
   if (!isInstance_) return;
@@ -58,7 +63,25 @@ void SoundManager::OnStart() {
   SetSoundOn(!IsSoundOff());
 }
 
-void SoundManager::OnDestroy() { ReleaseSingleton(this, Instance); }
+void SoundManager::OnDestroy() {
+  ReleaseSingleton(this, Instance);
+  core::Locator::Withdraw<core::SoundService>(this);
+}
+
+void SoundManager::Play(core::Sound sound) {
+  Sound* s = nullptr;
+  switch (sound) {
+    case core::Sound::Jump: s = &jump; break;
+    case core::Sound::Turn: s = &Turn; break;
+    case core::Sound::Gold: s = &hitGold; break;
+    case core::Sound::Nitro: s = &nitro; break;
+    case core::Sound::Rocket: s = &Rocket; break;
+    case core::Sound::NitroReverse: s = &nitroReverse; break;
+    case core::Sound::Squeeze: s = &squeeze; break;
+    case core::Sound::Hurtle: s = &Wiuw; break;
+  }
+  if (s) PlaySound(*s, false, true, 1.0f);
+}
 
 Sound* SoundManager::Slot(int i) {
   Sound* slots[kSlotCount] = {&background, &button, &coin,   &gameOver,     &tick, &rewarded, &unlock, &hitCar,

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
+#include "game/core/services.h"
 
 namespace Korvo {
 
@@ -18,7 +19,7 @@ struct Sound {
 
 enum class PlayingState : int32_t { Playing = 0, Paused = 1, Stopped = 2 };
 
-class SoundManager : public eng::Component {
+class SoundManager : public eng::Component, public core::SoundService {
  public:
   static SoundManager* Instance;
   static eng::Event<bool> MusicStatusChanged;  // isOn
@@ -46,6 +47,9 @@ class SoundManager : public eng::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
+
+  // The road's effects, played as game code plays them (sound, false, true, 1).
+  void Play(core::Sound sound) override;
 
   // Starts CRPlaySound on this service. Game code passes (sound, false, true, 1).
   void PlaySound(Sound& sound, bool isSpecialSound = false, bool autoScaleVolume = true,

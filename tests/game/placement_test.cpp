@@ -126,7 +126,7 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
         ++parked;
         EXPECT_EQ(std::fabs(x), 8.0f);
         EXPECT_EQ(car->speed, 0);
-        EXPECT_EQ(v->LocalScale(), CarController::kCarScale);
+        EXPECT_EQ(v->LocalScale(), core::Traits(core::VehicleKind::Car).scale);
         // Across the lane, nose toward the middle of the road.
         EXPECT_NEAR((v->Rotation() * eng::kForward).x, x > 0 ? -1.0f : 1.0f, 1e-3f);
       } else {

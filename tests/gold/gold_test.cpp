@@ -4,7 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "gold/coin_pattern_builder.h"
-#include "gold/pool_manager.h"
+#include "demo/pool_manager.h"
 
 using eng::GameObject;
 using eng::vec3;

@@ -136,15 +136,18 @@ TEST_F(Nitro, GoldWonDuringTheBoostIsBankedOnItsFirstFrameAfter) {
   const int start = coins->Coins;
   pc->NitroHandler();
   Frame();
-  // Two cars and a tanker hurled: 3 + 3 + 12 on the HUD's counter.
-  hud->set_total_gold(hud->total_gold() + 3);
-  hud->set_total_gold(hud->total_gold() + 3);
-  hud->set_total_gold(hud->total_gold() + 12);
+  // Two cars and a tanker hurled: 3 + 3 + 12 in the boost's pot and on the HUD's counter.
+  eng::GameObject* wreck = world.CreateObject("Wreck");
+  core::VehicleHurtled.Raise(*wreck, core::VehicleKind::Car, 3);
+  core::VehicleHurtled.Raise(*wreck, core::VehicleKind::Car, 3);
+  core::VehicleHurtled.Raise(*wreck, core::VehicleKind::Tanker, 12);
   Seconds(1);
   EXPECT_EQ(coins->Coins, start);
+  EXPECT_EQ(pc->BoostGold(), 18);
   EXPECT_EQ(hud->total_gold(), 18);
   RunOutBoost();
   EXPECT_EQ(coins->Coins, start + 18);
+  EXPECT_EQ(pc->BoostGold(), 0);
   EXPECT_EQ(hud->total_gold(), 0);
   Frame();
   EXPECT_EQ(coins->Coins, start + 18);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "player/run_script.h"
+#include "program/run_script.h"
 #include "tests/support/mutator.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "player/run_script.h"
+#include "program/run_script.h"
 
 #include "tests/support/program_files.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "player/run_script.h"
+#include "program/run_script.h"
 
 namespace {
 

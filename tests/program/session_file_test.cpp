@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/store/store.h"
-#include "player/session_file.h"
+#include "program/session_file.h"
 
 using eng::InputEvent;
 using eng::Key;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/anim/animator.h"
+#include "game/core/events.h"
 #include "screens/reward_ui_controller.h"
 #include "screens_fixture.h"
 #include "services/korvo/date_time.h"
@@ -61,6 +62,27 @@ TEST_F(ScreensTest, GoldCounterGrowsWithTheCountAndLeavesAtZero) {
   // The boost ends: the count is paid and reset, the number stays, the counter goes.
   u.set_total_gold(0);
   EXPECT_EQ(u.GoldCount->text, "3");
+  EXPECT_FALSE(u.GoldAni->GetBool("OnScreen"));
+}
+
+// The counter follows the gold banked in a boost; its icon comes up with the first
+// gold only, and a boost's end (0) leaves it as it is.
+TEST_F(ScreensTest, GoldBankedDrivesTheCounterAndItsIconOnlyForTheFirstGold) {
+  UIManager& u = ui();
+  eng::GameObject* icon = u.GoldImage.Get();
+  ASSERT_NE(icon, nullptr);
+  icon->SetActive(false);
+  core::GoldBanked.Raise(3);
+  EXPECT_TRUE(icon->ActiveSelf());
+  EXPECT_EQ(u.total_gold(), 3);
+  icon->SetActive(false);
+  core::GoldBanked.Raise(9);
+  EXPECT_FALSE(icon->ActiveSelf());  // the count was not 0: the icon stays as it was
+  EXPECT_EQ(u.total_gold(), 9);
+  EXPECT_EQ(u.GoldCount->text, "9");
+  core::GoldBanked.Raise(0);
+  EXPECT_FALSE(icon->ActiveSelf());
+  EXPECT_EQ(u.total_gold(), 0);
   EXPECT_FALSE(u.GoldAni->GetBool("OnScreen"));
 }
 

@@ -8,7 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "player/camera_controller.h"
-#include "services/motion_preference.h"
+#include "game/core/motion_preference.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/collider.h"
-#include "screens/ui_manager.h"
+#include "game/core/events.h"
 #include "services/korvo/sound_manager.h"
 #include "traffic_fixture.h"
 
@@ -12,22 +12,27 @@ using eng::vec3;
 class CollisionTest : public TrafficFixture {
  protected:
   Korvo::SoundManager* sound = nullptr;
-  UIManager* ui = nullptr;
-  eng::GameObject* icon = nullptr;
   std::vector<const Korvo::Sound*> played;
-  eng::EventToken token_ = 0;
+  struct Hurtle {
+    const eng::GameObject* vehicle;
+    core::VehicleKind kind;
+    int gold;
+  };
+  std::vector<Hurtle> hurtled;
+  eng::EventToken token_ = 0, hurtleToken_ = 0;
 
   void SetUp() override {
     TrafficFixture::SetUp();
     sound = world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
-    ui = world.CreateObject("UI")->AddComponent<UIManager>();
-    icon = world.CreateObject("GoldImage");
-    icon->SetActive(false);
-    ui->GoldImage = icon;
     token_ = Korvo::SoundManager::SoundStarted.Subscribe([this](const Korvo::Sound& s) { played.push_back(&s); });
+    hurtleToken_ = core::VehicleHurtled.Subscribe(
+        [this](const eng::GameObject& v, core::VehicleKind k, int gold) { hurtled.push_back({&v, k, gold}); });
     Frame();
   }
-  void TearDown() override { Korvo::SoundManager::SoundStarted.Unsubscribe(token_); }
+  void TearDown() override {
+    Korvo::SoundManager::SoundStarted.Unsubscribe(token_);
+    core::VehicleHurtled.Unsubscribe(hurtleToken_);
+  }
   bool Played(const Korvo::Sound& s) const { return std::count(played.begin(), played.end(), &s) > 0; }
 };
 
@@ -83,17 +88,17 @@ TEST_F(CollisionTest, SqueezeFlattensAndHurtlePaysByKindAndRemoves) {
   struct Case {
     const char* what;
     eng::GameObject* tpl;
+    core::VehicleKind kind;
     int gold;
     bool heldForReuse;
   };
-  const Case cases[] = {{"car", content.cars[1].Get(), 3, true},
-                        {"bus", content.buses[0].Get(), 6, false},
-                        {"tanker", content.tankers[0].Get(), 12, false}};
+  const Case cases[] = {{"car", content.cars[1].Get(), core::VehicleKind::Car, 3, true},
+                        {"bus", content.buses[0].Get(), core::VehicleKind::Bus, 6, false},
+                        {"tanker", content.tankers[0].Get(), core::VehicleKind::Tanker, 12, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     played.clear();
-    ui->set_total_gold(0);
-    icon->SetActive(false);
+    hurtled.clear();
     const eng::Ref<CarController> v = Spawn(c.tpl, 0, 0, 10);
     Frame(5);
     v->Squeeze();
@@ -109,8 +114,10 @@ TEST_F(CollisionTest, SqueezeFlattensAndHurtlePaysByKindAndRemoves) {
 
     v->Hurtle();
     EXPECT_TRUE(Played(sound->Wiuw));
-    EXPECT_TRUE(icon->ActiveSelf());
-    EXPECT_EQ(ui->total_gold(), c.gold);
+    ASSERT_EQ(hurtled.size(), 1u);  // announced once, with what it earned
+    EXPECT_EQ(hurtled[0].vehicle, v->gameObject());
+    EXPECT_EQ(hurtled[0].kind, c.kind);
+    EXPECT_EQ(hurtled[0].gold, c.gold);
     EXPECT_EQ(v->rigid->GetConstraints(), eng::Constraints::None);
     const vec3 fling = v->rigid->Velocity();
     EXPECT_NEAR(glm::length(fling), 100, 0.5f);
@@ -135,7 +142,7 @@ TEST_F(CollisionTest, SqueezeFlattensAndHurtlePaysByKindAndRemoves) {
       v->ResetCar();
       Frame(30);
       EXPECT_GT(Pos(v.Get()).z, 102);
-      EXPECT_EQ(v->transform().LocalScale(), CarController::kCarScale);
+      EXPECT_EQ(v->transform().LocalScale(), core::Traits(core::VehicleKind::Car).scale);
       world.DestroyImmediate(v->gameObject());
     } else {
       EXPECT_FALSE(v);
@@ -171,12 +178,4 @@ TEST_F(CollisionTest, AHurtledVehicleRetiredAndReusedBeforeItsRemovalStaysOnTheR
   }
 }
 
-TEST_F(CollisionTest, TheIconShowsOnlyForTheFirstGoldOfABoost) {
-  ui->set_total_gold(6);
-  CarController* car = SpawnCar(0, 0);
-  Frame();
-  car->Squeeze();
-  car->Hurtle();
-  EXPECT_FALSE(icon->ActiveSelf());  // the count was not 0: the icon stays as it was
-  EXPECT_EQ(ui->total_gold(), 9);
-}
+

@@ -16,12 +16,12 @@ TEST_F(DrivingTest, ResetsScaleByTagAndParkingAlwaysLikeACar) {
     vec3 scale;
   };
   const Case cases[] = {
-      {"saloon", content.cars[0].Get(), false, CarController::kCarScale},
-      {"van", content.cars[2].Get(), false, CarController::kCarScale},
-      {"bus", content.buses[0].Get(), false, CarController::kBigScale},
-      {"tanker", content.tankers[0].Get(), false, CarController::kBigScale},
-      {"parked saloon", content.cars[0].Get(), true, CarController::kCarScale},
-      {"bus parked as a car", content.buses[0].Get(), true, CarController::kCarScale},
+      {"saloon", content.cars[0].Get(), false, core::Traits(core::VehicleKind::Car).scale},
+      {"van", content.cars[2].Get(), false, core::Traits(core::VehicleKind::Car).scale},
+      {"bus", content.buses[0].Get(), false, core::Traits(core::VehicleKind::Bus).scale},
+      {"tanker", content.tankers[0].Get(), false, core::Traits(core::VehicleKind::Tanker).scale},
+      {"parked saloon", content.cars[0].Get(), true, core::Traits(core::VehicleKind::Car).scale},
+      {"bus parked as a car", content.buses[0].Get(), true, core::Traits(core::VehicleKind::Car).scale},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,5 +91,5 @@ TEST_F(DrivingTest, AReusedVehicleDrivesTurnsAndStandsLikeANewOne) {
   Frame(60);
   EXPECT_FALSE(car->stopTurn);
   EXPECT_EQ(car->rigid->GetConstraints(), eng::Constraints::FreezeRotation);
-  EXPECT_EQ(car->transform().LocalScale(), CarController::kCarScale);
+  EXPECT_EQ(car->transform().LocalScale(), core::Traits(core::VehicleKind::Car).scale);
 }

@@ -1,4 +1,4 @@
-#include "scenery/runner.h"
+#include "demo/runner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
-#include "gold/pool_manager.h"
+#include "demo/pool_manager.h"
 
 void Runner::OnStart() {
   if (eng::GameObject* c = GetWorld().FindWithTag("MainCamera")) cam = c->GetComponent<eng::Camera>();

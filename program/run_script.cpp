@@ -1,4 +1,4 @@
-#include "player/run_script.h"
+#include "program/run_script.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "player/session_file.h"
+#include "program/session_file.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "player/extensions.h"
+#include "game/core/extensions.h"
 
 #include "engine/math/random.h"
 

@@ -1,4 +1,4 @@
-#include "gold/pool_manager.h"
+#include "demo/pool_manager.h"
 
 #include "engine/app/log.h"
 #include "engine/core/world.h"

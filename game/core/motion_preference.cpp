@@ -1,9 +1,9 @@
-#include "services/motion_preference.h"
+#include "game/core/motion_preference.h"
 
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "engine/store/store.h"
-#include "services/korvo/store_keys.h"
+#include "game/core/store_keys.h"
 
 namespace MotionPreference {
 

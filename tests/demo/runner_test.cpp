@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "content/tile_runner_scene.h"
+#include "demo/tile_runner_scene.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
@@ -12,8 +12,8 @@
 #include "engine/input/input_system.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
-#include "gold/pool_manager.h"
-#include "scenery/runner.h"
+#include "demo/pool_manager.h"
+#include "demo/runner.h"
 
 using namespace eng;
 

@@ -1,4 +1,4 @@
-#include "content/tile_runner_scene.h"
+#include "demo/tile_runner_scene.h"
 
 #include <initializer_list>
 
@@ -11,8 +11,8 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "gold/pool_manager.h"
-#include "scenery/runner.h"
+#include "demo/pool_manager.h"
+#include "demo/runner.h"
 
 using eng::vec3;
 using eng::vec4;
