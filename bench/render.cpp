@@ -19,7 +19,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/png.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sample_scene.h"
+#include "bench/support/sample_scene.h"
 #include "engine/render/window.h"
 
 using namespace eng;

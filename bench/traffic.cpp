@@ -24,7 +24,7 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/physics/bare_mirror.h"
+#include "bench/support/bare_mirror.h"
 #include "engine/physics/physics_world.h"
 #include "game/game_manager.h"
 #include "program/game_program.h"

@@ -8,7 +8,7 @@
 
 #include "engine/app/application.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sample_scene.h"
+#include "bench/support/sample_scene.h"
 
 #include "tests/support/alloc_counter.h"
 

@@ -15,7 +15,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/png.h"
-#include "engine/render/sample_scene.h"
+#include "bench/support/sample_scene.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
 

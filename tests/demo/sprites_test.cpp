@@ -10,8 +10,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
-#include "scenery/sprite_sorter.h"
-#include "scenery/top_down_character.h"
+#include "demo/sprite_sorter.h"
+#include "demo/top_down_character.h"
 
 using namespace eng;
 

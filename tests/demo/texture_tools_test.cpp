@@ -9,7 +9,7 @@
 
 #include "engine/app/log.h"
 #include "engine/render/png.h"
-#include "scenery/texture_to_sprite.h"
+#include "demo/texture_to_sprite.h"
 
 using namespace eng;
 

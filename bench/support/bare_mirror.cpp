@@ -1,4 +1,4 @@
-#include "engine/physics/bare_mirror.h"
+#include "bench/support/bare_mirror.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "scenery/texture_to_sprite.h"
+#include "demo/texture_to_sprite.h"
 
 #include <algorithm>
 #include <filesystem>

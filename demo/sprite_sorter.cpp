@@ -1,4 +1,4 @@
-#include "scenery/sprite_sorter.h"
+#include "demo/sprite_sorter.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"

@@ -1,10 +1,10 @@
-#include "scenery/top_down_character.h"
+#include "demo/top_down_character.h"
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/time/time.h"
-#include "scenery/sprite_sorter.h"
+#include "demo/sprite_sorter.h"
 
 using eng::vec3;
 

@@ -1,4 +1,4 @@
-#include "engine/render/sample_scene.h"
+#include "bench/support/sample_scene.h"
 
 #include <algorithm>
 #include <cmath>
