@@ -112,25 +112,10 @@ GameProgram::GameProgram(RunOptions options, ProgramSettings settings)
 }
 
 GameProgram::~GameProgram() {
-  GameManager::GameStateChanged.Unsubscribe(stateToken_);
-  PlayerController::PlayerDied.Unsubscribe(deathToken_);
-  GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
-  eng::Button::Clicked().Unsubscribe(buttonToken_);
-  Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken_);
-  CarController::VehicleContact.Unsubscribe(contactToken_);
-  CarController::Squeezed.Unsubscribe(squeezeToken_);
-  core::VehicleHurtled.Unsubscribe(hurtleToken_);
-  CarController::LaneChangeStarted.Unsubscribe(laneToken_);
-  if (world_) world_->SceneLoaded.Unsubscribe(sceneToken_);
-  if (sdlToken_) eng::Window::SdlEvent.Unsubscribe(sdlToken_);
+  listeners_.clear();  // before the world, whose scene-loaded event one of them hears
   if (gamepads_) eng::Input::StopGamepads();
   if (recording_ || replaying_) Korvo::SetUtcNowSource(nullptr);
   if (opened_) eng::Application::NotifyQuit();
-  PlayerController::PickedUp.Unsubscribe(pickupToken_);
-  platform::Ad::Activity().Unsubscribe(adToken_);
-  ShareUIController::Shared.Unsubscribe(shareToken_);
-  CharacterScroller::CharacterUnlocked.Unsubscribe(unlockToken_);
-  CharacterScroller::CharacterSelected.Unsubscribe(selectToken_);
   // The scene goes before the window that holds its GL objects, and after the
   // pictures being painted for it.
   eng::Texture::FinishPaintingAhead();
@@ -146,7 +131,37 @@ GameProgram::~GameProgram() {
   }
 }
 
+// The program opens in steps, each with the options it reads.
 bool GameProgram::Open(std::string& error) {
+  if (!CheckOptions(error) || !LoadReplay(error) || !OpenFiles(error)) return false;
+  const eng::Platform platform = SeedAndPlatform();
+  if (!WirePlatformServices(error)) return false;
+  std::string tuningPath;
+  int64_t startUtc = 0;
+  if (!PrepareContentAndSettings(tuningPath, startUtc, error)) return false;
+  const eng::WindowOptions wo = SizeTheScreen();
+  // A recording starts from the files as the run found them, before the scene reads
+  // (and may write) the settings.
+  SessionStart start;
+  if (recording_ && !BeginRecording(start, tuningPath, startUtc, error)) return false;
+  MakeWorld(platform);
+  ListenForTrace(platform != eng::Platform::Desktop);
+  stats_.Mark("world");
+  world_->LoadSceneNow(kGameScene);
+  stats_.Mark("scene");
+  if (!opt_.headless && !OpenWindow(wo, error)) return false;
+  if (recording_) {
+    start.screenW = eng::Application::ScreenWidth();
+    start.screenH = eng::Application::ScreenHeight();
+    if (!recorder_.Open(opt_.recordFile, start, error)) return false;
+  }
+  SetRunLength();
+  realClock_ = eng::RealClock();  // the first frame's step starts now, not at launch
+  opened_ = true;
+  return true;
+}
+
+bool GameProgram::CheckOptions(std::string& error) {
   if (opt_.headless && !opt_.screenshotFile.empty()) {
     error = "--screenshot needs a window (for no display, run with SDL_VIDEODRIVER=offscreen)";
     return false;
@@ -155,23 +170,30 @@ bool GameProgram::Open(std::string& error) {
     error = "--screenshot needs --frames N (the frame to save)";
     return false;
   }
-  // A replay takes everything the outside gave the run from its recording.
-  replaying_ = !opt_.replayFile.empty();
-  if (replaying_) {
-    std::string warning;
-    if (!LoadSession(opt_.replayFile, replay_, error, &warning)) return false;
-    if (!warning.empty()) eng::LogWarning("%s", warning.c_str());
-    if (replay_.start.version != kProgramVersion)
-      eng::LogWarning("replay: recorded by %s, played by %s; it may go another way",
-                      eng::Excerpt(replay_.start.version).c_str(), kProgramVersion);
-    opt_.headless = true;
-    opt_.platform = replay_.start.platform;
-    opt_.ads = replay_.start.ads;
-    opt_.analyticsFail = replay_.start.analyticsFail;
-    opt_.screenW = replay_.start.screenW;
-    opt_.screenH = replay_.start.screenH;
-  }
+  return true;
+}
 
+// A replay takes everything the outside gave the run from its recording.
+bool GameProgram::LoadReplay(std::string& error) {
+  replaying_ = !opt_.replayFile.empty();
+  if (!replaying_) return true;
+  std::string warning;
+  if (!LoadSession(opt_.replayFile, replay_, error, &warning)) return false;
+  if (!warning.empty()) eng::LogWarning("%s", warning.c_str());
+  if (replay_.start.version != kProgramVersion)
+    eng::LogWarning("replay: recorded by %s, played by %s; it may go another way",
+                    eng::Excerpt(replay_.start.version).c_str(), kProgramVersion);
+  opt_.headless = true;
+  opt_.platform = replay_.start.platform;
+  opt_.ads = replay_.start.ads;
+  opt_.analyticsFail = replay_.start.analyticsFail;
+  opt_.screenW = replay_.start.screenW;
+  opt_.screenH = replay_.start.screenH;
+  return true;
+}
+
+// The input script, and the trace and stats files, opened before anything runs.
+bool GameProgram::OpenFiles(std::string& error) {
   if (!opt_.inputFile.empty() && !LoadScript(opt_.inputFile, scriptEvents_, error)) return false;
   // Close-on-exec ("e"), as every file the game opens: an opened address never holds it.
   if (!opt_.traceFile.empty()) {
@@ -189,6 +211,10 @@ bool GameProgram::Open(std::string& error) {
     }
   }
 
+  return true;
+}
+
+eng::Platform GameProgram::SeedAndPlatform() {
   eng::Platform platform = eng::Platform::Desktop;
   eng::Application::ParsePlatform(opt_.platform, platform);
   eng::Application::SetPlatform(platform);
@@ -198,6 +224,11 @@ bool GameProgram::Open(std::string& error) {
   eng::Random::Seed(seed_);
   eng::Time::Reset();
 
+  return platform;
+}
+
+// Our own layers for the outside services.
+bool GameProgram::WirePlatformServices(std::string& error) {
   platform::DependencyStatus analyticsStatus = platform::DependencyStatus::Available;
   if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);
   analytics_ = std::make_unique<platform::LocalAnalytics>(analyticsStatus);
@@ -208,8 +239,14 @@ bool GameProgram::Open(std::string& error) {
   platform::SetSharing(shareSheet_.get());
   platform::SetSocial(social_.get());
 
+  return true;
+}
+
+// The tuning and the content made from it, the sounds, the stored settings, and the
+// wall clock of a recorded or replayed run.
+bool GameProgram::PrepareContentAndSettings(std::string& tuningPath, int64_t& startUtc, std::string& error) {
   if (replaying_ && !replayFolder_.Create(replay_.start, error)) return false;
-  const std::string tuningPath = replaying_               ? replayFolder_.TuningPath()
+  tuningPath = replaying_               ? replayFolder_.TuningPath()
                                  : opt_.tuningFile.empty() ? DefaultTuningPath()
                                                            : opt_.tuningFile;
   // The sounds take a while to synthesize: they are made while the scene is built.
@@ -222,14 +259,18 @@ bool GameProgram::Open(std::string& error) {
   // A recorded or replayed run reads the wall clock as its start plus the loop's
   // real time, so that both read the same moments.
   recording_ = !opt_.recordFile.empty();
-  const int64_t startUtc = replaying_ ? replay_.start.utcTicks : Korvo::UtcNow().ticks;
+  startUtc = replaying_ ? replay_.start.utcTicks : Korvo::UtcNow().ticks;
   if (recording_ || replaying_)
     Korvo::SetUtcNowSource([startUtc] { return startUtc + int64_t(std::llround(eng::Time::RealTime() * 1e7)); });
 
-  // Window and sound for play; neither for a headless run. The window opens once the
-  // scene is built: the GL driver loads on a thread of its own meanwhile, and the
-  // scene needs no GL context (its GPU objects are made when first drawn). Until then
-  // the screen is the size the window is asked for.
+  return true;
+}
+
+// Window and sound for play; neither for a headless run. The window opens once the
+// scene is built: the GL driver loads on a thread of its own meanwhile, and the
+// scene needs no GL context (its GPU objects are made when first drawn). Until then
+// the screen is the size the window is asked for.
+eng::WindowOptions GameProgram::SizeTheScreen() {
   eng::WindowOptions wo;
   int screenW = opt_.screenW, screenH = opt_.screenH;
   if (opt_.headless) {
@@ -245,25 +286,27 @@ bool GameProgram::Open(std::string& error) {
   }
   eng::Application::SetScreenSize(screenW, screenH);
   eng::Input::SetScreenSize(screenW, screenH);
+  return wo;
+}
 
-  // A recording starts from the files as the run found them, before the scene reads
-  // (and may write) the settings.
-  SessionStart start;
-  if (recording_) {
-    start.version = kProgramVersion;
-    start.seed = seed_;
-    start.platform = opt_.platform;
-    start.ads = opt_.ads;
-    start.analyticsFail = opt_.analyticsFail;
-    start.utcTicks = startUtc;
-    if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) {
-      error = tuningPath + ": " + error;
-      return false;
-    }
-    std::string settings, why;
-    if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
+bool GameProgram::BeginRecording(SessionStart& start, const std::string& tuningPath, int64_t startUtc,
+                                 std::string& error) {
+  start.version = kProgramVersion;
+  start.seed = seed_;
+  start.platform = opt_.platform;
+  start.ads = opt_.ads;
+  start.analyticsFail = opt_.analyticsFail;
+  start.utcTicks = startUtc;
+  if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) {
+    error = tuningPath + ": " + error;
+    return false;
   }
+  std::string settings, why;
+  if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
+  return true;
+}
 
+void GameProgram::MakeWorld(eng::Platform platform) {
   world_ = std::make_unique<eng::World>();
   eng::World& world = *world_;
   RegisterGameScene(world);
@@ -279,60 +322,64 @@ bool GameProgram::Open(std::string& error) {
 
   FillScript(scriptEvents_, script_);
   world.GetSystem<eng::InputSystem>().SetScript(&script_);
-  if (!opt_.headless) sdlToken_ = eng::Window::SdlEvent.Subscribe([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); });
+  if (!opt_.headless) listeners_.push_back(eng::Window::SdlEvent.Listen([](const SDL_Event& e) { eng::Input::FeedSdlEvent(e); }));
 
-  // The listeners build their events only when a trace is written.
+}
+
+// What the trace tells of each frame's events. The listeners build their events only
+// when a trace is written.
+void GameProgram::ListenForTrace(bool touch) {
+  eng::World& world = *world_;
   rec_.collecting = trace_ != nullptr;
-  stateToken_ = GameManager::GameStateChanged.Subscribe([this](GameState to, GameState from) {
+  listeners_.push_back(GameManager::GameStateChanged.Listen([this](GameState to, GameState from) {
     returnMemoryAt_ = frames_ + int64_t(opt_.fps);
     if (rec_.collecting) rec_.Push({{"type", "state"}, {"from", GameStateName(from)}, {"to", GameStateName(to)}});
-  });
-  deathToken_ = PlayerController::PlayerDied.Subscribe([this](bool tanker) {
+  }));
+  listeners_.push_back(PlayerController::PlayerDied.Listen([this](bool tanker) {
     ++rec_.deaths;
     if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
-  });
-  pickupToken_ = PlayerController::PickedUp.Subscribe([this](const char* tag) {
+  }));
+  listeners_.push_back(PlayerController::PickedUp.Listen([this](const char* tag) {
     if (rec_.collecting) rec_.Push({{"type", "pickup"}, {"tag", tag}});
-  });
-  soundToken_ = Korvo::SoundManager::SoundStarted.Subscribe([this](const Korvo::Sound& sound) {
+  }));
+  listeners_.push_back(Korvo::SoundManager::SoundStarted.Listen([this](const Korvo::Sound& sound) {
     if (!rec_.collecting) return;
     Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
     for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
       if (sm->Slot(i) == &sound) rec_.Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
-  });
+  }));
   // What the traffic does, for the trace.
-  contactToken_ = CarController::VehicleContact.Subscribe([this](const CarController& c) {
+  listeners_.push_back(CarController::VehicleContact.Listen([this](const CarController& c) {
     if (rec_.collecting) rec_.Push({{"type", "vehicle_contact"}, {"tag", c.gameObject()->Tag()}});
-  });
-  squeezeToken_ = CarController::Squeezed.Subscribe([this](const CarController& c) {
+  }));
+  listeners_.push_back(CarController::Squeezed.Listen([this](const CarController& c) {
     if (rec_.collecting) rec_.Push({{"type", "squeeze"}, {"tag", c.gameObject()->Tag()}});
-  });
-  hurtleToken_ = core::VehicleHurtled.Subscribe([this](const eng::GameObject& v, core::VehicleKind, int gold) {
+  }));
+  listeners_.push_back(core::VehicleHurtled.Listen([this](const eng::GameObject& v, core::VehicleKind, int gold) {
     if (rec_.collecting) rec_.Push({{"type", "hurtle"}, {"tag", v.Tag()}, {"gold", gold}});
-  });
-  laneToken_ = CarController::LaneChangeStarted.Subscribe([this](const CarController& c, int dir) {
+  }));
+  listeners_.push_back(CarController::LaneChangeStarted.Listen([this](const CarController& c, int dir) {
     if (rec_.collecting) rec_.Push({{"type", "lane_change"}, {"tag", c.gameObject()->Tag()}, {"dir", dir}});
-  });
-  buttonToken_ = eng::Button::Clicked().Subscribe([this](eng::Button& b) {
+  }));
+  listeners_.push_back(eng::Button::Clicked().Listen([this](eng::Button& b) {
     if (rec_.collecting) rec_.Push({{"type", "button"}, {"name", b.gameObject()->Name()}});
-  });
-  analyticsToken_ = GameServices::AnalyticsEventLogged().Subscribe([this](const std::string& name) {
+  }));
+  listeners_.push_back(GameServices::AnalyticsEventLogged().Listen([this](const std::string& name) {
     if (rec_.collecting) rec_.Push({{"type", "analytics"}, {"name", name}});
-  });
-  adToken_ = platform::Ad::Activity().Subscribe([this](const platform::Ad& ad, const char* what) {
+  }));
+  listeners_.push_back(platform::Ad::Activity().Listen([this](const platform::Ad& ad, const char* what) {
     if (rec_.collecting) rec_.Push({{"type", "ad"}, {"kind", ad.Label()}, {"what", what}});
-  });
-  shareToken_ = ShareUIController::Shared.Subscribe([this](const std::string& file) {
+  }));
+  listeners_.push_back(ShareUIController::Shared.Listen([this](const std::string& file) {
     if (rec_.collecting) rec_.Push({{"type", "share"}, {"file", file}});
-  });
-  unlockToken_ = CharacterScroller::CharacterUnlocked.Subscribe([this](const Character& c) {
+  }));
+  listeners_.push_back(CharacterScroller::CharacterUnlocked.Listen([this](const Character& c) {
     if (rec_.collecting) rec_.Push({{"type", "unlock"}, {"name", c.characterName}, {"price", c.price}});
-  });
-  selectToken_ = CharacterScroller::CharacterSelected.Subscribe([this](int index) {
+  }));
+  listeners_.push_back(CharacterScroller::CharacterSelected.Listen([this](int index) {
     if (rec_.collecting) rec_.Push({{"type", "select"}, {"index", index}});
-  });
-  const bool touch = platform != eng::Platform::Desktop;
-  sceneToken_ = world.SceneLoaded.Subscribe([this, touch](const std::string& name) {
+  }));
+  listeners_.push_back(world.SceneLoaded.Listen([this, touch](const std::string& name) {
     if (!firstLoad_) ++rec_.restarts;
     returnMemoryAt_ = frames_ + int64_t(opt_.fps);
     firstLoad_ = false;
@@ -343,44 +390,37 @@ bool GameProgram::Open(std::string& error) {
       ap->dice = seed_ + uint64_t(rec_.restarts);
       ap->touch = touch;
     }
-  });
-  stats_.Mark("world");
-  world.LoadSceneNow(kGameScene);
-  stats_.Mark("scene");
+  }));
+}
 
-  if (!opt_.headless) {
-    window_ = std::make_unique<eng::Window>(wo);
-    if (!window_->IsOpen()) {
-      error = "cannot open the game window (try --headless)";
-      return false;
-    }
-    eng::Application::SetScreenSize(window_->Width(), window_->Height());
-    eng::Input::SetScreenSize(window_->Width(), window_->Height());
-    stats_.Mark("window");
-    // The first frame's pictures are painted on the other core while the frame
-    // builds its shaders.
-    std::vector<eng::Texture*> pictures;
-    eng::UiSystem& ui = world.GetSystem<eng::UiSystem>();
-    ui.Layout();
-    for (const eng::UiBatch& b : ui.BuildDrawList().batches) pictures.push_back(b.texture);
-    eng::Texture::PaintAhead(pictures);
+bool GameProgram::OpenWindow(const eng::WindowOptions& wo, std::string& error) {
+  eng::World& world = *world_;
+  window_ = std::make_unique<eng::Window>(wo);
+  if (!window_->IsOpen()) {
+    error = "cannot open the game window (try --headless)";
+    return false;
   }
-  if (recording_) {
-    start.screenW = eng::Application::ScreenWidth();
-    start.screenH = eng::Application::ScreenHeight();
-    if (!recorder_.Open(opt_.recordFile, start, error)) return false;
-  }
+  eng::Application::SetScreenSize(window_->Width(), window_->Height());
+  eng::Input::SetScreenSize(window_->Width(), window_->Height());
+  stats_.Mark("window");
+  // The first frame's pictures are painted on the other core while the frame
+  // builds its shaders.
+  std::vector<eng::Texture*> pictures;
+  eng::UiSystem& ui = world.GetSystem<eng::UiSystem>();
+  ui.Layout();
+  for (const eng::UiBatch& b : ui.BuildDrawList().batches) pictures.push_back(b.texture);
+  eng::Texture::PaintAhead(pictures);
+  return true;
+}
 
-  // How long the run lasts. Virtual time counts frames; play counts wall seconds.
+// How long the run lasts. Virtual time counts frames; play counts wall seconds.
+void GameProgram::SetRunLength() {
   virtualTime_ = opt_.headless || opt_.frames || !opt_.screenshotFile.empty();
   if (replaying_) maxFrames_ = int64_t(replay_.frames.size());
   else if (opt_.frames) maxFrames_ = *opt_.frames;
   else if (opt_.seconds && virtualTime_) maxFrames_ = int64_t(std::ceil(*opt_.seconds * opt_.fps - 1e-9));
   else if (opt_.seconds) timed_ = true;
   else if (opt_.headless) maxFrames_ = int64_t(std::ceil(60 * opt_.fps));
-  realClock_ = eng::RealClock();  // the first frame's step starts now, not at launch
-  opened_ = true;
-  return true;
 }
 
 bool GameProgram::Over() const {

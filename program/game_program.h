@@ -21,8 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/application.h"
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
+#include "engine/render/window.h"
 #include "engine/time/time.h"
 #include "program/run_script.h"
 #include "program/session_file.h"
@@ -78,6 +80,19 @@ class GameProgram {
 
  private:
   bool Over() const;
+  // The steps of Open, in order.
+  bool CheckOptions(std::string& error);
+  bool LoadReplay(std::string& error);
+  bool OpenFiles(std::string& error);
+  eng::Platform SeedAndPlatform();
+  bool WirePlatformServices(std::string& error);
+  bool PrepareContentAndSettings(std::string& tuningPath, int64_t& startUtc, std::string& error);
+  eng::WindowOptions SizeTheScreen();
+  bool BeginRecording(SessionStart& start, const std::string& tuningPath, int64_t startUtc, std::string& error);
+  void MakeWorld(eng::Platform platform);
+  void ListenForTrace(bool touch);
+  bool OpenWindow(const eng::WindowOptions& wo, std::string& error);
+  void SetRunLength();
 
   RunOptions opt_;
   ProgramSettings settings_;
@@ -111,8 +126,6 @@ class GameProgram {
   eng::VirtualClock virtualClock_;
   eng::RealClock realClock_;
   bool firstLoad_ = true, gamepads_ = false;
-  eng::EventToken sdlToken_ = 0, stateToken_ = 0, deathToken_ = 0, soundToken_ = 0, analyticsToken_ = 0,
-                  sceneToken_ = 0, contactToken_ = 0, squeezeToken_ = 0, hurtleToken_ = 0, laneToken_ = 0,
-                  buttonToken_ = 0, pickupToken_ = 0, adToken_ = 0, shareToken_ = 0, unlockToken_ = 0,
-                  selectToken_ = 0;
+  // The program's listeners: the window's events and the trace's.
+  std::vector<eng::Subscription> listeners_;
 };

@@ -11,6 +11,7 @@
 namespace eng {
 
 using EventToken = uint64_t;
+class Subscription;
 
 template <class... Args>
 class Event {
@@ -40,6 +41,10 @@ class Event {
   void Clear() { list_.reset(); }
 
   size_t ListenerCount() const { return list_ ? list_->size() : 0; }
+
+  // A subscription that ends itself when the returned object goes.
+  template <class F>
+  [[nodiscard]] Subscription Listen(F fn);
 
   void Raise(Args... args) const {
     const std::shared_ptr<const std::vector<Listener>> snapshot = list_;
@@ -91,5 +96,48 @@ class Event {
 
   std::shared_ptr<const std::vector<Listener>> list_;
 };
+
+// One listener's place in an event, given up when the object is destroyed or reset.
+// Move-only; the event must outlive it.
+class Subscription {
+ public:
+  Subscription() = default;
+  template <class... Args>
+  Subscription(Event<Args...>& event, EventToken token)
+      : event_(&event), token_(token), end_([](void* e, EventToken t) { static_cast<Event<Args...>*>(e)->Unsubscribe(t); }) {}
+  Subscription(Subscription&& o) noexcept : event_(o.event_), token_(o.token_), end_(o.end_) { o.event_ = nullptr; }
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      event_ = o.event_;
+      token_ = o.token_;
+      end_ = o.end_;
+      o.event_ = nullptr;
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Reset(); }
+
+  void Reset() {
+    if (!event_) return;
+    void* e = event_;
+    event_ = nullptr;
+    end_(e, token_);
+  }
+  explicit operator bool() const { return event_ != nullptr; }
+
+ private:
+  void* event_ = nullptr;
+  EventToken token_ = 0;
+  void (*end_)(void*, EventToken) = nullptr;
+};
+
+template <class... Args>
+template <class F>
+Subscription Event<Args...>::Listen(F fn) {
+  return Subscription(*this, Subscribe(Fn(std::move(fn))));
+}
 
 }  // namespace eng

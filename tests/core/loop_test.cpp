@@ -430,3 +430,37 @@ TEST(Events, MemberListenersAreRemovedByInstanceAndMethod) {
   e.Raise(1);  // no listeners: nothing happens
   EXPECT_EQ(b.hits, 5);
 }
+
+// A subscription ends with its object: going out of scope, reset, moved over (the
+// old one ends, the moved one lives on) and inside a raise (later raises only).
+TEST(Events, ASubscriptionEndsWhenItsObjectGoes) {
+  Event<int> e;
+  int hits = 0;
+  {
+    Subscription s = e.Listen([&](int v) { hits += v; });
+    e.Raise(1);
+    EXPECT_EQ(e.ListenerCount(), 1u);
+  }
+  e.Raise(10);
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(e.ListenerCount(), 0u);
+
+  Subscription a = e.Listen([&](int) { hits += 100; });
+  Subscription b = e.Listen([&](int) { hits += 1000; });
+  a = std::move(b);  // the first listener ends; the second now belongs to `a`
+  EXPECT_FALSE(b);
+  e.Raise(0);
+  EXPECT_EQ(hits, 1001);
+  std::vector<Subscription> held;
+  held.push_back(std::move(a));
+  held.push_back(e.Listen([&](int) {
+    hits += 5;
+    held.front().Reset();  // ends the other listener, which still hears this raise
+  }));
+  e.Raise(0);
+  EXPECT_EQ(hits, 1001 + 1000 + 5);
+  e.Raise(0);
+  EXPECT_EQ(hits, 1001 + 1000 + 5 + 5);
+  held.clear();
+  EXPECT_EQ(e.ListenerCount(), 0u);
+}
