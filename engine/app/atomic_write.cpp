@@ -121,8 +121,10 @@ void RemoveStaleTemps(const std::string& dir, const std::string& prefix) {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     pid_t pid = 0;
     if (!StaleName(name.substr(prefix.size()), pid)) continue;
-    if (pid == ::getpid() || pid <= 0) continue;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to ask about)
+    // This process's own are stale too: its writers never leave one behind while it
+    // runs, so one there is an earlier process's that had the same id.
+    if (pid <= 0) continue;
+    if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;  // alive
     ::unlinkat(::dirfd(d), name.c_str(), 0);
   }
   ::closedir(d);

@@ -20,7 +20,8 @@ std::string TempPathFor(const std::string& path);
 
 // Removes the temporary files that writers of `dir` left when they died: names
 // "<prefix><pid>.tmp" (and such a name with more ".tmp" or ".<pid>.tmp" after it)
-// whose process is gone. Files of live processes are theirs and stay.
+// whose process is gone (or that carry this process's id: its own writers leave none
+// while it runs). Files of other live processes are theirs and stay.
 void RemoveStaleTemps(const std::string& dir, const std::string& prefix);
 
 }  // namespace eng

@@ -23,7 +23,7 @@ ReadStatus ReadGuarded(const std::string& path, size_t maxBytes, std::string& ou
     why = std::strerror(errno);
     status = ReadStatus::CannotRead;
   } else if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+    why = S_ISDIR(st.st_mode) ? "not a regular file (a folder)" : "not a regular file";
     status = ReadStatus::NotAFile;
   } else if (uint64_t(st.st_size) > maxBytes) {
     why = "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(st.st_size) + ")";

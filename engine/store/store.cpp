@@ -67,7 +67,8 @@ struct State {
   bool readOnly = false;
   FileLock lock;
   std::string lockWhy;          // why the folder cannot be locked
-  bool unlockedSaid = false;    // the unlocked folder was reported
+  // The folder cannot be locked (said once when it became so): nothing is written.
+  std::atomic<bool> unlocked{false};
   std::vector<Store::Rule> rules;
   std::string diskText;         // the file as this copy last read or wrote it ("" = none)
   std::atomic<int> failPoint{0};
@@ -264,7 +265,7 @@ bool WriteNow(State& s) {
   {
     std::lock_guard<std::mutex> l(s.mu);
     if (!s.open) return true;
-    if (s.written == s.version) return !s.readOnly;
+    if (s.written == s.version) return !s.readOnly && !s.unlocked;
     if (s.readOnly) {
       s.written = s.version;  // nothing to retry: the writer sleeps until the next change
       return false;
@@ -299,18 +300,16 @@ bool WriteNow(State& s) {
       return false;
     }
     case LockResult::Unavailable: {
-      if (!s.unlockedSaid)
+      if (!s.unlocked.exchange(true))
         LogError("settings not saved: %s; another copy of the game could write the same folder, so this run "
                  "saves nothing while the folder cannot be locked",
                  Excerpt(s.lockWhy, 300).c_str());
-      s.unlockedSaid = true;
       std::lock_guard<std::mutex> l(s.mu);
       s.written = s.version;  // tried again at the next change
       return false;
     }
   }
-  if (s.unlockedSaid) LogInfo("settings folder locked again: saving to %s", Excerpt(s.path, 300).c_str());
-  s.unlockedSaid = false;
+  if (s.unlocked.exchange(false)) LogInfo("settings folder locked again: saving to %s", Excerpt(s.path, 300).c_str());
   std::string err;
   if (data.size() > kMaxFileBytes)
     err = "the values take " + std::to_string(data.size()) + " bytes, more than a settings file may hold";
@@ -378,8 +377,10 @@ ReadResult ReadSettings(State& s, const std::string& path, std::string& text, st
     case ReadStatus::Loaded: return ReadResult::Loaded;
     case ReadStatus::Missing: return ReadResult::Missing;
     case ReadStatus::CannotRead: return ReadResult::CannotRead;
-    case ReadStatus::NotAFile:
-    case ReadStatus::TooLarge: return ReadResult::Corrupt;
+    case ReadStatus::NotAFile: return ReadResult::Corrupt;
+    case ReadStatus::TooLarge:
+      why = "larger than any settings file (" + why + ")";
+      return ReadResult::Corrupt;
   }
   return ReadResult::CannotRead;
 }
@@ -547,7 +548,7 @@ bool Store::Open(const std::string& dirIn) {
     LogError("cannot lock the settings folder (%s); this run saves nothing while it cannot, so that another copy "
              "of the game is never written over",
              Excerpt(s.lockWhy, 300).c_str());
-    s.unlockedSaid = true;
+    s.unlocked = true;
   }
   if (mine) RemoveStaleTemps(dir, std::string(kFileName) + ".");
   {
@@ -603,7 +604,7 @@ void Store::Close() {
   s.dir.clear();
   s.version = s.written = 0;
   s.readOnly = false;
-  s.unlockedSaid = false;
+  s.unlocked = false;
   s.diskText.clear();
 }
 
@@ -642,7 +643,7 @@ bool Store::Flush() { return WriteNow(S()); }
 
 bool Store::IsSaving() {
   std::lock_guard<std::mutex> l(S().mu);
-  return S().open && !S().readOnly;
+  return S().open && !S().readOnly && !S().unlocked;
 }
 
 std::string Store::FilePath() {

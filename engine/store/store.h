@@ -63,7 +63,8 @@ class Store {
   // Writes now, on the caller's thread; false when the write failed (values are kept
   // in memory and written at the next flush).
   static bool Flush();
-  // Open and writing to disk (false in memory, or when this run saves nothing).
+  // Open and writing to disk (false in memory, when this run saves nothing, and while
+  // the folder cannot be locked).
   static bool IsSaving();
   static std::string FilePath();
   static std::string DefaultDirectory();
