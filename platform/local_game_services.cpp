@@ -94,7 +94,7 @@ bool Parse(const std::string& text, std::vector<LeaderboardEntry>& out, std::str
     const size_t end = nl == std::string::npos ? text.size() : nl;
     if (!ReadInt(text, at, e.score) || at >= end || text[at++] != ' ' || !ReadInt(text, at, e.unixTime) ||
         at != end) {
-      why = "line " + std::to_string(line) + " \"" + eng::Excerpt(std::string_view(text).substr(start, end - start)) +
+      why = "line " + std::to_string(line) + " \"" + eng::Excerpt(std::string_view(text).substr(start, end - start), 24) +
             "\" is not a score and a time";
       return false;
     }
