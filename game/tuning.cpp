@@ -449,11 +449,12 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
 
 bool Tuning::Load(const std::string& path, std::string& error) {
   std::string text, why;
+  const std::string shown = eng::Excerpt(path, 160);  // a path is quoted short, on one line
   if (!eng::ReadWholeFile(path, text, why, kMaxFileBytes)) {
-    error = path + ": cannot open the tuning file (" + why + ")";
+    error = shown + ": cannot open the tuning file (" + why + ")";
     return false;
   }
-  if (!LoadText(text, path, error)) return false;
+  if (!LoadText(text, shown, error)) return false;
   LoadedPathStore = path;
   return true;
 }

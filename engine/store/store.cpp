@@ -247,7 +247,7 @@ LockResult TakeLock(State& s, const std::string& dir) {
 void ReleaseLock(State& s) { s.lock.Release(); }
 
 void AnotherCopy(const std::string& path) {
-  LogWarning("another copy of the game is using %s; this one plays on without saving", path.c_str());
+  LogWarning("another copy of the game is using %s; this one plays on without saving", Excerpt(path, 300).c_str());
 }
 
 // The store's fail points that stop a write (the rest are not the writer's).
