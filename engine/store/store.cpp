@@ -1,11 +1,8 @@
 #include "engine/store/store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,7 +15,6 @@
 #include <thread>
 #include <variant>
 #include <vector>
-#include <algorithm>
 
 #include "engine/app/application.h"
 #include "engine/app/atomic_write.h"
