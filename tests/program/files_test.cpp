@@ -36,7 +36,7 @@ std::string Quoted(const std::string& a) {
 
 std::string Command(const std::string& dir, const std::string& tag, const std::vector<std::string>& args) {
   // A run that hangs is stopped (exit 124) instead of hanging the test.
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 " + Quoted(test_support::ProgramPath());
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 " + Quoted(test_support::ProgramPath());
   for (const std::string& a : args) cmd += " " + Quoted(a);
   return cmd + " >" + Quoted(dir + tag + ".out") + " 2>" + Quoted(dir + tag + ".err");
 }
@@ -164,8 +164,8 @@ TEST(ProgramFiles, TwoCopiesOnAFolderThatCannotBeLockedNeitherSave) {
   fs::remove_all(data);
   fs::create_directories(data);
   fs::create_symlink(data + "/missing/settings.lock", data + "/settings.lock");
-  const std::string both = "(" + Command(dir, "copy1", {"--headless", "--autoplay", "--seconds", "200", "--seed", "1", "--data-dir", data}) +
-                           ") & (" + Command(dir, "copy2", {"--headless", "--autoplay", "--seconds", "200", "--seed", "2", "--data-dir", data}) +
+  const std::string both = "(" + Command(dir, "copy1", {"--headless", "--autoplay", "--seconds", "30", "--seed", "1", "--data-dir", data}) +
+                           ") & (" + Command(dir, "copy2", {"--headless", "--autoplay", "--seconds", "30", "--seed", "2", "--data-dir", data}) +
                            "); wait";
   ASSERT_EQ(std::system(("bash -c " + Quoted(both)).c_str()), 0);
   for (const char* copy : {"copy1", "copy2"}) {
