@@ -153,7 +153,7 @@ void Save(const std::string& name, Board& b) {
   const eng::FileLock::Result r = lock.Take(folder + "/" + kLockName, kLockWait, why);
   std::string problem;
   if (r == eng::FileLock::Result::Busy) problem = "another copy of the game holds the leaderboards";
-  if (r == eng::FileLock::Result::Unavailable) problem = why;
+  if (r == eng::FileLock::Result::Unavailable) problem = eng::Excerpt(why, 300);
   std::vector<LeaderboardEntry> disk;
   if (problem.empty() && ReadBoard(path, true, disk, problem) != Loaded::Unusable) {
     std::vector<LeaderboardEntry> merged = disk;
@@ -161,13 +161,15 @@ void Save(const std::string& name, Board& b) {
     Sort(merged);
     std::string data;
     for (const LeaderboardEntry& e : merged) data += std::to_string(e.score) + ' ' + std::to_string(e.unixTime) + '\n';
-    if (eng::WriteFileAtomically(path, data, problem)) {
+    std::string failed;
+    if (eng::WriteFileAtomically(path, data, failed)) {
       b.pending.clear();
       b.shown = std::move(merged);
       if (b.unsavedSaid) eng::LogInfo("game services: leaderboard saved again to %s", eng::Excerpt(path, 160).c_str());
       b.unsavedSaid = false;
       return;
     }
+    problem = eng::Excerpt(failed, 300);
   }
   if (!b.unsavedSaid)
     eng::LogWarning("game services: leaderboard not saved (%s); its scores are kept for this run and saved with "

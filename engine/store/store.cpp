@@ -311,7 +311,7 @@ bool WriteNow(State& s) {
     err = "the values take " + std::to_string(data.size()) + " bytes, more than a settings file may hold";
   if (!err.empty() ||
       !WriteFileAtomically(s.path, data, err, WriteStopFor(s))) {
-    if (!s.failing) LogError("settings not saved (kept in memory, will retry): %s", err.c_str());
+    if (!s.failing) LogError("settings not saved (kept in memory, will retry): %s", Excerpt(err, 400).c_str());
     s.failing = true;
     return false;
   }
