@@ -63,12 +63,10 @@ void UIManager::OnFrame() {
   }
   ReadTutorialSwipe();
   ReadKeys();
-  // In the character view the back key goes back to the screen it came from: the
-  // view covers the main canvas, so a prompt opened under it would only show later.
-  if (eng::Input::GetKeyUp(eng::Key::Escape)) {
-    if (IsShowing(characterSelectionUI)) CloseCharacterSelectionScene();
-    else RunBackAction();
-  }
+  // A screen with a back action of its own takes the back key (the character view
+  // goes back to the screen it came from: it covers the main canvas, so a prompt
+  // opened under it would only show later); otherwise the flow's action runs.
+  if (eng::Input::GetKeyUp(eng::Key::Escape)) RunBackKey();
 }
 
 void UIManager::RefreshScoreTexts() {

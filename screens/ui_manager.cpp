@@ -14,6 +14,7 @@
 #include "engine/ui/ui_motion.h"
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
+#include "screens/screen_table.h"
 #include "screens/share_ui_controller.h"
 #include "services/ad_manager.h"
 #include "services/korvo/screenshot_sharer.h"
@@ -39,39 +40,6 @@ constexpr float kPanelTween = 0.4f;
 constexpr float kCountdownStep = 0.5f;
 constexpr float kTimeScaleDelay = 0.08f;
 
-// The screens table, in its order: what the trace lists as showing.
-struct ScreenField {
-  const char* name;
-  Ref<GameObject> UIManager::*field;
-};
-constexpr ScreenField kScreens[] = {
-    {"mainCanvas", &UIManager::mainCanvas},
-    {"characterSelectionUI", &UIManager::characterSelectionUI},
-    {"settingsUI", &UIManager::settingsUI},
-    {"header", &UIManager::header},
-    {"title", &UIManager::title},
-    {"newBestScore", &UIManager::newBestScore},
-    {"playBtn", &UIManager::playBtn},
-    {"restartBtn", &UIManager::restartBtn},
-    {"menuButtons", &UIManager::menuButtons},
-    {"dailyRewardBtn", &UIManager::dailyRewardBtn},
-    {"shareUI", &UIManager::shareUI},
-    {"watchRewardedAdBtn", &UIManager::watchRewardedAdBtn},
-    {"velocityNote", &UIManager::velocityNote},
-    {"RewardedGameOver", &UIManager::RewardedGameOver},
-    {"PauseMenu", &UIManager::PauseMenu},
-    {"PauseButton", &UIManager::PauseButton},
-    {"highScoreButton", &UIManager::highScoreButton},
-    {"tutorial", &UIManager::tutorial},
-    {"swipeLR", &UIManager::swipeLR},
-    {"swipeUp", &UIManager::swipeUp},
-    {"AreYouSure", &UIManager::AreYouSure},
-    {"YesNo", &UIManager::YesNo},
-    {"sureToQuit", &UIManager::sureToQuit},
-    {"rewardUI", &UIManager::rewardUI},
-    {"leaderboardUI", &UIManager::leaderboardUI},
-};
-
 Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance; }
 
 }  // namespace
@@ -92,8 +60,8 @@ bool UIManager::IsShowing(const Ref<GameObject>& go) const {
 
 void UIManager::ShowingScreens(std::vector<const char*>& out) const {
   out.clear();
-  for (const ScreenField& f : kScreens)
-    if (IsShowing(this->*f.field)) out.push_back(f.name);
+  for (const ScreenRow& r : ScreenRows())
+    if (IsShowing(this->*r.object)) out.push_back(r.name);
   if (score && score->gameObject()->ActiveInHierarchy()) out.push_back("score");
   if (NumImage && NumImage->gameObject()->ActiveInHierarchy()) out.push_back("NumImage");
 }
@@ -461,6 +429,12 @@ void UIManager::RunBackAction() {
   if (BackButtonAction) (this->*BackButtonAction)();
 }
 
+void UIManager::RunBackKey() {
+  for (const ScreenRow& r : ScreenRows())
+    if (r.back && IsShowing(this->*r.object)) return (this->*r.back)();
+  RunBackAction();
+}
+
 void UIManager::Press(const Ref<GameObject>& go) {
   if (GameObject* g = go.Get())
     if (auto* b = g->GetComponent<eng::Button>()) b->Click();
@@ -480,25 +454,15 @@ eng::Button* UIManager::MainButton() const {
     return nullptr;
   };
   // The topmost thing in view decides.
-  if (IsShowing(rewardUI)) return named(rewardUI, "HideRewardUI");
-  if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
-  if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
-  if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
-  // The share panel opens over the game-over screen: Enter closes it first.
-  if (IsShowing(shareUI)) {
-    if (eng::Button* b = named(shareUI, "HideShareUI")) return b;
-    return named(shareUI, "CloseShareButton");
+  for (const ScreenRow* r : ScreensTopFirst()) {
+    if (!IsShowing(this->*r->object)) continue;
+    for (const ScreenRow::Press& p : r->enter) {
+      if (!p.in) continue;
+      const Ref<GameObject>& in = this->*p.in;
+      if (eng::Button* b = p.name ? named(in, p.name) : button(in)) return b;
+    }
+    if (r->modal) return nullptr;
   }
-  if (IsShowing(PauseMenu)) {
-    if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
-    return named(PauseMenu, "ResumeGame");
-  }
-  if (IsShowing(tutorial)) {
-    if (eng::Button* b = button(swipeLR)) return b;
-    return button(swipeUp);
-  }
-  if (eng::Button* b = button(playBtn)) return b;
-  if (eng::Button* b = button(restartBtn)) return b;
   return nullptr;
 }
 
@@ -558,24 +522,24 @@ void UIManager::ReadTutorialSwipe() {
 // view (the carousel takes the arrows and Enter).
 void UIManager::Focusable(std::vector<eng::Button*>& out) const {
   out.clear();
-  GameObject* layer = nullptr;
-  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &shareUI, &PauseMenu})
-    if (IsShowing(*r)) {
-      layer = r->Get();
-      break;
-    }
-  if (!layer) {
-    if (IsShowing(tutorial) || IsShowing(PauseButton) || IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject())
-                                                                           : Ref<GameObject>()))
-      return;
-    // The character view reads its own keys (the carousel).
-    if (IsShowing(characterSelectionUI)) return;
-    layer = mainCanvas.Get();
-  }
+  GameObject* layer = FocusLayer();
   if (!layer) return;
   for (eng::Button* b : layer->GetComponentsInChildren<eng::Button>())
     if (b->IsActiveAndEnabled() && b->Interactable() && b->gameObject()->GetComponent<eng::RectTransform>())
       out.push_back(b);
+}
+
+GameObject* UIManager::FocusLayer() const {
+  for (const ScreenRow* r : ScreensTopFirst())
+    if (r->focus == ScreenRow::Focus::Layer && IsShowing(this->*r->object)) return (this->*r->object).Get();
+  // In play, under the tutorial, in the countdown and in the character view (the
+  // carousel), the arrows are not the menus'.
+  if (IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject()) : Ref<GameObject>())) return nullptr;
+  for (const ScreenRow& r : ScreenRows())
+    if (r.focus == ScreenRow::Focus::Blocks && IsShowing(this->*r.object)) return nullptr;
+  for (const ScreenRow& r : ScreenRows())
+    if (r.focus == ScreenRow::Focus::Base) return (this->*r.object).Get();
+  return nullptr;
 }
 
 void UIManager::SetFocus(eng::Button* b) {

@@ -192,9 +192,13 @@ class UIManager : public eng::Component, public core::ScreensService {
   void RefreshScoreTexts();
   void RefreshDailyReward();
   void RunBackAction();
+  void RunBackKey();
   void ReadKeys();
   void ReadNavigation();
   void Focusable(std::vector<eng::Button*>& out) const;
+  // The screen whose buttons the arrows move between; null when the arrows are not
+  // the menus' (play, the tutorial, the countdown, the carousel).
+  eng::GameObject* FocusLayer() const;
   void SetFocus(eng::Button* b);
   void ReadTutorialSwipe();
   void Press(const eng::Ref<eng::GameObject>& go);
