@@ -128,19 +128,23 @@ void Ears(VoxelBuilder& head, const AnimalLook& s, vec4 c, int size) {
 std::vector<AnimalLook> Looks() {
   std::vector<AnimalLook> out;
   // 0: the bull, free: barrel body, shoulder hump, pale horns.
-  out.push_back({"Bull", 0, true,
-                 {Rgb(140, 82, 44), Rgb(222, 190, 150), Rgb(70, 40, 24), Rgb(245, 236, 210), Rgb(20, 20, 20)},
-                 8, 7, 14, 6, 1, 6, 6, 5, 2, 0, Gait::Gallop, 0.42f, 35, 0.18f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Bull", .price = 0, .isFree = true,
+                 .palette = {.hide = Rgb(140, 82, 44), .belly = Rgb(222, 190, 150), .dark = Rgb(70, 40, 24), .horn = Rgb(245, 236, 210), .eye = Rgb(20, 20, 20)},
+                 .bodyW = 8, .bodyH = 7, .bodyL = 14, .legL = 6, .legW = 1,
+                 .headW = 6, .headH = 6, .headL = 5, .snoutL = 2, .neck = 0,
+                 .gait = Gait::Gallop, .stride = 0.42f, .swing = 35, .bob = 0.18f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-4, 7, -6}, {3, 7, 1}, s.palette.hide);
                    b.Fill({-4, 3, 2}, {3, 3, 2}, s.palette.dark);
                    Horns(h, s, s.palette.horn);
                  }});
   // 1: the pig: low and round, flat snout, floppy ears, quick short steps.
-  out.push_back({"Pig", 250, false,
-                 {Rgb(240, 160, 170), Rgb(250, 196, 200), Rgb(180, 90, 110), Rgb(250, 196, 200), Rgb(30, 20, 20)},
-                 8, 6, 12, 3, 1, 6, 6, 3, 1, 0, Gait::Amble, 0.28f, 40, 0.12f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Pig", .price = 250, .isFree = false,
+                 .palette = {.hide = Rgb(240, 160, 170), .belly = Rgb(250, 196, 200), .dark = Rgb(180, 90, 110), .horn = Rgb(250, 196, 200), .eye = Rgb(30, 20, 20)},
+                 .bodyW = 8, .bodyH = 6, .bodyL = 12, .legL = 3, .legW = 1,
+                 .headW = 6, .headH = 6, .headL = 3, .snoutL = 1, .neck = 0,
+                 .gait = Gait::Amble, .stride = 0.28f, .swing = 40, .bob = 0.12f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-3, 6, -4}, {2, 6, 3}, s.palette.hide);  // round back
                    h.Fill({-2, -2, 3}, {1, 0, 3}, s.palette.belly);  // the flat snout
                    h.Set(-1, -1, 4, s.palette.dark);
@@ -149,10 +153,12 @@ std::vector<AnimalLook> Looks() {
                    h.Fill({1, 3, 2}, {2, 4, 2}, s.palette.dark);
                  }});
   // 2: the sheep: a woolly white coat, a dark face and dark legs.
-  out.push_back({"Sheep", 400, false,
-                 {Rgb(60, 56, 56), Rgb(235, 232, 222), Rgb(40, 36, 36), Rgb(250, 248, 240), Rgb(250, 250, 250)},
-                 8, 6, 12, 5, 1, 4, 5, 4, 1, 0, Gait::Gallop, 0.34f, 30, 0.2f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Sheep", .price = 400, .isFree = false,
+                 .palette = {.hide = Rgb(60, 56, 56), .belly = Rgb(235, 232, 222), .dark = Rgb(40, 36, 36), .horn = Rgb(250, 248, 240), .eye = Rgb(250, 250, 250)},
+                 .bodyW = 8, .bodyH = 6, .bodyL = 12, .legL = 5, .legW = 1,
+                 .headW = 4, .headH = 5, .headL = 4, .snoutL = 1, .neck = 0,
+                 .gait = Gait::Gallop, .stride = 0.34f, .swing = 30, .bob = 0.2f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    const vec4 wool = s.palette.horn, shade = Rgb(222, 218, 206);
                    b.Fill({-4, 0, -6}, {3, 5, 5}, wool);
                    for (int x = -5; x <= 4; ++x)  // lumpy fleece
@@ -164,10 +170,12 @@ std::vector<AnimalLook> Looks() {
                    Ears(h, s, s.palette.hide, 1);
                  }});
   // 3: the zebra: slim, long legged, black stripes and an upright mane.
-  out.push_back({"Zebra", 650, false,
-                 {Rgb(245, 245, 240), Rgb(235, 235, 228), Rgb(25, 25, 28), Rgb(25, 25, 28), Rgb(10, 10, 10)},
-                 6, 6, 14, 7, 1, 4, 5, 6, 2, 2, Gait::Gallop, 0.38f, 42, 0.16f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Zebra", .price = 650, .isFree = false,
+                 .palette = {.hide = Rgb(245, 245, 240), .belly = Rgb(235, 235, 228), .dark = Rgb(25, 25, 28), .horn = Rgb(25, 25, 28), .eye = Rgb(10, 10, 10)},
+                 .bodyW = 6, .bodyH = 6, .bodyL = 14, .legL = 7, .legW = 1,
+                 .headW = 4, .headH = 5, .headL = 6, .snoutL = 2, .neck = 2,
+                 .gait = Gait::Gallop, .stride = 0.38f, .swing = 42, .bob = 0.16f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    for (int z = -7; z <= 6; z += 3)  // stripes from the back down both flanks
                      for (int y = 1; y < 6; ++y)
                        for (int x : {-3, 2}) b.Set(x, y, z + (y < 3 ? 1 : 0), s.palette.dark);
@@ -178,10 +186,12 @@ std::vector<AnimalLook> Looks() {
                    Ears(h, s, s.palette.hide, 2);
                  }});
   // 4: the camel: two humps, long legs, a high small head, a rolling pace.
-  out.push_back({"Camel", 900, false,
-                 {Rgb(205, 160, 100), Rgb(225, 190, 135), Rgb(130, 95, 55), Rgb(225, 190, 135), Rgb(25, 20, 15)},
-                 6, 5, 14, 9, 1, 4, 4, 5, 2, 5, Gait::Pace, 0.5f, 30, 0.22f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Camel", .price = 900, .isFree = false,
+                 .palette = {.hide = Rgb(205, 160, 100), .belly = Rgb(225, 190, 135), .dark = Rgb(130, 95, 55), .horn = Rgb(225, 190, 135), .eye = Rgb(25, 20, 15)},
+                 .bodyW = 6, .bodyH = 5, .bodyL = 14, .legL = 9, .legW = 1,
+                 .headW = 4, .headH = 4, .headL = 5, .snoutL = 2, .neck = 5,
+                 .gait = Gait::Pace, .stride = 0.5f, .swing = 30, .bob = 0.22f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-2, 5, -4}, {1, 7, -1}, s.palette.hide);
                    b.Fill({-2, 5, 1}, {1, 7, 4}, s.palette.hide);
                    b.Fill({-1, 8, -3}, {0, 8, -2}, s.palette.belly);
@@ -190,10 +200,12 @@ std::vector<AnimalLook> Looks() {
                    Ears(h, s, s.palette.dark, 1);
                  }});
   // 5: the rhino: heavy, thick legged, two horns on the nose.
-  out.push_back({"Rhino", 1400, false,
-                 {Rgb(120, 120, 128), Rgb(150, 150, 156), Rgb(70, 70, 76), Rgb(235, 228, 205), Rgb(15, 15, 15)},
-                 10, 7, 15, 4, 2, 6, 5, 5, 2, 0, Gait::Gallop, 0.44f, 28, 0.14f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Rhino", .price = 1400, .isFree = false,
+                 .palette = {.hide = Rgb(120, 120, 128), .belly = Rgb(150, 150, 156), .dark = Rgb(70, 70, 76), .horn = Rgb(235, 228, 205), .eye = Rgb(15, 15, 15)},
+                 .bodyW = 10, .bodyH = 7, .bodyL = 15, .legL = 4, .legW = 2,
+                 .headW = 6, .headH = 5, .headL = 5, .snoutL = 2, .neck = 0,
+                 .gait = Gait::Gallop, .stride = 0.44f, .swing = 28, .bob = 0.14f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-4, 7, -5}, {3, 7, 3}, s.palette.hide);
                    b.Fill({-5, 2, 1}, {4, 2, 1}, s.palette.dark);  // skin folds
                    b.Fill({-5, 2, -4}, {4, 2, -4}, s.palette.dark);
@@ -203,10 +215,12 @@ std::vector<AnimalLook> Looks() {
                    Ears(h, s, s.palette.hide, 2);
                  }});
   // 6: the giraffe: spots, very long legs and neck, little horns.
-  out.push_back({"Giraffe", 2000, false,
-                 {Rgb(235, 190, 80), Rgb(245, 220, 150), Rgb(140, 80, 35), Rgb(140, 80, 35), Rgb(15, 10, 5)},
-                 6, 5, 12, 11, 1, 4, 4, 5, 1, 12, Gait::Pace, 0.56f, 26, 0.2f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Giraffe", .price = 2000, .isFree = false,
+                 .palette = {.hide = Rgb(235, 190, 80), .belly = Rgb(245, 220, 150), .dark = Rgb(140, 80, 35), .horn = Rgb(140, 80, 35), .eye = Rgb(15, 10, 5)},
+                 .bodyW = 6, .bodyH = 5, .bodyL = 12, .legL = 11, .legW = 1,
+                 .headW = 4, .headH = 4, .headL = 5, .snoutL = 1, .neck = 12,
+                 .gait = Gait::Pace, .stride = 0.56f, .swing = 26, .bob = 0.2f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-1, 4, 4}, {0, 16, 5}, s.palette.hide);  // the neck
                    for (int y = 0; y < 17; y += 3)
                      for (int z = -6; z <= 5; z += 3) {
@@ -219,10 +233,12 @@ std::vector<AnimalLook> Looks() {
                    Ears(h, s, s.palette.hide, 1);
                  }});
   // 7: the elephant: huge, wide ears, a trunk and tusks, a heavy amble.
-  out.push_back({"Elephant", 3000, false,
-                 {Rgb(140, 145, 160), Rgb(160, 165, 178), Rgb(90, 95, 110), Rgb(250, 245, 230), Rgb(20, 20, 25)},
-                 12, 9, 14, 6, 2, 8, 7, 4, 0, 1, Gait::Amble, 0.5f, 24, 0.14f,
-                 [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
+  out.push_back({.name = "Elephant", .price = 3000, .isFree = false,
+                 .palette = {.hide = Rgb(140, 145, 160), .belly = Rgb(160, 165, 178), .dark = Rgb(90, 95, 110), .horn = Rgb(250, 245, 230), .eye = Rgb(20, 20, 25)},
+                 .bodyW = 12, .bodyH = 9, .bodyL = 14, .legL = 6, .legW = 2,
+                 .headW = 8, .headH = 7, .headL = 4, .snoutL = 0, .neck = 1,
+                 .gait = Gait::Amble, .stride = 0.5f, .swing = 24, .bob = 0.14f,
+                 .decorate = [](VoxelBuilder& b, VoxelBuilder& h, const AnimalLook& s) {
                    b.Fill({-5, 9, -5}, {4, 9, 4}, s.palette.hide);
                    h.Fill({-7, -3, 1}, {-5, 4, 2}, s.palette.belly);  // the ears
                    h.Fill({4, -3, 1}, {6, 4, 2}, s.palette.belly);

@@ -315,11 +315,11 @@ GameObject* MakePattern(eng::World& w, const GoldPatternData& data, GameObject* 
 TrafficContent BuildTrafficContent(eng::World& w) {
   TrafficContent tc;
   // Look-ahead reaches from the vehicle's middle to a few lengths ahead of its nose.
-  const VehicleKind saloon{"Saloon", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
-  const VehicleKind taxi{"Taxi", "Car", {2.2f, 1.8f, 4.6f}, 1.5f, 8.0f};
-  const VehicleKind van{"Van", "Car", {2.4f, 2.4f, 5.1f}, 2.0f, 8.5f};
-  const VehicleKind bus{"Bus", "Bus", {2.9f, 3.4f, 10.2f}, 5.0f, 12.0f};
-  const VehicleKind tanker{"Tanker", "Tanker", {2.8f, 3.5f, 10.0f}, 6.0f, 12.0f};
+  const VehicleKind saloon{.name = "Saloon", .tag = "Car", .size = {2.2f, 1.8f, 4.6f}, .mass = 1.5f, .rayDistance = 8.0f};
+  const VehicleKind taxi{.name = "Taxi", .tag = "Car", .size = {2.2f, 1.8f, 4.6f}, .mass = 1.5f, .rayDistance = 8.0f};
+  const VehicleKind van{.name = "Van", .tag = "Car", .size = {2.4f, 2.4f, 5.1f}, .mass = 2.0f, .rayDistance = 8.5f};
+  const VehicleKind bus{.name = "Bus", .tag = "Bus", .size = {2.9f, 3.4f, 10.2f}, .mass = 5.0f, .rayDistance = 12.0f};
+  const VehicleKind tanker{.name = "Tanker", .tag = "Tanker", .size = {2.8f, 3.5f, 10.0f}, .mass = 6.0f, .rayDistance = 12.0f};
   tc.cars.emplace_back(MakeVehicle(w, saloon, [](vec3 s) { return SaloonMesh(s, kSaloonRed, false); }));
   tc.cars.emplace_back(MakeVehicle(w, taxi, [](vec3 s) { return SaloonMesh(s, kTaxiYellow, true); }));
   tc.cars.emplace_back(MakeVehicle(w, van, VanMesh));
