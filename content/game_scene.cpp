@@ -14,6 +14,7 @@
 #include "content/screens_content.h"
 #include "content/services_content.h"
 #include "content/share_content.h"
+#include "content/game_tuning.h"
 #include "content/gold_patterns.h"
 #include "content/traffic_content.h"
 #include "content/tuning_schema.h"
@@ -49,31 +50,6 @@ void RefreshTuning() {
   gTuningStamp = stamp;
   std::string error;
   if (!Tuning::Load(path, error)) eng::LogError("%s (keeping the values read before)", error.c_str());
-}
-
-void ApplyGameTuning(GameManager& gm) {
-  const TuningSection& t = Tuning::Section("game");
-  gm.targetFrameRate = t.Int("targetFrameRate");
-  gm.gravity = t.Vec3("gravity");
-  gm.initialPathNumber = t.Int("initialPathNumber");
-  gm.minSpeedFractionBot = t.Float("minSpeedFractionBot");
-  gm.turnTime = t.Float("turnTime");
-  gm.cameraAlwaysfollowPlayer = t.Bool("cameraAlwaysfollowPlayer");
-  gm.treeAndRockFrequency = t.Float("treeAndRockFrequency");
-  gm.carFrequency = t.Float("carFrequency");
-  gm.BusFrequency = t.Float("BusFrequency");
-  gm.TankerFrequency = t.Float("TankerFrequency");
-  gm.goldFrequency = t.Float("goldFrequency");
-  gm.nitroFrequency = t.Float("nitroFrequency");
-  gm.ExploderFrequency = t.Float("ExploderFrequency");
-  gm.crashFrequency = t.Float("crashFrequency");
-  gm.airElementFrequency = t.Float("airElementFrequency");
-  gm.StoppingCarFrequency = t.Float("StoppingCarFrequency");
-  gm.initialDistanceFromChar = t.Float("initialDistanceFromChar");
-  gm.spawnDistanceGamePlay = t.Float("spawnDistanceGamePlay");
-  gm.spawnCheckDifference = t.Float("spawnCheckDifference");
-  gm.charCheckDifference = t.Float("charCheckDifference");
-  gm.SpeedBoost = t.Float("SpeedBoost");
 }
 
 // What the ad manager asks of the game, for this scene's controller.

@@ -4,36 +4,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "content/game_tuning.h"
 #include "content/player_content.h"
 #include "content/services_content.h"
 #include "game/tuning.h"
-
-void RegisterGameTuning() {
-  Tuning::Register("game", {
-      Tuning::Int("targetFrameRate", 30).Between(-1, 1000).NonZero(),
-      Tuning::Vec3("gravity", {0, -40, 0}).Between(-1000, 1000),
-      Tuning::Int("initialPathNumber", 10).Between(1, 200),
-      Tuning::Float("minSpeedFractionBot", 0.5f).Between(0, 1),
-      Tuning::Float("turnTime", 0.15f).Above(0).AtMost(5),
-      Tuning::Bool("cameraAlwaysfollowPlayer", true),
-      Tuning::Text("season", "summer").OneOf({"summer", "snowy"}),
-      Tuning::Float("treeAndRockFrequency", 0.6f).Between(0, 1),
-      Tuning::Float("carFrequency", 0.5f).Between(0, 1),
-      Tuning::Float("BusFrequency", 0.2f).Between(0, 1),
-      Tuning::Float("TankerFrequency", 0.15f).Between(0, 1),
-      Tuning::Float("goldFrequency", 0.3f).Between(0, 1),
-      Tuning::Float("nitroFrequency", 0.05f).Between(0, 1),
-      Tuning::Float("ExploderFrequency", 0.04f).Between(0, 1),
-      Tuning::Float("crashFrequency", 0.2f).Between(0, 1),
-      Tuning::Float("airElementFrequency", 0.3f).Between(0, 1),
-      Tuning::Float("StoppingCarFrequency", 0.3f).Between(0, 1),
-      Tuning::Float("initialDistanceFromChar", 12).Between(0, 1000),
-      Tuning::Float("spawnDistanceGamePlay", 20).Between(0, 1000),
-      Tuning::Float("spawnCheckDifference", 8).Between(0, 1000),
-      Tuning::Float("charCheckDifference", 6).Between(0, 1000),
-      Tuning::Float("SpeedBoost", 4).Between(0, 100),
-  });
-}
 
 void RegisterTuningSchema() {
   RegisterGameTuning();

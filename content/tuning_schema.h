@@ -2,8 +2,8 @@
 // Declares every tuning section the game reads and loads the tuning file.
 #include <string>
 
-// The "game" section: the game controller's scene values.
-void RegisterGameTuning();
+// The "game" section is content/game_tuning.h's.
+#include "content/game_tuning.h"
 // Every section of every subsystem (idempotent).
 void RegisterTuningSchema();
 // content/tuning.json in the working directory, next to the program (a build folder

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "content/tuning_schema.h"
+#include "game/game_manager.h"
 #include "game/tuning.h"
 
 namespace {
@@ -168,6 +169,29 @@ TEST_F(TuningTest, DeclaringASectionAgainKeepsTheLoadedValues) {
   Tuning::Register("game", {Tuning::Float("carFrequency", 0.1f).Between(0, 0.5f)});
   EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.1f);
   RegisterGameTuning();
+}
+
+// Each key of the game section reaches its own field of the controller, of each kind.
+TEST_F(TuningTest, TheGameSectionSetsTheControllersFields) {
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "targetFrameRate": 45, "gravity": [0, -20, 1], "turnTime": 0.3,
+      "cameraAlwaysfollowPlayer": false, "initialDistanceFromChar": 44, "spawnDistanceGamePlay": 55,
+      "BusFrequency": 0.125, "SpeedBoost": 9 } })",
+                               "t.json", error))
+      << error;
+  GameManager gm;
+  ApplyGameTuning(gm);
+  EXPECT_EQ(gm.targetFrameRate, 45);
+  EXPECT_EQ(gm.gravity, eng::vec3(0, -20, 1));
+  EXPECT_FLOAT_EQ(gm.turnTime, 0.3f);
+  EXPECT_FALSE(gm.cameraAlwaysfollowPlayer);
+  EXPECT_FLOAT_EQ(gm.initialDistanceFromChar, 44);
+  EXPECT_FLOAT_EQ(gm.spawnDistanceGamePlay, 55);
+  EXPECT_FLOAT_EQ(gm.BusFrequency, 0.125f);
+  EXPECT_FLOAT_EQ(gm.SpeedBoost, 9);
+  // Keys the file leaves out set their defaults.
+  EXPECT_FLOAT_EQ(gm.carFrequency, 0.5f);
+  EXPECT_EQ(gm.initialPathNumber, 10);
 }
 
 TEST_F(TuningTest, ARefusedFileChangesNoValue) {
