@@ -20,7 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/score_manager.h"
+#include "services/score/score_manager.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
-#include "services/korvo/daily_reward_controller.h"
-#include "services/korvo/score_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/reward/daily_reward_controller.h"
+#include "services/score/score_manager.h"
+#include "services/sound/sound_manager.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "game/core/motion_preference.h"
 #include "roster/character_scroller.h"
 #include "screens/ui_manager.h"
-#include "services/ad_manager.h"
+#include "services/ads/ad_manager.h"
 
 namespace {
 

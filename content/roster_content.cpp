@@ -15,7 +15,7 @@
 #include "engine/ui/text.h"
 #include "roster/character_scroller.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/utilities.h"
+#include "services/links/utilities.h"
 
 using namespace eng;
 

@@ -19,7 +19,7 @@
 #include "player/player_controller.h"
 #include "screens/reward_ui_controller.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/utilities.h"
+#include "services/links/utilities.h"
 
 using namespace eng;
 using ui_art::Icon;

@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 #include "screens/share_ui_controller.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/utilities.h"
+#include "services/links/utilities.h"
 
 using namespace eng;
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/audio/synth.h"
-#include "services/korvo/sound_manager.h"
+#include "services/sound/sound_manager.h"
 
 using eng::Synth;
 using eng::Wave;

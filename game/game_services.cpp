@@ -9,10 +9,10 @@
 #include "player/player_controller.h"
 #include "platform/local_game_services.h"
 #include "game/core/locator.h"
-#include "services/analytics_manager.h"
-#include "services/ad_manager.h"
-#include "services/korvo/score_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/ads/ad_manager.h"
+#include "services/score/score_manager.h"
+#include "services/sound/sound_manager.h"
 #include "traffic/car_controller.h"
 
 namespace GameServices {

@@ -11,9 +11,9 @@
 #include "game/game_manager.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
-#include "services/character_manager.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/score_manager.h"
+#include "services/characters/character_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/score/score_manager.h"
 
 using nlohmann::json;
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "engine/store/store.h"
-#include "services/korvo/coin_manager.h"
+#include "services/coins/coin_manager.h"
 #include "game/core/store_keys.h"
 
 namespace {

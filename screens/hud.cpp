@@ -10,14 +10,14 @@
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
 #include "screens/ui_manager.h"
-#include "services/ad_manager.h"
-#include "services/analytics_manager.h"
-#include "services/korvo/coin_manager.h"
+#include "services/ads/ad_manager.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/coins/coin_manager.h"
 #include "game/core/motion_preference.h"
-#include "services/korvo/daily_reward_controller.h"
-#include "services/korvo/score_manager.h"
-#include "services/korvo/sound_manager.h"
-#include "services/korvo/utilities.h"
+#include "services/reward/daily_reward_controller.h"
+#include "services/score/score_manager.h"
+#include "services/sound/sound_manager.h"
+#include "services/links/utilities.h"
 
 using eng::GameObject;
 using eng::Ref;

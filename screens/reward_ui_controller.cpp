@@ -5,8 +5,8 @@
 
 #include "engine/math/random.h"
 #include "engine/time/time.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/sound/sound_manager.h"
 
 namespace Korvo {
 

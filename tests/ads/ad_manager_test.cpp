@@ -15,7 +15,7 @@
 #include "engine/time/time.h"
 #include "platform/analytics_service.h"
 #include "platform/fake_ad_network.h"
-#include "services/ad_manager.h"
+#include "services/ads/ad_manager.h"
 
 using platform::AdFormat;
 using platform::AdPtr;

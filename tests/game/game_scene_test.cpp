@@ -16,7 +16,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
-#include "services/korvo/score_manager.h"
+#include "services/score/score_manager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
-#include "services/korvo/coin_manager.h"
+#include "services/coins/coin_manager.h"
 #include "traffic/car_controller.h"
 
 namespace {

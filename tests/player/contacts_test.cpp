@@ -11,7 +11,7 @@
 #include "player_fixture.h"
 #include "engine/store/store.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/coin_manager.h"
+#include "services/coins/coin_manager.h"
 #include "traffic/car_controller.h"
 
 namespace {

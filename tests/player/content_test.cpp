@@ -15,7 +15,7 @@
 #include "player/player_controller.h"
 #include "player/spark_update.h"
 #include "roster/character.h"
-#include "services/character_manager.h"
+#include "services/characters/character_manager.h"
 
 namespace {
 

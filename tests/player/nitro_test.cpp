@@ -10,8 +10,8 @@
 #include "player/mesh_collide_script.h"
 #include "player_fixture.h"
 #include "screens/ui_manager.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/score_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/score/score_manager.h"
 
 namespace {
 

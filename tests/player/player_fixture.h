@@ -16,8 +16,8 @@
 #include "player/camera_controller.h"
 #include "player/player_controller.h"
 #include "roster/character.h"
-#include "services/character_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/characters/character_manager.h"
+#include "services/sound/sound_manager.h"
 
 struct PlayerControllerTestAccess {
   static void TurnLeft(PlayerController& p) { p.StartTurnLeft(); }

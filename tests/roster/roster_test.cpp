@@ -23,9 +23,9 @@
 #include "player/player_controller.h"
 #include "roster/character.h"
 #include "roster/character_scroller.h"
-#include "services/character_manager.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/characters/character_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/sound/sound_manager.h"
 
 using eng::vec2;
 using eng::vec3;

@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "gold/coin_controller.h"
-#include "services/korvo/coin_manager.h"
+#include "services/coins/coin_manager.h"
 
 using namespace eng;
 

@@ -2,7 +2,7 @@
 // rewarded ads, and their buttons show only while an ad is loaded.
 #include "platform/fake_ad_network.h"
 #include "screens_fixture.h"
-#include "services/ad_manager.h"
+#include "services/ads/ad_manager.h"
 
 namespace {
 

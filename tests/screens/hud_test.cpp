@@ -6,7 +6,7 @@
 #include "game/core/events.h"
 #include "screens/reward_ui_controller.h"
 #include "screens_fixture.h"
-#include "services/korvo/date_time.h"
+#include "services/clock/date_time.h"
 
 namespace {
 

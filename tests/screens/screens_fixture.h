@@ -23,11 +23,11 @@
 #include "platform/local_game_services.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
-#include "services/analytics_manager.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/daily_reward_controller.h"
-#include "services/korvo/score_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/reward/daily_reward_controller.h"
+#include "services/score/score_manager.h"
+#include "services/sound/sound_manager.h"
 
 class ScreensTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "services/korvo/daily_reward_controller.h"
+#include "services/reward/daily_reward_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/korvo/date_time.h"
+#include "services/clock/date_time.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
-#include "services/korvo/coin_manager.h"
-#include "services/korvo/date_time.h"
-#include "services/korvo/score_manager.h"
-#include "services/korvo/sound_manager.h"
+#include "services/coins/coin_manager.h"
+#include "services/clock/date_time.h"
+#include "services/score/score_manager.h"
+#include "services/sound/sound_manager.h"
 
 class ServicesTest : public ::testing::Test {
  protected:

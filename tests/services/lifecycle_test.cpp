@@ -12,10 +12,10 @@
 #include "engine/audio/audio_source.h"
 #include "game/tuning.h"
 #include "roster/character.h"
-#include "services/app_info.h"
-#include "services/character_manager.h"
-#include "services/korvo/daily_reward_controller.h"
-#include "services/korvo/utilities.h"
+#include "services/links/app_info.h"
+#include "services/characters/character_manager.h"
+#include "services/reward/daily_reward_controller.h"
+#include "services/links/utilities.h"
 #include "tests/services/fixture.h"
 
 using namespace Korvo;

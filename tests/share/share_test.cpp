@@ -29,7 +29,7 @@
 #include "platform/share_sheet.h"
 #include "player/player_controller.h"
 #include "screens/share_ui_controller.h"
-#include "services/korvo/screenshot_sharer.h"
+#include "services/share/screenshot_sharer.h"
 
 using eng::vec2;
 using eng::vec3;

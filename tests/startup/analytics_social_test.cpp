@@ -15,8 +15,8 @@
 #include "game/tuning.h"
 #include "platform/analytics_service.h"
 #include "platform/social_sdk.h"
-#include "services/analytics_manager.h"
-#include "services/social_sdk_manager.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/social/social_sdk_manager.h"
 
 using platform::DependencyStatus;
 

@@ -4,7 +4,7 @@
 
 #include "engine/physics/collider.h"
 #include "game/core/events.h"
-#include "services/korvo/sound_manager.h"
+#include "services/sound/sound_manager.h"
 #include "traffic_fixture.h"
 
 using eng::vec3;

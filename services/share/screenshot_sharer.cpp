@@ -1,4 +1,4 @@
-#include "services/korvo/screenshot_sharer.h"
+#include "services/share/screenshot_sharer.h"
 
 #include <memory>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "game/core/events.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 
 namespace Korvo {
 

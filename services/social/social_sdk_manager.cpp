@@ -1,8 +1,8 @@
-#include "services/social_sdk_manager.h"
+#include "services/social/social_sdk_manager.h"
 
 #include "engine/app/log.h"
 #include "platform/social_sdk.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 
 SocialSDKManager* SocialSDKManager::Instance = nullptr;
 

@@ -1,9 +1,9 @@
-#include "services/analytics_manager.h"
+#include "services/analytics/analytics_manager.h"
 
 #include <chrono>
 
 #include "engine/app/log.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 
 AnalyticsManager* AnalyticsManager::Instance = nullptr;
 

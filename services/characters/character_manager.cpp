@@ -1,10 +1,10 @@
-#include "services/character_manager.h"
+#include "services/characters/character_manager.h"
 
 #include <string_view>
 
 #include "engine/store/store.h"
 #include "game/core/locator.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 #include "game/core/store_keys.h"
 
 CharacterManager* CharacterManager::Instance = nullptr;

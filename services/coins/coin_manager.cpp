@@ -1,10 +1,10 @@
-#include "services/korvo/coin_manager.h"
+#include "services/coins/coin_manager.h"
 #include "game/core/locator.h"
 
 #include <limits>
 
 #include "engine/store/store.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 #include "game/core/store_keys.h"
 
 namespace Korvo {

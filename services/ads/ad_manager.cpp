@@ -1,4 +1,4 @@
-#include "services/ad_manager.h"
+#include "services/ads/ad_manager.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/math/random.h"
 #include "engine/time/time.h"
 #include "platform/analytics_service.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 
 using platform::AdFormat;
 using platform::AdPtr;

@@ -1,10 +1,10 @@
-#include "services/korvo/sound_manager.h"
+#include "services/sound/sound_manager.h"
 
 #include "game/core/locator.h"
 
 #include "engine/app/log.h"
 #include "engine/store/store.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 #include "game/core/store_keys.h"
 
 namespace Korvo {

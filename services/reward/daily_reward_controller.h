@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "services/korvo/date_time.h"
+#include "services/clock/date_time.h"
 
 namespace Korvo {
 

@@ -1,6 +1,6 @@
-#include "services/app_info.h"
+#include "services/links/app_info.h"
 
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 
 AppInfo* AppInfo::Instance = nullptr;
 

@@ -1,11 +1,11 @@
-#include "services/korvo/utilities.h"
+#include "services/links/utilities.h"
 
 #include <string>
 
 #include "engine/app/application.h"
 #include "engine/app/log.h"
-#include "services/app_info.h"
-#include "services/korvo/sound_manager.h"
+#include "services/links/app_info.h"
+#include "services/sound/sound_manager.h"
 
 namespace Korvo {
 namespace {

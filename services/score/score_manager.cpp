@@ -1,11 +1,11 @@
-#include "services/korvo/score_manager.h"
+#include "services/score/score_manager.h"
 #include "game/core/locator.h"
 
 #include <cmath>
 #include <limits>
 
 #include "engine/store/store.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 #include "game/core/store_keys.h"
 
 namespace Korvo {

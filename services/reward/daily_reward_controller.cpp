@@ -1,11 +1,11 @@
-#include "services/korvo/daily_reward_controller.h"
+#include "services/reward/daily_reward_controller.h"
 
 #include <limits>
 
 #include "engine/app/log.h"
 #include "engine/math/random.h"
 #include "engine/store/store.h"
-#include "services/korvo/singleton.h"
+#include "services/singleton.h"
 #include "game/core/store_keys.h"
 
 namespace Korvo {
