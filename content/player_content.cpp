@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "game/tuning.h"
+#include "game/chase_camera.h"
 #include "player/bender_camera.h"
 #include "player/camera_controller.h"
 #include "player/mesh_collide_script.h"
@@ -39,8 +40,8 @@ void RegisterPlayerTuning() {
                                  Tuning::Float("mass", 1).Between(0.01, 1000),
                              });
   Tuning::Register("camera", {
-                                 Tuning::Vec3("offset", {0, 9.5f, -13}).Between(-100, 100),
-                                 Tuning::Float("pitch", 21).Between(-89, 89),
+                                 Tuning::Vec3("offset", {0, 13, -26}).Between(-100, 100),
+                                 Tuning::Float("pitch", 22).Between(-89, 89),
                                  Tuning::Float("fieldOfView", 60).Between(10, 120),
                                  Tuning::Float("smoothTime", 0.1f).Between(0, 10),
                                  Tuning::Float("zoomInFov", 40).Between(1, 120),
@@ -48,6 +49,10 @@ void RegisterPlayerTuning() {
                                  // The far road curves down to the horizon: d units ahead
                                  // drops by bendStrength * d * d.
                                  Tuning::Float("bendStrength", 0.0009f).Between(0, 0.01),
+                                 // Keepers nearer than this light the danger cue and lean
+                                 // the camera toward them, by up to chaseLean of the way.
+                                 Tuning::Float("dangerDistance", 22).Between(8, 100),
+                                 Tuning::Float("chaseLean", 0.8f).Between(0, 1),
                              });
 }
 
@@ -173,6 +178,11 @@ PlayerScene BuildPlayerScene(World& world) {
   cc->zoomInFov = tc.Float("zoomInFov");
   // Switched on by the nitro boost.
   cam->AddComponent<MotionBlur>()->SetEnabled(false);
+  auto* chase = cam->AddComponent<ChaseCamera>();
+  chase->camera = cc;
+  chase->player = pc;
+  chase->far = tc.Float("dangerDistance");
+  chase->leanShare = tc.Float("chaseLean");
   auto* bender = cam->AddComponent<BenderCamera>();
   bender->extraCullHeight = tc.Float("extraCullHeight");
   bender->_camera = camera;

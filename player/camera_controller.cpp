@@ -32,7 +32,7 @@ void CameraController::OnPhysicsStep() {
   const bool playing = game_link::IsPlaying();
   if (!playing && !game_link::CameraAlwaysFollowPlayer()) return;
   if (!playerTransform) return;
-  const vec3 target = playerTransform->transform().Position() + originalDistance;
+  const vec3 target = playerTransform->transform().Position() + originalDistance + (playing ? lean : vec3(0.0f));
   const float smooth = playing ? smoothTime : 0.5f;
   transform().SetPosition(SmoothDamp(transform().Position(), target, velocity, smooth, Time::DeltaTime()));
 }
@@ -53,6 +53,11 @@ void CameraController::FixPosition() {
 }
 
 void CameraController::ShakeCamera() { StartRoutine(Shake()); }
+
+void CameraController::Kick() {
+  if (MotionPreference::Reduced()) return;  // the player asked for a steady picture
+  transform().SetPosition(transform().Position() + kickOffset);
+}
 
 // The camera swings opposite to the player's lane change: the player's left is +X,
 // the camera's left is -X. Decided on the camera's own X, so it may swing even when
