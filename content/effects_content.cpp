@@ -59,6 +59,23 @@ eng::GameObject* BuildPlayerEffects(eng::World& w, PlayerController* player) {
   gold->material = Glow();
   fx->goldBurst = gold;
 
+  // A squash: a wide white-hot pop of glass and sparks, thrown out and falling, big
+  // enough to read from the camera's distance.
+  eng::ParticleEmitter* squash = Emitter(w, "SquashBurst", root);
+  squash->transform().SetRotation(eng::Euler(-90, 0, 0));  // +Z up
+  squash->rate = 0;
+  squash->lifetime = 0.55f;
+  squash->speed = 13;
+  squash->spread = 80;
+  squash->size = 2.2f;
+  squash->endSize = 0.4f;
+  squash->startColor = vec4(1.0f, 0.97f, 0.8f, 1);
+  squash->endColor = vec4(1.0f, 0.45f, 0.15f, 0);
+  squash->gravity = vec3(0, -22, 0);
+  squash->maxParticles = 120;
+  squash->material = Glow();
+  fx->squashBurst = squash;
+
   // The nitro: blue flame left behind in the world as the animal races on, a trail
   // some fifteen units long at boost speed.
   eng::ParticleEmitter* trail = Emitter(w, "NitroTrail", root);

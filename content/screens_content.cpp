@@ -17,7 +17,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_motion.h"
 #include "player/player_controller.h"
+#include "screens/danger_cue.h"
 #include "screens/reward_ui_controller.h"
+#include "screens/speed_loss_sign.h"
 #include "screens/ui_manager.h"
 #include "services/korvo/utilities.h"
 
@@ -240,6 +242,24 @@ void BuildHud(Builder& b, UIManager& u, GameObject* main) {
   u.GoldCount = b.Label(b.Element("GoldCount", counter, {0, 0.5f}, {140, 0}, {170, 110}, {0, 0.5f}), "", 76,
                         ui_art::kYellow, TextAnchor::MiddleLeft);
   u.GoldAni = counter->GetComponent<Animator>();
+  // The crowd's warning along the lower edge, and the squash's sign over the animal.
+  GameObject* danger = b.Element("DangerCue", main, {0.5f, 0}, {0, 0}, {0, 140}, {0.5f, 0});
+  if (auto* rt = danger->GetComponent<RectTransform>()) {
+    rt->anchorMin = vec2(0, 0);
+    rt->anchorMax = vec2(1, 0);
+  }
+  Image* glow = b.Picture(danger, ui_art::EdgeGlow(vec4(0.95f, 0.1f, 0.08f, 0.9f)));
+  glow->raycastTarget = false;
+  glow->color.a = 0;
+  auto* cue = main->AddComponent<DangerCue>();
+  cue->player = u.playerController;
+  cue->glow = glow;
+  GameObject* sign = b.Element("SpeedLossSign", main, {0.5f, 0.5f}, {0, 260}, {700, 110});
+  Text* signText = b.Label(sign, "", 72, ui_art::kRed);
+  signText->color.a = 0;
+  main->AddComponent<SpeedLossSign>()->label = signText;
+  u.dangerCue = cue;
+
   // Shown by the first vehicle hurled in a boost; the bar by the boost itself.
   icon->SetActive(false);
   bar->SetActive(false);

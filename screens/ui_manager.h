@@ -29,6 +29,7 @@
 #include "player/player_controller.h"
 
 class ShareUIController;
+class DangerCue;
 
 class UIManager : public eng::Component {
  public:
@@ -57,6 +58,7 @@ class UIManager : public eng::Component {
   eng::Ref<eng::GameObject> watchRewardedAdBtn;
   eng::Ref<eng::GameObject> shareUI;
   eng::Ref<ShareUIController> shareUIController;
+  eng::Ref<DangerCue> dangerCue;  // the crowd's warning at the lower edge
   eng::Ref<eng::GameObject> rewardUI;
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
