@@ -53,6 +53,8 @@ void RegisterPlayerTuning() {
                                  // the camera toward them, by up to chaseLean of the way.
                                  Tuning::Float("dangerDistance", 22).Between(8, 100),
                                  Tuning::Float("chaseLean", 0.8f).Between(0, 1),
+                                 // Meshes wholly nearer the camera than this are not drawn.
+                                 Tuning::Float("nearHideDepth", 13).Between(0, 50),
                              });
 }
 
@@ -172,6 +174,7 @@ PlayerScene BuildPlayerScene(World& world) {
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = tc.Float("fieldOfView");
   camera->farClip = 400;
+  camera->nearHideDepth = tc.Float("nearHideDepth");
   auto* cc = cam->AddComponent<CameraController>();
   cc->playerTransform = player;
   cc->smoothTime = tc.Float("smoothTime");

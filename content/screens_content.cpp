@@ -305,9 +305,10 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
   b.Label(b.Element("PlayLabel", play, {0.5f, 0}, {0, -50}, {400, 90}), "PLAY", 70);
   u.playBtn = play;
 
-  u.RewardedGameOver = b.PillButton("RewardedGameOver", main, {0.5f, 0.5f}, {0, 90}, {600, 150}, ui_art::kGreen,
+  // The game-over screen's right column; the share card takes the left.
+  u.RewardedGameOver = b.PillButton("RewardedGameOver", main, {0.5f, 0.5f}, {265, 130}, {470, 150}, ui_art::kGreen,
                                     "CONTINUE", Icon::Heart, nullptr);
-  GameObject* restart = b.RoundButton("restartBtn", main, {0.5f, 0.5f}, {0, -170}, 250, Icon::Restart,
+  GameObject* restart = b.RoundButton("restartBtn", main, {0.5f, 0.5f}, {265, -170}, 250, Icon::Restart,
                                       ui_art::kOrange, &UIManager::RestartGame);
   b.Label(b.Element("RestartLabel", restart, {0.5f, 0}, {0, -45}, {400, 80}), "RESTART", 56);
   u.restartBtn = restart;
@@ -493,6 +494,11 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
     GameObject* date = b.Element("Date", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
     u.leaderboardDates.emplace_back(b.Label(date, "", 36, ink, TextAnchor::MiddleRight, false));
   }
+  GameObject* empty = b.Element("EmptyBoard", panel, {0.5f, 1}, {0, -560}, {760, 420});
+  b.Label(empty, "NO SCORES YET!\n\nFINISH A RUN AND\nYOUR SCORE GOES ON\nTHE BOARD", 54, ui_art::kInk, TextAnchor::MiddleCenter,
+          false);
+  empty->SetActive(false);
+  u.leaderboardEmpty = empty;
   b.RoundButton("HideLeaderboardUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed,
                 &UIManager::HideLeaderboardUI);
   board->SetActive(false);
@@ -500,7 +506,8 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
 }
 
 void BuildRewardPanel(Builder& b, UIManager& u, GameObject* main) {
-  GameObject* panel = b.Veil("rewardUI", main, 0.8f);
+  // Opaque: the game-over screen's title and labels must not show through.
+  GameObject* panel = b.Veil("rewardUI", main, 1.0f);
   auto* ctrl = panel->AddComponent<Korvo::RewardUIController>();
   GameObject* burst = b.Element("sunburst", panel, {0.5f, 0.5f}, {0, 80}, {1000, 1000});
   b.Picture(burst, ui_art::Sunburst(), vec4(1, 1, 1, 0.8f))->raycastTarget = false;
