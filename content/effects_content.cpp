@@ -43,15 +43,16 @@ eng::GameObject* BuildPlayerEffects(eng::World& w, PlayerController* player) {
   auto* fx = root->AddComponent<PlayerEffects>();
   fx->player = player;
 
-  // A pop of gold: fast, short, falling back, big enough to see over the animal.
+  // A pop of gold: fast, short, falling back, big enough to see over the animal from
+  // the camera's distance, some 28 units back.
   eng::ParticleEmitter* gold = Emitter(w, "GoldBurst", root);
   gold->transform().SetRotation(eng::Euler(-90, 0, 0));  // +Z up
   gold->rate = 0;
   gold->lifetime = 0.45f;
-  gold->speed = 7;
+  gold->speed = 14;
   gold->spread = 70;
-  gold->size = 0.7f;
-  gold->endSize = 0.15f;
+  gold->size = 1.5f;
+  gold->endSize = 0.3f;
   gold->startColor = vec4(1.0f, 0.9f, 0.35f, 1);
   gold->endColor = vec4(1.0f, 0.55f, 0.1f, 0);
   gold->gravity = vec3(0, -14, 0);

@@ -16,7 +16,7 @@ class PlayerEffects : public eng::Component {
   eng::Ref<eng::ParticleEmitter> goldBurst;   // emits `goldSparks` at a coin
   eng::Ref<eng::ParticleEmitter> nitroTrail;  // plays while the nitro lasts
   eng::Ref<eng::ParticleEmitter> squashBurst;  // emits `squashBits` where a vehicle went flat
-  int goldSparks = 18;
+  int goldSparks = 24;
   int squashBits = 40;
   eng::vec3 squashOffset{0, 1.0f, 2.2f};  // from the player: under its front hooves
   eng::vec3 goldOffset{0, 3.0f, 1.2f};    // from the player: about the animal's head
