@@ -301,7 +301,7 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
   u.newBestScore = badge;
 
   // Below the animal, which stands in the middle of the picture.
-  GameObject* play = b.RoundButton("playBtn", main, {0.5f, 0.5f}, {0, -300}, 320, Icon::Play, ui_art::kGreen,
+  GameObject* play = b.RoundButton("playBtn", main, {0.5f, 0.5f}, {0, -330}, 280, Icon::Play, ui_art::kGreen,
                                    &UIManager::StartGame);
   b.Label(b.Element("PlayLabel", play, {0.5f, 0}, {0, -50}, {400, 90}), "PLAY", 70);
   u.playBtn = play;
@@ -315,7 +315,7 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
   u.restartBtn = restart;
 
   Text* label = nullptr;
-  GameObject* daily = b.PillButton("dailyRewardBtn", main, {0.5f, 0.5f}, {0, -650}, {680, 140}, ui_art::kPink,
+  GameObject* daily = b.PillButton("dailyRewardBtn", main, {0.5f, 0.5f}, {0, -640}, {680, 130}, ui_art::kPink,
                                    "FREE REWARD!", Icon::Gift, nullptr, &label);
   label->fontSize = 46;
   auto* dailyAni = daily->AddComponent<Animator>(DailyRewardAnimation());
