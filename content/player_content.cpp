@@ -51,8 +51,11 @@ void RegisterPlayerTuning() {
                                  Tuning::Float("bendStrength", 0.0009f).Between(0, 0.01),
                                  // Keepers nearer than this light the danger cue and lean
                                  // the camera toward them, by up to chaseLean of the way.
-                                 Tuning::Float("dangerDistance", 22).Between(8, 100),
+                                 Tuning::Float("dangerDistance", 26).Between(8, 100),
                                  Tuning::Float("chaseLean", 0.8f).Between(0, 1),
+                                 Tuning::Float("chaseLeanMax", 7).Between(0, 20),
+                                 // ...and backs off and rises by up to this.
+                                 Tuning::Vec3("chasePullBack", {0, 3, -6}).Between(-50, 50),
                                  // Meshes wholly nearer the camera than this are not drawn.
                                  Tuning::Float("nearHideDepth", 13).Between(0, 50),
                              });
@@ -186,6 +189,8 @@ PlayerScene BuildPlayerScene(World& world) {
   chase->player = pc;
   chase->far = tc.Float("dangerDistance");
   chase->leanShare = tc.Float("chaseLean");
+  chase->maxLean = tc.Float("chaseLeanMax");
+  chase->pullBack = tc.Vec3("chasePullBack");
   auto* bender = cam->AddComponent<BenderCamera>();
   bender->extraCullHeight = tc.Float("extraCullHeight");
   bender->_camera = camera;

@@ -7,6 +7,7 @@
 #include "content/asset_cache.h"
 #include "content/ui_art.h"
 #include "engine/anim/animator.h"
+#include "game/tuning.h"
 #include "engine/app/application.h"
 #include "engine/anim/clip.h"
 #include "engine/core/world.h"
@@ -254,6 +255,7 @@ void BuildHud(Builder& b, UIManager& u, GameObject* main) {
   auto* cue = main->AddComponent<DangerCue>();
   cue->player = u.playerController;
   cue->glow = glow;
+  cue->far = Tuning::Section("camera").Float("dangerDistance");
   GameObject* sign = b.Element("SpeedLossSign", main, {0.5f, 0.5f}, {0, 260}, {700, 110});
   Text* signText = b.Label(sign, "", 72, ui_art::kRed);
   signText->color.a = 0;

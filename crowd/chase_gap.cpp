@@ -1,6 +1,7 @@
 #include "crowd/chase_gap.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "crowd/char_controller.h"
 #include "engine/core/world.h"
@@ -25,14 +26,15 @@ ChaseGap NearestChaser(const eng::World& world, const PlayerController& player, 
     }
   }
   if (!out.keeper) return out;
-  float sum = 0;
-  int n = 0;
-  for (eng::GameObject* go : scratch)
-    if (IsChasing(*go, player) && playerZ - go->transform().Position().z - out.gap < 2) {
-      sum += go->transform().Position().x;
-      ++n;
-    }
-  out.rowX = sum / float(n);
+  // The row's member the camera needs to lean least for.
+  const float playerX = player.transform().Position().x;
+  out.rowX = out.keeper->transform().Position().x;
+  for (eng::GameObject* go : scratch) {
+    const float x = go->transform().Position().x;
+    if (IsChasing(*go, player) && playerZ - go->transform().Position().z - out.gap < 2 &&
+        std::abs(x - playerX) < std::abs(out.rowX - playerX))
+      out.rowX = x;
+  }
   return out;
 }
 

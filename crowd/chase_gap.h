@@ -15,7 +15,7 @@ class PlayerController;
 struct ChaseGap {
   eng::GameObject* keeper = nullptr;  // null: no keeper is chasing
   float gap = 0;                      // units along the road behind the player
-  float rowX = 0;                     // the mean x of the nearest row (within 2 units of `gap`)
+  float rowX = 0;                     // of the nearest row (within 2 units of `gap`), the x nearest the player's
 };
 
 // On its feet, on the road, not stepping off for a nitro, and behind the player.

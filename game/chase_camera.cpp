@@ -19,7 +19,9 @@ void ChaseCamera::OnPhysicsStep() {
   if (!p || !gm || gm->GameState() != GameState::Playing) return;
   const ChaseGap near = NearestChaser(GetWorld(), *p, scratch_);
   if (!near.keeper) return;
-  // Full lean by half way in: a row still far behind is already beside the camera.
-  const float level = std::min(1.0f, 2 * DangerLevel(near.gap, far));
-  cc->lean.x = (near.rowX - p->transform().Position().x) * leanShare * level;
+  // Full lean a third of the way in: a row still far behind is already beside the camera.
+  const float level = std::min(1.0f, 3 * DangerLevel(near.gap, far));
+  const float lean = (near.rowX - p->transform().Position().x) * leanShare * level;
+  cc->lean = pullBack * level;
+  cc->lean.x = std::clamp(lean, -maxLean, maxLean);
 }

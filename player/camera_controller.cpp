@@ -1,5 +1,7 @@
 #include "player/camera_controller.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
@@ -66,6 +68,9 @@ Routine CameraController::TurnLeft() { return Swing(-1); }
 Routine CameraController::TurnRight() { return Swing(+1); }
 
 Routine CameraController::Swing(float direction) {
+  // Leaning to keep the keepers in the picture: the follow alone moves the camera, a
+  // swing would throw them out of it.
+  if (std::abs(lean.x) > 0.5f) co_return;
   const float startX = float(RoundToInt(transform().Position().x));
   const float endX = startX + 4 * direction;
   if (direction < 0 ? endX < -8 : endX > 8) co_return;  // only the edge it moves toward

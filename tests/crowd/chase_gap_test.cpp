@@ -17,7 +17,7 @@ TEST(DangerLevel, IsZeroOutOfReachAndFullAtTheCatchDistance) {
 
 using ChaseGapTest = CrowdFixture;
 
-TEST_F(ChaseGapTest, TheNearestKeeperBehindCountsNotOneAheadAndItsRowGivesTheX) {
+TEST_F(ChaseGapTest, TheNearestKeeperBehindCountsNotOneAheadAndItsRowGivesTheXNearestThePlayer) {
   std::vector<eng::GameObject*> scratch;
   EXPECT_EQ(NearestChaser(world, *pc, scratch).keeper, nullptr) << "no keepers yet";
   const float z = PlayerZ();
@@ -28,7 +28,7 @@ TEST_F(ChaseGapTest, TheNearestKeeperBehindCountsNotOneAheadAndItsRowGivesTheX) 
   const ChaseGap g = NearestChaser(world, *pc, scratch);
   EXPECT_EQ(g.keeper, near->gameObject());
   EXPECT_NEAR(g.gap, 12, 1e-3f);
-  EXPECT_NEAR(g.rowX, 6, 1e-3f) << "the two within 2 units of the nearest";
+  EXPECT_EQ(g.rowX, 4) << "of the two within 2 units of the nearest, the one nearer the animal's lane";
 }
 
 TEST_F(ChaseGapTest, TheDangerRisesAsASlowedPlayerIsCaughtUpWith) {
