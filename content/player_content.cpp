@@ -44,7 +44,7 @@ void RegisterPlayerTuning() {
                                  Tuning::Float("pitch", 22).Between(-89, 89),
                                  Tuning::Float("fieldOfView", 60).Between(10, 120),
                                  Tuning::Float("smoothTime", 0.1f).Between(0, 10),
-                                 Tuning::Float("zoomInFov", 40).Between(1, 120),
+                                 Tuning::Float("zoomInFov", 32).Between(1, 120),
                                  Tuning::Float("extraCullHeight", 0.3f).Between(0, 2),
                                  // The far road curves down to the horizon: d units ahead
                                  // drops by bendStrength * d * d.
