@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween.h"
 #include "game/core/extensions.h"
+#include "player/camera_controller.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
 #include "game/core/vehicle.h"
@@ -69,6 +70,7 @@ void PlayerController::CrashIntoTanker(GameObject& tanker) {
 }
 
 void PlayerController::SlowDown() {
+  const float before = currentSpeed;
   const float s = currentSpeed - kCarHitSpeedLoss;
   if (s < 0) {
     minSpeed = 0;
@@ -79,6 +81,8 @@ void PlayerController::SlowDown() {
   }
   gamePassingTime = 0;  // the ramp climbs again from here; its top stays
   nitroMin = nitroCoefficient * minSpeed;
+  if (CameraController* cc = cameraController.Get()) cc->Kick();
+  SlowedDown.Raise(before - currentSpeed);
 }
 
 void PlayerController::RotatePlayer() {

@@ -37,6 +37,9 @@ class PlayerController : public core::Runner {
   // Raised for every pick-up taken while playing, with its tag: "Gold", "Nitro" or
   // "Exploder" (for the trace).
   static inline eng::Event<const char*>& PickedUp = core::PickedUp;
+  // Raised when a squashed car or bus takes speed off, with the speed lost (the burst,
+  // the camera's jolt and the HUD's sign listen).
+  static inline eng::Event<float>& SlowedDown = core::SlowedDown;
 
   // --- fields, in declaration order ---
   eng::Ref<CameraController> cameraController;

@@ -6,11 +6,23 @@
 #include "game/core/events.h"
 #include "game/core/runner.h"
 
-void PlayerEffects::OnCreate() { pickedUp_ = core::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp); }
+void PlayerEffects::OnCreate() {
+  pickedUp_ = core::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp);
+  slowed_ = core::SlowedDown.Subscribe(this, &PlayerEffects::OnSlowedDown);
+}
 
 void PlayerEffects::OnDestroy() {
   if (pickedUp_) core::PickedUp.Unsubscribe(pickedUp_);
-  pickedUp_ = 0;
+  if (slowed_) core::SlowedDown.Unsubscribe(slowed_);
+  pickedUp_ = slowed_ = 0;
+}
+
+void PlayerEffects::OnSlowedDown(float) {
+  core::Runner* pc = player.Get();
+  eng::ParticleEmitter* burst = squashBurst.Get();
+  if (!pc || !burst) return;
+  burst->transform().SetPosition(pc->transform().Position() + squashOffset);
+  burst->Emit(squashBits);
 }
 
 void PlayerEffects::OnPickedUp(const char* tag) {

@@ -22,9 +22,8 @@ const ScreenRow kRows[] = {
     {.name = "restartBtn", .object = &U::restartBtn, .height = 1, .enter = {{{&U::restartBtn}}}},
     {.name = "menuButtons", .object = &U::menuButtons},
     {.name = "dailyRewardBtn", .object = &U::dailyRewardBtn},
-    // The share panel opens over the game-over screen: Enter closes it first.
-    {.name = "shareUI", .object = &U::shareUI, .height = 6, .modal = true,
-     .enter = {{{&U::shareUI, "HideShareUI"}, {&U::shareUI, "CloseShareButton"}}}, .focus = F::Layer},
+    // The share card is part of the game-over screen's layout: nothing to close.
+    {.name = "shareUI", .object = &U::shareUI},
     {.name = "watchRewardedAdBtn", .object = &U::watchRewardedAdBtn},
     {.name = "velocityNote", .object = &U::velocityNote},
     {.name = "RewardedGameOver", .object = &U::RewardedGameOver},

@@ -108,6 +108,7 @@ void UIManager::OnStart() {
   if (eng::Text* s = score.Get()) scoreAnimator = s->gameObject()->GetComponent<eng::Animator>();
   if (GameObject* b = dailyRewardBtn.Get()) dailyRewardAnimator = b->GetComponent<eng::Animator>();
   BackButtonAction = &UIManager::ShowSureToQuitMenu;
+  RestoreSignIn();
   Reset();
   GameManager* gm = GameManager::Instance();
   if (gm && gm->GameState() == GameState::Playing) {

@@ -7,6 +7,7 @@ eng::Event<GameState, GameState> StateChanged;
 eng::Event<const eng::GameObject&, VehicleKind, int> VehicleHurtled;
 eng::Event<int> GoldBanked;
 eng::Event<const char*> PickedUp;
+eng::Event<float> SlowedDown;
 eng::Event<bool> BoostBarShown;
 eng::Event<float> BoostBarValue;
 

@@ -22,6 +22,8 @@ extern eng::Event<const eng::GameObject&, VehicleKind, int> VehicleHurtled;
 extern eng::Event<int> GoldBanked;
 // A pick-up taken while playing, by its tag: "Gold", "Nitro" or "Exploder".
 extern eng::Event<const char*> PickedUp;
+// A squashed car or bus took speed off the player: the speed lost.
+extern eng::Event<float> SlowedDown;
 // The boost's bar: shown when the boost's blur comes on and hidden as it winds down,
 // and what it reads in every boosted frame (seconds left / 3).
 extern eng::Event<bool> BoostBarShown;
