@@ -11,35 +11,33 @@
 #include "game/core/locator.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/ads/ad_manager.h"
-#include "services/score/score_manager.h"
-#include "services/sound/sound_manager.h"
 #include "traffic/car_controller.h"
 
 namespace GameServices {
 
 void ResetScore() {
-  if (auto* s = Korvo::ScoreManager::Instance) s->Reset();
+  if (core::ScoreService* s = core::Locator::Score()) s->ResetScore();
 }
 
 void AddScore(float amount) {
-  if (auto* s = Korvo::ScoreManager::Instance) s->AddScore(amount);
+  if (core::ScoreService* s = core::Locator::Score()) s->AddScore(amount);
 }
 
 float Score() {
-  auto* s = Korvo::ScoreManager::Instance;
-  return s ? s->Score : 0.0f;
+  core::ScoreService* s = core::Locator::Score();
+  return s ? s->CurrentScore() : 0.0f;
 }
 
 void PlayGameOverSound() {
-  if (auto* s = Korvo::SoundManager::Instance) s->PlaySound(s->gameOver, false, true, 1.0f);
+  if (core::SoundService* s = core::Locator::Sound()) s->Play(core::Sound::GameOver);
 }
 
 void StopMusicIfBackgroundSet() {
-  if (auto* s = Korvo::SoundManager::Instance; s && s->background.clip) s->StopMusic();
+  if (core::SoundService* s = core::Locator::Sound()) s->StopBackgroundMusic();
 }
 
 void PlayBackgroundMusic() {
-  if (auto* s = Korvo::SoundManager::Instance) s->PlayMusic(s->background, true);
+  if (core::SoundService* s = core::Locator::Sound()) s->PlayBackgroundMusic();
 }
 
 eng::Event<const std::string&>& AnalyticsEventLogged() { return platform::AnalyticsEventLogged(); }

@@ -5,6 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "engine/physics/physics_world.h"
+#include "game/core/lanes.h"
+#include "game/core/vehicle_kind.h"
 #include "game/game_manager.h"
 #include "gold/coin_pattern_builder.h"
 #include "traffic/car_controller.h"
@@ -15,17 +17,17 @@ using eng::vec3;
 
 namespace {
 
-constexpr float kOuterLane = 8.0f;
+constexpr float kOuterLane = core::kOuterLane;
 constexpr float kGoldNearest = 80.0f;   // never closer to the last pattern than this
 constexpr float kGoldFarthest = 100.0f; // always one beyond this
 constexpr float kGoldHeight = 1.5f;
 constexpr float kNitroHeight = 0.7f;
 constexpr float kExploderHeight = 1.3f;
 constexpr float kProbeLength = 0.03f;
-constexpr float kCarTurnFactor = 3.0f;
-constexpr float kBigTurnFactor = 5.0f;
 
 bool Chance(float f) { return eng::Random::Value() <= f; }
+
+float TurnFactor(core::VehicleKind kind) { return core::Traits(kind).turnTimeFactor; }
 
 GameObject* RandomOf(const std::vector<eng::Ref<GameObject>>& list) {
   if (list.empty()) return nullptr;
@@ -83,11 +85,11 @@ void GameManager::DressTraffic(GameObject* thePath) {
   if (sites.empty()) return;
   vec3 p;
   if (Chance(carFrequency) && PickCarLane(sites, p))
-    if (GameObject* car = GetRandomCar()) PlaceVehicle(car, p, kCarTurnFactor, true);
+    if (GameObject* car = GetRandomCar()) PlaceVehicle(car, p, TurnFactor(core::VehicleKind::Car), true);
   if (Chance(BusFrequency) && PickCarLane(sites, p))
-    if (GameObject* bus = GetRandomBus()) PlaceVehicle(bus, p, kBigTurnFactor, false);
+    if (GameObject* bus = GetRandomBus()) PlaceVehicle(bus, p, TurnFactor(core::VehicleKind::Bus), false);
   if (Chance(TankerFrequency) && PickCarLane(sites, p))
-    if (GameObject* tanker = GetRandomTanker()) PlaceVehicle(tanker, p, kBigTurnFactor, false);
+    if (GameObject* tanker = GetRandomTanker()) PlaceVehicle(tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
   PlaceGold(thePath, sites);
   if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), kNitroHeight, 0);
   if (Chance(ExploderFrequency)) {

@@ -9,11 +9,14 @@ class GameObject;
 namespace core {
 
 // The effects the things on the road make.
-enum class Sound { Jump, Turn, Gold, Nitro, Rocket, NitroReverse, Squeeze, Hurtle };
+enum class Sound { Jump, Turn, Gold, Nitro, Rocket, NitroReverse, Squeeze, Hurtle, GameOver };
 
 class SoundService {
  public:
   virtual void Play(Sound sound) = 0;
+  // The game's music (when it has one).
+  virtual void PlayBackgroundMusic() = 0;
+  virtual void StopBackgroundMusic() = 0;
 
  protected:
   ~SoundService() = default;
@@ -22,6 +25,8 @@ class SoundService {
 class ScoreService {
  public:
   virtual void AddScore(float amount) = 0;
+  virtual float CurrentScore() const = 0;
+  virtual void ResetScore() = 0;
 
  protected:
   ~ScoreService() = default;

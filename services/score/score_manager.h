@@ -25,6 +25,8 @@ class ScoreManager : public eng::Component, public core::ScoreService {
 
   void Reset();
   void AddScore(float amount) override;
+  float CurrentScore() const override { return Score; }
+  void ResetScore() override { Reset(); }
   void SetScore(int score);
   void UpdateHighScore(int newHighScore);
 

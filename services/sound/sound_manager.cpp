@@ -79,6 +79,7 @@ void SoundManager::Play(core::Sound sound) {
     case core::Sound::NitroReverse: s = &nitroReverse; break;
     case core::Sound::Squeeze: s = &squeeze; break;
     case core::Sound::Hurtle: s = &Wiuw; break;
+    case core::Sound::GameOver: s = &gameOver; break;
   }
   if (s) PlaySound(*s, false, true, 1.0f);
 }

@@ -50,6 +50,10 @@ class SoundManager : public eng::Component, public core::SoundService {
 
   // The road's effects, played as game code plays them (sound, false, true, 1).
   void Play(core::Sound sound) override;
+  void PlayBackgroundMusic() override { PlayMusic(background, true); }
+  void StopBackgroundMusic() override {
+    if (background.clip) StopMusic();
+  }
 
   // Starts CRPlaySound on this service. Game code passes (sound, false, true, 1).
   void PlaySound(Sound& sound, bool isSpecialSound = false, bool autoScaleVolume = true,
