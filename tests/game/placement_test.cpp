@@ -165,7 +165,7 @@ TEST_F(PlacementTest, EachSlotTakesBackOnlyItsOwnKindAndTheVehiclesStayBounded) 
       if (known.count(v->gameObject())) continue;
       ASSERT_LT(slot, 3);
       EXPECT_EQ(v->gameObject()->Tag(), kinds[slot]) << "segment " << i << " slot " << slot;
-      EXPECT_EQ(v->LocalScale(), CarController::ScaleFor(*v->gameObject()));
+      EXPECT_EQ(v->LocalScale(), slot == 0 ? CarController::kCarScale : CarController::kBigScale);
       ++slot;
     }
     known = now;
