@@ -76,15 +76,8 @@ eng::vec3 CarController::ScaleFor(const eng::GameObject& vehicle) {
   return vehicle.CompareTag("Bus") || vehicle.CompareTag("Tanker") ? kBigScale : kCarScale;
 }
 
-// Only a tanker carries crash effects; anything else's children are its own.
-bool CarController::CrashEffectsOn() const {
-  if (!CompareTag("Tanker")) return false;
-  for (int i = 0; i < 2; ++i)
-    if (const eng::Transform* fx = transform().GetChild(i); fx && fx->gameObject()->ActiveSelf()) return true;
-  return false;
-}
-
-// A tanker that blew the player up drives again (a continue, a reuse) without its fire.
+// A tanker that blew the player up drives again (a continue, a reuse) without its fire;
+// only a tanker carries crash effects, anything else's children are its own.
 void CarController::CrashEffectsOff() {
   if (!CompareTag("Tanker")) return;
   for (int i = 0; i < 2; ++i)

@@ -66,8 +66,6 @@ class CarController : public eng::Component {
   // Read-outs for the trace, the autoplay and tests.
   bool IsTurning() const { return isTurning; }
   bool IsParked() const { return Stopper; }
-  // A tanker's crash effects (its first two children) are burning.
-  bool CrashEffectsOn() const;
   eng::vec3 MovingDirection() const { return movingDirection; }
 
   // What happens to vehicles, for the trace. A lane change gives +1 toward +X, -1
