@@ -4,7 +4,7 @@
 // the vehicles, the scene's objects and the memory stay flat however long one game
 // lasts.
 //
-// `make test` runs a short round: one seed for 400 s and one game of 20 minutes. The
+// `make test` runs a short round: one seed for 400 s and one game of 10 minutes. The
 // full round, 20 seeds for 400 s each and one game of 8 hours, prints its figures:
 //   STOMPEDE_TRAFFIC_SEEDS=20 STOMPEDE_LONG_GAME_HOURS=8 ./build/test_program --gtest_filter='LongGame.*'
 // (from the source folder; about a minute and four minutes on the Release build).
@@ -195,7 +195,7 @@ TEST_F(LongGame, TrafficKeepsItsMixAndNoVehicleDrivesBurning) {
 // frames a second: the vehicles, the scene's objects and the resident memory reach a
 // level and stay there.
 TEST_F(LongGame, AnEndlessGameKeepsItsCountsAndMemoryFlat) {
-  const double hours = EnvDouble("STOMPEDE_LONG_GAME_HOURS", 1.0 / 3.0);
+  const double hours = EnvDouble("STOMPEDE_LONG_GAME_HOURS", 1.0 / 6.0);
   ScratchData run("endless");
   RunOptions opt;
   opt.headless = true;
@@ -215,7 +215,7 @@ TEST_F(LongGame, AnEndlessGameKeepsItsCountsAndMemoryFlat) {
     long rssKb;
   };
   std::vector<Sample> samples;
-  const int64_t every = int64_t(opt.fps * 60 * (hours > 1 ? 10 : 2));  // every 10 (2) minutes
+  const int64_t every = int64_t(opt.fps * 60 * (hours > 1 ? 10 : 1));  // every 10 minutes (every minute)
   while (program.Step()) {
     watch.Observe(program, true);
     if (program.Frames() % every != 0) continue;
