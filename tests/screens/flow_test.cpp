@@ -287,8 +287,7 @@ TEST_F(ScreensTest, TheBackKeyOnTheGameOverScreenAsksToQuitAfterAPauseBeforeIt) 
   Press("PauseButton");
   ASSERT_TRUE(Shows("PauseMenu"));
   Press("ResumeGame");
-  Seconds(1.6f);
-  Seconds(1.0f);
+  Seconds(2.6f);  // the 3-2-1, then the rest of the 1.2 s
   ASSERT_TRUE(Shows("restartBtn"));
   Back();
   EXPECT_TRUE(Shows("sureToQuit"));
