@@ -189,12 +189,15 @@ TEST_F(DailyRewardScreen, ARewardCutShortByAQuitKeepsItsCoins) {
   EXPECT_FALSE(Korvo::DailyRewardController::Instance->CanRewardNow());
 }
 
-TEST_F(DailyRewardScreen, WholeDaysOfTheWaitAreNotShown) {
+// A wait of more than a day counts its whole hours: nothing is dropped at 24.
+TEST_F(DailyRewardScreen, TheCountdownShowsTheTotalHours) {
   reward->rewardIntervalHours = 30;
   Take();
+  Frames(1);
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:59:59");
   now += kTicksPerHour - kTicksPerSecond / 2;  // 29 hours left
   Frames(1);
-  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 05:00:00");
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:00:00");
 }
 
 TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
