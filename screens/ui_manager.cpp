@@ -121,6 +121,7 @@ void UIManager::OnStart() {
   BackButtonAction = &UIManager::ShowSureToQuitMenu;
   if (GameObject* panel = PausePanel())
     if (auto* r = panel->GetComponent<eng::RectTransform>(); r && r->sizeDelta.y > 0) panelHeight_ = r->sizeDelta.y;
+  RestoreSignIn();
   Reset();
   GameManager* gm = GameManager::Instance();
   if (gm && gm->GameState() == GameState::Playing) {
@@ -475,11 +476,6 @@ eng::Button* UIManager::MainButton() const {
   if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
   if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
   if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
-  // The share panel opens over the game-over screen: Enter closes it first.
-  if (IsShowing(shareUI)) {
-    if (eng::Button* b = named(shareUI, "HideShareUI")) return b;
-    return named(shareUI, "CloseShareButton");
-  }
   if (IsShowing(PauseMenu)) {
     if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
     return named(PauseMenu, "ResumeGame");
@@ -549,7 +545,7 @@ void UIManager::ReadTutorialSwipe() {
 // none while the tutorial waits (the arrows do its hints) and none in the character
 // view (the carousel takes the arrows and Enter).
 GameObject* UIManager::FocusLayer() const {
-  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &shareUI, &PauseMenu})
+  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &PauseMenu})
     if (IsShowing(*r)) return r->Get();
   if (IsShowing(tutorial) || IsShowing(PauseButton) ||
       IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject()) : Ref<GameObject>()))

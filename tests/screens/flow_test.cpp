@@ -408,7 +408,6 @@ TEST_F(ScreensTest, EnterPressesTheMainButtonOfTheScreenAndPPauses) {
   Seconds(2);
   Die();
   Seconds(1.3f);
-  if (Shows("shareUI")) Key(Key::Return);  // the share panel over the screen closes first
   Key(Key::Return);  // restart
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -559,15 +558,20 @@ TEST_F(ScreensTest, MenuInputWhilePausedDoesNotMoveTheRunAfterwards) {
 
 namespace {
 
-TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
+// The share card is part of the game-over screen: its buttons show beside RESTART,
+// there is nothing to close, and Enter restarts at once.
+TEST_F(ScreensTest, OnTheGameOverScreenTheShareCardHidesNothingAndEnterRestarts) {
   Press("playBtn");
   Seconds(1);
   Die();
   Seconds(1.3f);
   if (!Shows("shareUI")) GTEST_SKIP() << "sharing is off in this build's tuning";
-  Key(Key::Return);
-  EXPECT_FALSE(Shows("shareUI"));
-  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "the first Enter only closes the panel";
+  EXPECT_TRUE(Shows("restartBtn"));
+  for (const char* name : {"ShareButton", "PngButton", "GifButton"}) {
+    eng::GameObject* b = world.Find(name);
+    EXPECT_TRUE(b && b->ActiveInHierarchy()) << name;
+  }
+  EXPECT_EQ(world.Find("CloseShareButton"), nullptr) << "nothing to close";
   Key(Key::Return);
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -577,24 +581,25 @@ TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
 
 namespace {
 
-// The quit prompt over the share panel: the ring on the panel's CLOSE goes, and Enter
-// answers the prompt instead of pressing the hidden button.
-TEST_F(ScreensTest, EnterOnAPromptOverTheSharePanelPressesThePromptsButton) {
+// The quit prompt over the game-over screen: the ring on the screen's button goes, and
+// Enter answers the prompt instead of pressing the covered button.
+TEST_F(ScreensTest, EnterOnAPromptPressesThePromptsButtonNotTheOneUnderIt) {
   Press("playBtn");
   Seconds(1);
   Die();
   Seconds(1.3f);
-  if (!Shows("shareUI")) GTEST_SKIP() << "sharing is off in this build's tuning";
+  ASSERT_TRUE(Shows("restartBtn"));
   Key(Key::Down);
   ASSERT_NE(ui().FocusedButton(), nullptr);
-  EXPECT_EQ(ui().FocusedButton()->Name(), "CloseShareButton");
+  EXPECT_EQ(ui().FocusedButton()->Name(), "restartBtn");
   Back();
   ASSERT_TRUE(Shows("sureToQuit"));
-  EXPECT_EQ(ui().FocusedButton(), nullptr) << "the ring stays on the covered panel";
+  EXPECT_EQ(ui().FocusedButton(), nullptr) << "the ring stays on the covered screen";
   EXPECT_FALSE(ui().focusRing->ActiveInHierarchy());
   Key(Key::Return);
-  EXPECT_TRUE(Shows("shareUI")) << "Enter pressed the panel's CLOSE under the prompt";
-  EXPECT_TRUE(eng::Application::QuitRequested());
+  EXPECT_TRUE(eng::Application::QuitRequested()) << "Enter did not answer the prompt";
+  Seconds(0.3f);
+  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "Enter pressed the covered RESTART";
 }
 
 TEST_F(FirstRunTest, OnATouchScreenTheHintsTakeFingerSwipesAndTaps) {
