@@ -11,6 +11,7 @@
 #include "game/core/locator.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/ads/ad_manager.h"
+#include "services/reward/daily_reward_controller.h"
 #include "traffic/car_controller.h"
 
 namespace GameServices {
@@ -55,7 +56,10 @@ void RequestInterstitial() {
 void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
   eng::Button* button = dailyReward.Get();
   if (button && AdManager::Instance) {
+    // A button still counting down starts no ad: the ad would pay nothing.
     button->AddListener([] {
+      Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+      if (!d || d->disable || !d->CanRewardNow()) return;
       if (AdManager* ads = AdManager::Instance) ads->CoinRewardedShow();
     });
     return;

@@ -69,6 +69,8 @@ void UIManager::OnFrame() {
   // goes back to the screen it came from: it covers the main canvas, so a prompt
   // opened under it would only show later); otherwise the flow's action runs.
   if (eng::Input::GetKeyUp(eng::Key::Escape)) RunBackKey();
+  // A screen opened over the focused button this frame takes the ring away at once.
+  if (eng::Button* b = FocusedButton(); b && !InFocusLayer(b)) SetFocus(nullptr);
 }
 
 void UIManager::RefreshScoreTexts() {
@@ -183,8 +185,12 @@ void UIManager::ShowDailyRewardBtn() {
 void UIManager::GrabDailyReward() {
   Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
   if (!d || !d->CanRewardNow()) return;
-  ShowRewardUI(RoundReward(d->GetRandomReward()));
+  // The coins are stored as the reward is granted, with the next reward time (whose
+  // write flushes both): quitting or a crash during the animation loses nothing.
+  const int amount = RoundReward(d->GetRandomReward());
+  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance) coins->AddCoins(amount);
   d->ResetNextRewardTime();
+  ShowRewardUI(amount);
 }
 
 void UIManager::ShowRewardUI(int reward) {

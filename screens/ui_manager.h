@@ -202,10 +202,12 @@ class UIManager : public eng::Component, public core::ScreensService {
   void RunBackKey();
   void ReadKeys();
   void ReadNavigation();
-  void Focusable(std::vector<eng::Button*>& out) const;
-  // The screen whose buttons the arrows move between; null when the arrows are not
-  // the menus' (play, the tutorial, the countdown, the carousel).
+  // The screen whose buttons take the focus and Enter: the topmost one in view (the
+  // screens table says which); null in play, under the tutorial, in the countdown
+  // and in the character view.
   eng::GameObject* FocusLayer() const;
+  bool InFocusLayer(const eng::Button* b) const;
+  void Focusable(std::vector<eng::Button*>& out) const;
   void SetFocus(eng::Button* b);
   void ReadTutorialSwipe();
   void Press(const eng::Ref<eng::GameObject>& go);
@@ -229,6 +231,7 @@ class UIManager : public eng::Component, public core::ScreensService {
   bool swipeDown_ = false;
   eng::vec2 swipeFrom_{0.0f};
   bool rewardDue_ = false;
+  float panelHeight_ = 600;  // the pause panel's own height, read at start-up
   int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
   std::string scratch_;
   eng::RoutineHandle resumeIE_, colorCycle_, delayTime_;

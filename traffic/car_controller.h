@@ -15,6 +15,7 @@
 #include "engine/routine/routine.h"
 #include "game/core/vehicle.h"
 #include "game/core/vehicle_kind.h"
+#include "engine/tween/tween.h"
 
 namespace eng {
 struct Contact;
@@ -23,6 +24,9 @@ class Collider;
 
 class CarController : public core::Vehicle {
  public:
+  // The scale of the vehicle's kind, whichever reset it goes through (the templates
+  // are modelled for it).
+  static eng::vec3 ScaleFor(const eng::GameObject& vehicle);
   // Gold a hurtled vehicle earns, by its kind; 0 for anything else.
   static int GoldFor(const eng::GameObject& vehicle);
 
@@ -86,6 +90,9 @@ class CarController : public core::Vehicle {
   friend struct CarControllerTestAccess;
   void SetSolidWithGravity();
   void RestoreMotion();
+  void CrashEffectsOff();
+  // The squeeze's hold of the vehicle's height; a hurtle lets go of it.
+  eng::TweenHandle squeezeHold_;
   // Constraints the template was made with; Hurtle releases them, a reset brings them back.
   eng::Constraints templateConstraints_ = eng::Constraints::None;
   bool haveTemplateConstraints_ = false;
