@@ -7,6 +7,7 @@
 #include "engine/app/log.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/bullet_glue.h"
+#include "engine/physics/bullet_memory.h"
 
 namespace eng {
 using namespace physics_detail;
@@ -160,7 +161,9 @@ RigidBody* RaycastHit::body() const { return collider ? collider->AttachedRigidB
 
 // --- world -----------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bt_(std::make_unique<Bullet>()) {
+// Bullet's memory goes through the engine's allocator from its first block on.
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), bt_((InstallBulletMemory(), std::make_unique<Bullet>())) {
   for (uint32_t& m : layerMasks_) m = ~0u;
   bt_->filter.layerMasks = layerMasks_;
   bt_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&bt_->filter);
