@@ -10,6 +10,10 @@ namespace eng {
 void Transform::Dirty() {
   ++version_;
   ++changeCount_;
+  if (armed_) {
+    armed_ = false;
+    watcher_->TransformMoved(*this);
+  }
   if (dirty_) {
     // Still bump versions below: they moved too.
     for (Transform* c : children_) c->Dirty();
@@ -17,6 +21,22 @@ void Transform::Dirty() {
   }
   dirty_ = true;
   for (Transform* c : children_) c->Dirty();
+}
+
+void Transform::Watch(TransformWatcher* w, uint32_t tag) {
+  if (watches_ == 0) {
+    watcher_ = w;
+    armed_ = true;
+  }
+  watchTag_ = tag;
+  ++watches_;
+}
+
+void Transform::Unwatch(TransformWatcher* w) {
+  if (watches_ == 0 || watcher_ != w) return;
+  if (--watches_ != 0) return;
+  watcher_ = nullptr;
+  armed_ = false;
 }
 
 void Transform::SetLocalPosition(vec3 p) {

@@ -8,6 +8,18 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+// Hears that a watched transform moved: once, at the first change of it or of an
+// ancestor after it was (re)armed, so a system can keep a list of what moved instead of
+// looking at everything.
+class TransformWatcher {
+ public:
+  virtual void TransformMoved(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -71,6 +83,18 @@ class Transform {
   // Bumped on every change of any transform: a cheap "did anything move at all".
   static uint64_t ChangeCount() { return changeCount_; }
 
+  // One watcher per transform, which may watch it for several reasons: each Watch is
+  // undone by an Unwatch. Watching arms it. The tag is the watcher's own (where it keeps
+  // what it knows of the transform).
+  void Watch(TransformWatcher* w, uint32_t tag);
+  void Unwatch(TransformWatcher* w);
+  int Watches() const { return watches_; }
+  uint32_t WatchTag() const { return watchTag_; }
+  // Told of a move and not rearmed since.
+  bool WatchTold() const { return watches_ != 0 && !armed_; }
+  // Tell the watcher again at the next move.
+  void Rearm() { armed_ = watches_ != 0; }
+
  private:
   friend class World;
   void Dirty();
@@ -85,7 +109,11 @@ class Transform {
   vec3 localScale_{1.0f};
   mutable mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  bool armed_ = false;
+  uint16_t watches_ = 0;
   uint32_t version_ = 0;
+  uint32_t watchTag_ = 0;
+  TransformWatcher* watcher_ = nullptr;
   static inline uint64_t changeCount_ = 0;
 };
 
