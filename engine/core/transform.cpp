@@ -76,9 +76,27 @@ vec3 Transform::Position() const {
 }
 
 quat Transform::Rotation() const {
-  quat q = localRotation_;
-  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-  return q;
+  if (!parent_) return localRotation_;
+  if (rotationAt_ != version_) {
+    quat q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    rotation_ = q;
+    rotationAt_ = version_;
+  }
+  return rotation_;
+}
+
+const mat4& Transform::WorldToLocal() const {
+  if (inverseAt_ != version_) {
+    inverse_ = glm::inverse(LocalToWorld());
+    inverseAt_ = version_;
+  }
+  return inverse_;
+}
+
+void Transform::Forget() {
+  inverseAt_ = rotationAt_ = kNever;
+  for (Transform* c : children_) c->Forget();
 }
 
 vec3 Transform::LossyScale() const {
@@ -88,7 +106,7 @@ vec3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(vec3 p) {
-  localPosition_ = parent_ ? vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f)) : p;
+  localPosition_ = parent_ ? vec3(parent_->WorldToLocal() * vec4(p, 1.0f)) : p;
   Dirty();
 }
 
@@ -99,7 +117,7 @@ void Transform::SetRotation(quat q) {
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
   if (parent_) {
-    localPosition_ = vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f));
+    localPosition_ = vec3(parent_->WorldToLocal() * vec4(p, 1.0f));
     localRotation_ = glm::inverse(parent_->Rotation()) * q;
   } else {
     localPosition_ = p;
@@ -115,6 +133,7 @@ Transform* Transform::Root() {
 }
 
 void Transform::Attach(Transform* parent, int index) {
+  Forget();
   parent_ = parent;
   if (!parent) return;
   if (index < 0 || index > int(parent->children_.size())) parent->children_.push_back(this);
@@ -123,6 +142,7 @@ void Transform::Attach(Transform* parent, int index) {
 
 void Transform::Detach() {
   if (!parent_) return;
+  Forget();
   auto& v = parent_->children_;
   v.erase(std::find(v.begin(), v.end(), this));
   parent_ = nullptr;

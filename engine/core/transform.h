@@ -51,7 +51,7 @@ class Transform {
   void SetPositionAndRotation(vec3 p, quat q);
 
   const mat4& LocalToWorld() const;
-  mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  const mat4& WorldToLocal() const;
   vec3 TransformPoint(vec3 p) const { return vec3(LocalToWorld() * vec4(p, 1)); }
   vec3 InverseTransformPoint(vec3 p) const { return vec3(WorldToLocal() * vec4(p, 1)); }
   vec3 TransformDirection(vec3 d) const { return Rotation() * d; }
@@ -98,6 +98,9 @@ class Transform {
  private:
   friend class World;
   void Dirty();
+  // Drops the world rotation and inverse kept for this transform and those below: for
+  // changes of the hierarchy that do not go through Dirty.
+  void Forget();
   void Attach(Transform* parent, int index = -1);
   void Detach();
 
@@ -108,6 +111,12 @@ class Transform {
   quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   vec3 localScale_{1.0f};
   mutable mat4 world_{1.0f};
+  // World rotation and inverse matrix, kept while version_ says nothing moved: many
+  // children of one parent are placed each step, each needing the parent's.
+  static constexpr uint32_t kNever = ~0u;
+  mutable mat4 inverse_{1.0f};
+  mutable quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable uint32_t inverseAt_ = kNever, rotationAt_ = kNever;
   mutable bool dirty_ = true;
   bool armed_ = false;
   uint16_t watches_ = 0;
