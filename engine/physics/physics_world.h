@@ -99,7 +99,6 @@ class PhysicsWorld final : public System, private TransformWatcher {
   friend class Collider;
   friend class RigidBody;
   friend struct physics_detail::Glue;
-  friend class BareMirror;
 
   struct PairState {
     uint64_t key;
