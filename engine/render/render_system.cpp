@@ -138,9 +138,9 @@ struct RenderSystem::Gl {
         fogRange;
   } u{};
   GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
-  // Motion blur: the scene picture and two trails that swap each frame. They are let
-  // go once the blur has been off for a while (it is a burst: three screen-sized
-  // pictures kept for nothing the rest of the time).
+  // Motion blur: the scene picture and two half-size trails that swap each frame. They
+  // are let go once the blur has been off for a while (it is a burst: the pictures
+  // would be kept for nothing the rest of the time).
   RenderTexturePtr blurScene, blurTrail[2];
   int blurIdleFrames = 0;
   static constexpr int kBlurKeptIdleFrames = 120;
@@ -497,7 +497,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
   if (blur && (!blur->IsActiveAndEnabled() || !settings_.motionBlur)) blur = nullptr;
   if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
-  if (blur) ++stats_.drawCalls;
+  if (blur) stats_.drawCalls += 2;  // the picture and the trail
 
   if (Headless()) {
     // Count what Submit would draw.
@@ -533,8 +533,8 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     if (blur) {
       if (!g.blurScene || g.blurScene->Width() != screenW || g.blurScene->Height() != screenH) {
         g.blurScene = std::make_shared<RenderTexture>(screenW, screenH, 24);
-        g.blurTrail[0] = std::make_shared<RenderTexture>(screenW, screenH, 0);
-        g.blurTrail[1] = std::make_shared<RenderTexture>(screenW, screenH, 0);
+        g.blurTrail[0] = std::make_shared<RenderTexture>((screenW + 1) / 2, (screenH + 1) / 2, 0);
+        g.blurTrail[1] = std::make_shared<RenderTexture>((screenW + 1) / 2, (screenH + 1) / 2, 0);
         blur->restart = true;
       }
       if (!g.blurScene->Bind()) blur = nullptr;
@@ -560,13 +560,14 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glDisable(GL_SCISSOR_TEST);
 
   if (blur) {
-    // New trail = mix(this picture, last trail); shown on the window, kept for next frame.
+    // The picture shown = mix(this picture, the trail), drawn straight on the window;
+    // the trail is the same mix kept at half size for the next frame (a quarter of the
+    // pixels to write, and no copy of a full-size trail to the window).
     const float amount = blur->restart ? 0.0f : Clamp(blur->amount, 0.0f, 0.95f);
     blur->restart = false;
     RenderTexture& next = *g.blurTrail[g.trail ^ 1];
     RenderTexture& prev = *g.blurTrail[g.trail];
-    if (next.Bind()) {
-      glViewport(0, 0, screenW, screenH);
+    if (prev.Bind() && next.Bind()) {
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
@@ -574,19 +575,23 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, g.blurScene->ColorTexture()->GlId());
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, prev.Bind() ? prev.ColorTexture()->GlId() : 0);
-      next.Bind();
+      glBindTexture(GL_TEXTURE_2D, prev.ColorTexture()->GlId());
       glUniform1i(g.blurCur, 0);
       glUniform1i(g.blurHist, 1);
       glUniform1f(g.blurAmount, amount);
       glBindVertexArray(g.emptyVao);
+      glViewport(0, 0, next.Width(), next.Height());
       glDrawArrays(GL_TRIANGLES, 0, 3);
-      glActiveTexture(GL_TEXTURE0);
-      // Copy the trail to the window.
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, screenW, screenH);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(vx, vy, vw, vh);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDisable(GL_SCISSOR_TEST);
+      glActiveTexture(GL_TEXTURE0);
       g.trail ^= 1;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
   }
 }

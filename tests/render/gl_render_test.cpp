@@ -207,7 +207,7 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   wall->GetMaterial()->color = vec4(0, 0, 1, 1);
   ExpectRgb(screen(), Rgb(128, 0, 128), 3, "half of the last frame");
   ExpectRgb(screen(), Rgb(64, 0, 191), 3, "a quarter of the one before");
-  EXPECT_EQ(rs().Stats().drawCalls, 2) << "the wall and the blend";
+  EXPECT_EQ(rs().Stats().drawCalls, 3) << "the wall, the blended picture and the half-size trail";
   blur->SetEnabled(false);
   ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
   EXPECT_EQ(rs().Stats().effectTargets, 3) << "kept for a while, for the next burst";
