@@ -252,7 +252,7 @@ void BM_GameViewFrame(benchmark::State& state) {
   if (!program.Open(error)) return state.SkipWithError(error.c_str());
   for (int i = 0; i < 120; ++i) program.Step();  // started, the road laid, every mesh uploaded
   std::vector<double> all, boost;
-  double drawCalls = 0, total = 0;
+  double drawCalls = 0, total = 0, scale = 0;
   for (auto _ : state) {
     all.clear();
     boost.clear();
@@ -263,6 +263,7 @@ void BM_GameViewFrame(benchmark::State& state) {
       all.push_back(ms);
       if (Boosting()) boost.push_back(ms);
       drawCalls += program.World().GetSystem<eng::RenderSystem>().Stats().drawCalls;
+      scale += program.World().GetSystem<eng::RenderSystem>().Stats().renderScale;
       total += ms;
     }
   }
@@ -275,6 +276,7 @@ void BM_GameViewFrame(benchmark::State& state) {
   state.counters["boost_fps"] = boost.empty() ? 0 : 1e3 / Percentile(boost, 0.5);
   RenderCounters(state, program);
   state.counters["draw_calls_mean"] = drawCalls / frames;
+  state.counters["render_scale_mean"] = scale / frames;  // the 3-D picture's, picked frame by frame
 }
 BENCHMARK(BM_GameViewFrame)
     ->ArgNames({"w", "h"})
