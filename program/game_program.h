@@ -28,6 +28,7 @@
 #include "engine/time/time.h"
 #include "program/run_script.h"
 #include "program/session_file.h"
+#include "engine/render/render_scale.h"
 #include "program/frame_stats.h"
 #include "program/trace.h"
 
@@ -124,6 +125,8 @@ class GameProgram {
   std::unique_ptr<platform::LocalSocialSdk> social_;
   Recorder rec_;
   FrameStats stats_;
+  eng::RenderScaleRule scaleRule_;
+  bool dynamicScale_ = false;
   eng::VirtualClock virtualClock_;
   eng::RealClock realClock_;
   bool firstLoad_ = true, gamepads_ = false;
