@@ -319,7 +319,9 @@ TEST(Mixer, TheLimiterKeepsTheOrderOfLevelsUpToTheCeiling) {
     c.gain = 1;
     std::vector<float> out(2 * 128);
     audio::MixVoices(state, out.data(), 128);
-    if (level <= audio::kLimiterKnee) EXPECT_FLOAT_EQ(out[0], level) << "under the knee, untouched";
+    if (level <= audio::kLimiterKnee) {
+      EXPECT_FLOAT_EQ(out[0], level) << "under the knee, untouched";
+    }
     EXPECT_GT(out[0], last) << level;
     EXPECT_LE(out[0], audio::kLimiterCeiling) << level;
     last = out[0];
