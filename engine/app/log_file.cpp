@@ -1,7 +1,6 @@
 #include "engine/app/log_file.h"
 
-#include <cerrno>
-#include <cstring>
+#include "engine/app/output_file.h"
 
 namespace eng {
 namespace {
@@ -44,9 +43,9 @@ void LogFile::Write(LogLevel level, const std::string& text) {
 
 bool LogFile::Open(const std::string& path) {
   std::unique_lock<std::mutex> lock(mutex_);
-  file_.reset(std::fopen(path.c_str(), "we"));  // close-on-exec, as every file of the game
+  std::string why;
+  file_.reset(OpenOutputFile(path, false, why));
   if (!file_) {
-    const std::string why = std::strerror(errno);
     held_.clear();
     discarded_ = true;
     lock.unlock();
