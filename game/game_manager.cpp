@@ -301,6 +301,10 @@ void GameManager::CRStartGame() {
       listPath.emplace_back(path);
       CreateTreeAndRock(ListTreeAndRockPosition(path), path);
     }
+    // One more behind the start, outside the ring (never recycled): the camera, set well
+    // back from the animal, stands over road on the start screen, not over the void.
+    if (GameObject* first = listPath.front().Get())
+      GetWorld().Instantiate(prefab, first->transform().Position() - vec3(0, 0, zPathSize), tilt, gameObject());
   }
 
   if (GameObject* gate = ZooGatePrefab.Get()) ZooGateInstance = GetWorld().Instantiate(gate);
