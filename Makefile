@@ -3,7 +3,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libglm-dev libsdl2-dev libbullet-dev libstb-dev libgl1-mesa-dev libegl-dev \
-            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev
+            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils
 BUILD    ?= build
 SAN_BUILD ?= build-asan
 JOBS     ?= $(shell nproc)
@@ -37,7 +37,10 @@ build: setup
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone (and its window icons); `make test` builds the tests and benchmarks.
+play: setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target stompede stompede_icons
 	./$(BUILD)/stompede $(ARGS)
 
 # The headless engine demo: needs only the engine core, so it runs whatever state the game is in.

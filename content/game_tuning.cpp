@@ -22,6 +22,7 @@ const std::vector<GameKey>& GameKeys() {
   using G = GameManager;
   static const std::vector<GameKey> rows = {
       {Tuning::Int("targetFrameRate", 30).Between(-1, 1000).NonZero(), &G::targetFrameRate},
+      {Tuning::Int("desktopFrameRate", -1).Between(-1, 1000).NonZero(), &G::desktopFrameRate},
       {Tuning::Vec3("gravity", {0, -40, 0}).Between(-1000, 1000), &G::gravity},
       {Tuning::Int("initialPathNumber", 10).Between(1, 200), &G::initialPathNumber},
       {Tuning::Float("minSpeedFractionBot", 0.5f).Between(0, 1), &G::minSpeedFractionBot},

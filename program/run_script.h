@@ -74,8 +74,10 @@ struct RunOptions {
   std::string replayFile;  // play a recorded session again, headless
   bool help = false;
   bool version = false;
+  bool verbose = false;  // information lines on the terminal too, not only in the log file
 };
 
 // Parses argv. On error returns false with a message naming the option.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& error);
-const char* RunOptionsHelp();
+// The options, with the defaults this machine would use, and the controls.
+std::string RunOptionsHelp(const std::string& defaultTuning, const std::string& defaultDataDir);

@@ -704,6 +704,10 @@ void PhysicsWorld::Watch(Transform& t, RigidBody* b, Collider* c) {
     if (freeWatched_.empty()) {
       tag = uint32_t(watched_.size());
       watched_.emplace_back();
+      // The free list and the moved list never hold more than every watched transform:
+      // room for that now keeps a later unwatch or move from allocating in play.
+      if (freeWatched_.capacity() < watched_.capacity()) freeWatched_.reserve(watched_.capacity());
+      if (moved_.capacity() < watched_.capacity()) moved_.reserve(watched_.capacity());
     } else {
       tag = freeWatched_.back();
       freeWatched_.pop_back();
