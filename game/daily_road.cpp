@@ -4,7 +4,7 @@
 #include <cstdio>
 
 namespace {
-bool gActive = false;
+bool gActive = false, gFollowClock = false;
 int64_t gDay = 0;
 
 // Howard Hinnant's days-from-civil and back (proleptic Gregorian, UTC).
@@ -36,9 +36,14 @@ uint64_t Mix(uint64_t z) {
 }
 }  // namespace
 
-void DailyRoad::Start(int64_t day) {
+void DailyRoad::Start(int64_t day, bool followClock) {
   gActive = true;
   gDay = day;
+  gFollowClock = followClock;
+}
+
+void DailyRoad::Roll() {
+  if (gActive && gFollowClock) gDay = Today();
 }
 
 void DailyRoad::Stop() { gActive = false; }

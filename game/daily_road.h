@@ -12,7 +12,10 @@ class DailyRoad {
  public:
   DailyRoad() = delete;
 
-  static void Start(int64_t day);
+  // `followClock`: a restart after midnight goes on with the new day's road.
+  static void Start(int64_t day, bool followClock = false);
+  // At a restart: today's road when following the clock.
+  static void Roll();
   static void Stop();
   static bool Active();
   // Days since 1970-01-01 (UTC) of the road running; meaningful while Active.

@@ -216,6 +216,7 @@ void GameManager::RestartGame(float delay) {
 
 eng::Routine GameManager::CRRestartGame(float delay) {
   co_await eng::WaitSeconds{delay};
+  DailyRoad::Roll();
   eng::World& world = GetWorld();
   world.LoadScene(world.ActiveSceneName());
 }

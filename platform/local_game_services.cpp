@@ -117,6 +117,26 @@ void LocalGameServices::ReportScore(int64_t score, const std::string& board) {
     eng::LogWarning("game services: could not write %s; the board is kept for this run", path.c_str());
 }
 
+void LocalGameServices::ReportDayBest(int64_t score, int64_t unixTime, const std::string& board) {
+  if (!SafeName(board)) {
+    eng::LogWarning("game services: no leaderboard named '%s'", board.c_str());
+    return;
+  }
+  auto day = [](int64_t t) { return t >= 0 ? t / 86400 : (t - 86399) / 86400; };
+  auto& v = Board(board);
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (day(it->unixTime) != day(unixTime)) continue;
+    if (it->score >= score) return;
+    v.erase(it);
+    break;
+  }
+  v.push_back(LeaderboardEntry{score, unixTime});
+  Sort(v);
+  const std::string path = FileFor(board);
+  if (!path.empty() && !Write(path, v))
+    eng::LogWarning("game services: could not write %s; the board is kept for this run", path.c_str());
+}
+
 const std::vector<LeaderboardEntry>& LocalGameServices::Scores(const std::string& board) { return Board(board); }
 
 eng::Event<const std::string&>& LocalGameServices::LeaderboardShown() {

@@ -31,6 +31,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/daily_road.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
 #include "player/player_controller.h"
@@ -197,6 +198,16 @@ bool GameProgram::Open(std::string& error) {
                       : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
   eng::Random::Seed(seed_);
   eng::Time::Reset();
+  DailyRoad::Stop();
+  if (!opt_.daily.empty()) {
+    int64_t day = 0;
+    if (opt_.daily == "today") day = DailyRoad::Today();
+    else if (!DailyRoad::ParseDate(opt_.daily, day)) {
+      error = "--daily needs a date (YYYY-MM-DD, 1970 or later) or \"today\", not \"" + eng::Excerpt(opt_.daily) + "\"";
+      return false;
+    }
+    DailyRoad::Start(day, opt_.daily == "today");
+  }
 
   platform::DependencyStatus analyticsStatus = platform::DependencyStatus::Available;
   if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);

@@ -234,11 +234,13 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Writes `data` to `path` atomically; `err` says what failed.
-bool AtomicWrite(State& s, const std::string& data, std::string& err) {
+// Writes `data` to `path` (the settings file unless another file of the folder) atomically;
+// `err` says what failed.
+bool AtomicWrite(State& s, const std::string& data, std::string& err, const std::string* other = nullptr) {
   const auto fp = Store::FailPoint(s.failPoint.load());
+  const std::string& path = other ? *other : s.path;
   // A name of this writer's own: two writers never share a temporary file.
-  const std::string tmp = s.path + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp";
   if (fp == Store::FailPoint::CreateTemp) {
     err = "cannot create " + tmp + ": injected failure";
     return false;
@@ -264,8 +266,8 @@ bool AtomicWrite(State& s, const std::string& data, std::string& err) {
     err = "stopped before rename: injected failure";
     return false;
   }
-  if (::rename(tmp.c_str(), s.path.c_str()) != 0) {
-    err = "cannot replace " + s.path + ": " + strerror(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = "cannot replace " + path + ": " + strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
@@ -645,6 +647,42 @@ void Store::DeleteAll() {
 }
 
 bool Store::Flush() { return WriteNow(S()); }
+
+std::string Store::PathInFolder(const std::string& name) {
+  // A plain name only: a file of ours, never a path that leads out of the folder.
+  if (name.empty() || name.size() > 64 || name[0] == '.' || name == kFileName || name == kLockName) return "";
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+      return "";
+  std::lock_guard<std::mutex> l(S().mu);
+  if (!S().open || S().dir.empty()) return "";
+  return S().dir + "/" + name;
+}
+
+bool Store::WriteFile(const std::string& name, const std::string& data, std::string& error) {
+  State& s = S();
+  const std::string path = PathInFolder(name);
+  if (path.empty()) {
+    error = IsOpen() ? "\"" + name + "\" is not a name for a file of the settings folder" : "no settings folder";
+    return false;
+  }
+  if (!IsSaving()) {
+    error = "this run saves nothing (the folder is another copy's, or its settings could not be read)";
+    return false;
+  }
+  if (data.size() > kMaxFileBytes) {
+    error = name + " would take " + std::to_string(data.size()) + " bytes, more than a file of ours may hold";
+    return false;
+  }
+  std::lock_guard<std::mutex> w(s.writeMu);
+  return AtomicWrite(s, data, error, &path);
+}
+
+bool Store::RemoveFile(const std::string& name) {
+  const std::string path = PathInFolder(name);
+  if (path.empty() || !IsSaving()) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 bool Store::IsSaving() {
   std::lock_guard<std::mutex> l(S().mu);
