@@ -70,11 +70,16 @@ void DailyRun::OnLateFrame() {
   PlayerController* p = gm->playerController.Get();
   if (ghostWanted_ && p && p->CharModel()) {
     ghostWanted_ = false;
-    if (GhostRunner* g = GhostRunner::Make(GetWorld(), p->CharModel(), best_)) ghost_ = g;
+    if (GhostRunner* g = GhostRunner::Make(GetWorld(), p->CharModel(), best_)) {
+      ghost_ = g;
+      eng::LogInfo("daily: the ghost of the day's best (%lld) runs beside you", static_cast<long long>(best_->score));
+    }
   }
   const bool playing = gm->GameState() == GameState::Playing;
   if (playing) Sample(gm->GameTimer);
-  if (GhostRunner* g = Ghost()) g->Follow(gm->GameTimer, playing);
+  if (GhostRunner* g = Ghost()) {
+    g->Follow(gm->GameTimer, playing);
+  }
 }
 
 void DailyRun::Sample(float gameTimer) {
