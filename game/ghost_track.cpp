@@ -1,6 +1,7 @@
 #include "game/ghost_track.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,11 +46,13 @@ eng::vec3 GhostTrack::PositionAt(float t) const {
   if (samples.empty()) return eng::vec3(0.0f);
   if (!(t > 0)) return samples.front().at;
   const float k = t / kStep;
+  // At a sample's own time (k * kStep, which a division may put a hair off k) the
+  // sample comes back bit for bit.
+  const float r = std::round(k);
+  if (std::fabs(k - r) < 1e-3f) return samples[std::min(size_t(r), samples.size() - 1)].at;
   const size_t i = size_t(k);
   if (i + 1 >= samples.size()) return samples.back().at;
   const float f = k - float(i);
-  // At a sample's own time f is 0 and the sample comes back bit for bit.
-  if (f == 0.0f) return samples[i].at;
   return samples[i].at + (samples[i + 1].at - samples[i].at) * f;
 }
 

@@ -115,6 +115,7 @@ GameProgram::GameProgram(RunOptions options, ProgramSettings settings)
 GameProgram::~GameProgram() {
   GameManager::GameStateChanged.Unsubscribe(stateToken_);
   PlayerController::PlayerDied.Unsubscribe(deathToken_);
+  GameManager::SegmentDressed.Unsubscribe(segmentToken_);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
   eng::Button::Clicked().Unsubscribe(buttonToken_);
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken_);
@@ -301,6 +302,13 @@ bool GameProgram::Open(std::string& error) {
   deathToken_ = PlayerController::PlayerDied.Subscribe([this](bool tanker) {
     ++rec_.deaths;
     if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
+  });
+  segmentToken_ = GameManager::SegmentDressed.Subscribe([this](int64_t n, const std::vector<GameManager::Placed>& placed) {
+    if (!rec_.collecting || !DailyRoad::Active()) return;
+    json items = json::array();
+    for (const GameManager::Placed& p : placed)
+      items.push_back({{"kind", std::string(1, p.kind)}, {"name", *p.name}, {"x", p.at.x}, {"y", p.at.y}, {"z", p.at.z}});
+    rec_.Push({{"type", "segment"}, {"n", n}, {"placed", std::move(items)}});
   });
   pickupToken_ = PlayerController::PickedUp.Subscribe([this](const char* tag) {
     if (rec_.collecting) rec_.Push({{"type", "pickup"}, {"tag", tag}});
