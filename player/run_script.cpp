@@ -348,6 +348,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         return false;
       }
       o.seed = n;
+    } else if (a == "--no-clips") {
+      o.clips = false;
     } else if (a == "--daily") {
       if (!next(v)) return false;
       if (v.empty()) {
@@ -463,6 +465,7 @@ const char* RunOptionsHelp() {
          "  --fps F               frame rate of the virtual clock (default 60)\n"
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
          "  --data-dir DIR        folder of the saved settings\n"
+         "  --no-clips            record no clip of the last seconds (CLIP then has none)\n"
          "  --daily DATE          play the daily road of DATE (YYYY-MM-DD, UTC) or of \"today\"\n"
          "  --tuning FILE         tuning values (default content/tuning.json)\n"
          "  --platform P          desktop, android or ios: which input reader runs; the phones also\n"

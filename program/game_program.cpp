@@ -32,6 +32,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/daily_road.h"
+#include "services/korvo/screenshot_sharer.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
 #include "player/player_controller.h"
@@ -199,6 +200,7 @@ bool GameProgram::Open(std::string& error) {
                       : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
   eng::Random::Seed(seed_);
   eng::Time::Reset();
+  Korvo::ScreenshotSharer::RecordClips = opt_.clips;
   DailyRoad::Stop();
   if (!opt_.daily.empty()) {
     int64_t day = 0;

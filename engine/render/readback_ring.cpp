@@ -28,7 +28,7 @@ ReadbackRing::~ReadbackRing() {
 
 size_t ReadbackRing::Bytes() const {
   const size_t picture = size_t(width_) * size_t(height_) * 4;
-  return picture * slots_.size() + (scaledColor_ ? picture : 0);
+  return picture * (slots_.size() + 1);  // the scaling target, made at the first Blit
 }
 
 int ReadbackRing::Pending() const {

@@ -27,7 +27,7 @@ class ReadbackRing {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // GPU memory the ring holds (its buffers and the scaling target).
+  // GPU memory the ring holds once in use (its buffers and the scaling target).
   size_t Bytes() const;
   // Reads in flight.
   int Pending() const;
