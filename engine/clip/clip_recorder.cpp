@@ -169,7 +169,9 @@ bool ClipRecorder::EncodeStep(bool all) {
     // Each frame shows until the next one came; the last for one frame's time.
     const double until = encoded_ + 1 < order_.size() ? frames_[size_t(order_[encoded_ + 1])].time
                                                       : f.time + 1.0 / settings_.fps;
-    const int delay = int(std::lround((until - f.time) * 100));
+    // Rounded on the clip's own clock, so the delays add up to its length.
+    const double t0 = frames_[size_t(order_.front())].time;
+    const int delay = int(std::lround((until - t0) * 100) - std::lround((f.time - t0) * 100));
     if (!gif_.Add(f.picture, delay, result_.error)) return true;
     ++encoded_;
     if (!all) return false;
