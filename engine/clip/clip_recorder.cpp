@@ -1,5 +1,11 @@
 #include "engine/clip/clip_recorder.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -211,6 +217,11 @@ bool ClipRecorder::RunOne(bool all) {
 }
 
 void ClipRecorder::Worker() {
+  // Below the game's threads (the frame, the rasterizer's): the clip takes the time
+  // they leave.
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
   for (;;) {
     {
       std::unique_lock<std::mutex> l(mu_);

@@ -71,38 +71,29 @@ void ColourReducer::BuildPalette(IndexedPicture& out) {
       total += count_[size_t(k)];
     }
   boxes_.clear();
-  if (!colours_.empty()) boxes_.push_back({0, int(colours_.size()), total});
+  if (!colours_.empty()) {
+    boxes_.push_back({0, int(colours_.size()), total});
+    Measure(boxes_.back());
+  }
   // Split the box with the most pixels times its widest range, at the pixel median of
   // that range, until there are 256 boxes or none can be split.
   while (boxes_.size() < 256) {
-    int best = -1, bestAxis = 0;
-    int64_t bestScore = 0;
-    for (size_t i = 0; i < boxes_.size(); ++i) {
-      const Box& b = boxes_[i];
-      if (b.end - b.begin < 2) continue;
-      int lo[3] = {31, 31, 31}, hi[3] = {0, 0, 0};
-      for (int j = b.begin; j < b.end; ++j)
-        for (int c = 0; c < 3; ++c) {
-          const int v = Channel(colours_[size_t(j)], c);
-          lo[c] = std::min(lo[c], v);
-          hi[c] = std::max(hi[c], v);
-        }
-      int axis = 0;
-      for (int c = 1; c < 3; ++c)
-        if (hi[c] - lo[c] > hi[axis] - lo[axis]) axis = c;
-      const int64_t score = b.pixels * (hi[axis] - lo[axis]);
-      if (score > bestScore) bestScore = score, best = int(i), bestAxis = axis;
-    }
+    int best = -1;
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      if (boxes_[i].score > 0 && (best < 0 || boxes_[i].score > boxes_[size_t(best)].score)) best = int(i);
     if (best < 0) break;
     Box b = boxes_[size_t(best)];
+    const int axis = b.axis;
     std::sort(colours_.begin() + b.begin, colours_.begin() + b.end,
-              [axis = bestAxis](uint16_t p, uint16_t q) { return Channel(p, axis) < Channel(q, axis); });
+              [axis](uint16_t p, uint16_t q) { return Channel(p, axis) < Channel(q, axis); });
     int64_t acc = 0;
     int cut = b.begin;
     while (cut < b.end - 1 && acc + count_[colours_[size_t(cut)]] <= b.pixels / 2) acc += count_[colours_[size_t(cut++)]];
     if (cut == b.begin) acc += count_[colours_[size_t(cut++)]];
     boxes_[size_t(best)] = {b.begin, cut, acc};
+    Measure(boxes_[size_t(best)]);
     boxes_.push_back({cut, b.end, b.pixels - acc});
+    Measure(boxes_.back());
   }
   out.palette.fill(0);
   out.colours = int(boxes_.size());
@@ -121,6 +112,24 @@ void ColourReducer::BuildPalette(IndexedPicture& out) {
     out.palette[i * 3 + 2] = uint8_t((bl + px / 2) / px);
   }
   if (out.colours == 0) out.colours = 1;  // an empty picture: one black entry
+  greenCount_ = out.colours;
+  for (int i = 0; i < greenCount_; ++i) byGreen_[size_t(i)] = uint8_t(i);
+  std::sort(byGreen_.begin(), byGreen_.begin() + greenCount_,
+            [&](uint8_t a, uint8_t b) { return out.palette[size_t(a) * 3 + 1] < out.palette[size_t(b) * 3 + 1]; });
+}
+
+void ColourReducer::Measure(Box& b) const {
+  int lo[3] = {31, 31, 31}, hi[3] = {0, 0, 0};
+  for (int j = b.begin; j < b.end; ++j)
+    for (int c = 0; c < 3; ++c) {
+      const int v = Channel(colours_[size_t(j)], c);
+      lo[c] = std::min(lo[c], v);
+      hi[c] = std::max(hi[c], v);
+    }
+  b.axis = 0;
+  for (int c = 1; c < 3; ++c)
+    if (hi[c] - lo[c] > hi[b.axis] - lo[b.axis]) b.axis = c;
+  b.score = b.end - b.begin < 2 ? 0 : b.pixels * (hi[b.axis] - lo[b.axis]);
 }
 
 uint8_t ColourReducer::Nearest(int r, int g, int b, const IndexedPicture& pic) {
@@ -131,13 +140,37 @@ uint8_t ColourReducer::Nearest(int r, int g, int b, const IndexedPicture& pic) {
   if (hit >= 0) return uint8_t(hit);
   // The middle of the key's cell stands for it.
   const int cr = (Channel(k, 0) << 3) | 4, cg = (Channel(k, 1) << 3) | 4, cb = (Channel(k, 2) << 3) | 4;
-  int best = 0, bestD = 1 << 30;
-  for (int i = 0; i < pic.colours; ++i) {
-    const int dr = cr - pic.palette[size_t(i) * 3], dg = cg - pic.palette[size_t(i) * 3 + 1],
-              db = cb - pic.palette[size_t(i) * 3 + 2];
+  // Outward from the entries of the nearest green: once green alone is farther than
+  // the best so far, nothing beyond can be nearer.
+  auto green = [&](int i) { return int(pic.palette[size_t(byGreen_[size_t(i)]) * 3 + 1]); };
+  int lo = 0, hi = greenCount_;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (green(mid) < cg) lo = mid + 1;
+    else hi = mid;
+  }
+  int best = byGreen_[size_t(std::min(lo, greenCount_ - 1))], bestD = 1 << 30;
+  auto consider = [&](int i) {
+    const int e = byGreen_[size_t(i)];
+    const int dr = cr - pic.palette[size_t(e) * 3], dg = cg - pic.palette[size_t(e) * 3 + 1],
+              db = cb - pic.palette[size_t(e) * 3 + 2];
     // Weighted as the eye weighs them, roughly.
     const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-    if (d < bestD) bestD = d, best = i;
+    if (d < bestD) bestD = d, best = e;
+  };
+  for (int up = lo, down = lo - 1; up < greenCount_ || down >= 0;) {
+    bool moved = false;
+    if (up < greenCount_) {
+      const int dg = green(up) - cg;
+      if (4 * dg * dg < bestD) consider(up++), moved = true;
+      else up = greenCount_;
+    }
+    if (down >= 0) {
+      const int dg = cg - green(down);
+      if (4 * dg * dg < bestD) consider(down--), moved = true;
+      else down = -1;
+    }
+    if (!moved && up >= greenCount_ && down < 0) break;
   }
   hit = int16_t(best);
   return uint8_t(best);

@@ -29,7 +29,10 @@ class ColourReducer {
   struct Box {
     int begin, end;  // range of colours_ (15-bit keys) it holds
     int64_t pixels;
+    int axis = 0;        // its widest channel
+    int64_t score = 0;   // pixels x that channel's range: the next box split is the highest
   };
+  void Measure(Box& b) const;
   void BuildPalette(IndexedPicture& out);
   uint8_t Nearest(int r, int g, int b, const IndexedPicture& pic);
 
@@ -40,6 +43,8 @@ class ColourReducer {
   std::vector<Box> boxes_;
   std::vector<int16_t> nearest_ = std::vector<int16_t>(32768);  // palette entry of a key, -1: not yet looked up
   std::vector<int32_t> error_;  // two rows of diffused error, 3 channels
+  std::array<uint8_t, 256> byGreen_{};  // palette entries in order of green, for a pruned search
+  int greenCount_ = 0;
 };
 
 }  // namespace eng
