@@ -36,7 +36,11 @@ struct ClipSettings {
   float seconds = 3;
   int readbackSlots = 3;  // reads in flight
   int rawPictures = 2;    // read back, waiting for their colours
+#ifdef __EMSCRIPTEN__
+  bool threaded = false;  // the web build has no threads
+#else
   bool threaded = true;
+#endif
   double sliceSeconds = 0.003;  // work per Pump without a thread
 };
 
