@@ -86,7 +86,6 @@ void ShareUIController::LoadImage() {
 }
 
 eng::Routine ShareUIController::ClipRoutine() {
-  co_await eng::NextFrame{};
   Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
   if (sharer && (sharer->ClipAvailable() || makingClip_)) {
     // The death's picture stands for the clip that ends on it.
@@ -96,6 +95,7 @@ eng::Routine ShareUIController::ClipRoutine() {
   }
   if (eng::Image* img = staticImage.Get()) img->gameObject()->SetActive(false);
   Show(clipPlayer, true);
+  co_await eng::NextFrame{};
   Show(noClipMsg, true);
 }
 
