@@ -35,7 +35,10 @@ ClipRecorder::ClipRecorder(ClipSettings settings) : settings_(settings) {
   raws_.resize(size_t(std::max(1, settings_.rawPictures)));
   for (Raw& r : raws_) r.rgba.resize(px * 4);
   readback_ = std::make_unique<ReadbackRing>(settings_.width, settings_.height, settings_.readbackSlots);
-  if (settings_.threaded) worker_ = std::thread([this] { Worker(); });
+  if (settings_.threaded) {
+    worker_ = std::thread([this] { Worker(false); });
+    urgent_ = std::thread([this] { Worker(true); });
+  }
 }
 
 ClipRecorder::~ClipRecorder() {
@@ -45,6 +48,7 @@ ClipRecorder::~ClipRecorder() {
   }
   cv_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (urgent_.joinable()) urgent_.join();
 }
 
 size_t ClipRecorder::MemoryBytes() const {
@@ -107,13 +111,13 @@ void ClipRecorder::Take(const uint8_t* rgba, int width, int height, double time,
     std::lock_guard<std::mutex> l(mu_);
     jobs_.push_back(job);
   }
-  cv_.notify_one();
+  cv_.notify_all();
 }
 
-void ClipRecorder::Reduce(const Job& job) {
+void ClipRecorder::Reduce(const Job& job, ColourReducer& reducer) {
   Raw& r = raws_[size_t(job.raw)];
   Frame& f = frames_[size_t(job.slot)];
-  reducer_.Reduce(r.rgba.data(), settings_.width, settings_.height, r.bottomUp, f.picture);
+  reducer.Reduce(r.rgba.data(), settings_.width, settings_.height, r.bottomUp, f.picture);
   std::lock_guard<std::mutex> l(mu_);
   f.time = r.time;
   f.ready = true;
@@ -151,7 +155,7 @@ bool ClipRecorder::Encode(std::function<void(ClipResult)> done) {
     result_ = ClipResult{};
     jobs_.push_back(Job{});
   }
-  cv_.notify_one();
+  cv_.notify_all();
   return true;
 }
 
@@ -192,43 +196,56 @@ bool ClipRecorder::EncodeStep(bool all) {
   return true;
 }
 
-bool ClipRecorder::RunOne(bool all) {
+bool ClipRecorder::Runnable(bool urgent) const {
+  if (jobs_.empty()) return false;
+  // The encoding waits for every frame before it; only the urgent side encodes, and
+  // it joins in only once a clip is asked for.
+  if (jobs_.front().raw < 0) return urgent && reducing_ == 0;
+  // Without threads the one caller (Pump, Drain) does everything.
+  return !urgent || encoding_ || !settings_.threaded;
+}
+
+bool ClipRecorder::RunOne(bool all, bool urgent, ColourReducer& reducer) {
   Job job;
   {
     std::lock_guard<std::mutex> l(mu_);
-    if (jobs_.empty()) return false;
+    if (!Runnable(urgent)) return false;
     job = jobs_.front();
     ++running_;
+    if (job.raw >= 0) {
+      jobs_.pop_front();
+      ++reducing_;
+    }
   }
   bool finished = true;
-  if (job.raw >= 0) Reduce(job);
+  if (job.raw >= 0) Reduce(job, reducer);
   else finished = EncodeStep(all);
   std::lock_guard<std::mutex> l(mu_);
   --running_;
-  if (finished) {
+  if (job.raw >= 0) {
+    --reducing_;
+  } else if (finished) {
     jobs_.pop_front();
-    if (job.raw < 0) {
-      result_.encodeSeconds = Now() - encodeStart_;
-      finished_ = true;
-    }
+    result_.encodeSeconds = Now() - encodeStart_;
+    finished_ = true;
   }
   cv_.notify_all();
   return true;
 }
 
-void ClipRecorder::Worker() {
-  // Below the game's threads (the frame, the rasterizer's): the clip takes the time
-  // they leave.
+void ClipRecorder::Worker(bool urgent) {
+  // The background side below the game's threads (the frame, the rasterizer's): it
+  // takes the time they leave. The urgent side keeps the game's priority.
 #ifdef __linux__
-  setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+  if (!urgent) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
   for (;;) {
     {
       std::unique_lock<std::mutex> l(mu_);
-      cv_.wait(l, [this] { return stop_ || !jobs_.empty(); });
+      cv_.wait(l, [this, urgent] { return stop_ || Runnable(urgent); });
       if (stop_) return;
     }
-    RunOne(true);
+    RunOne(true, urgent, urgent ? urgentReducer_ : reducer_);
   }
 }
 
@@ -237,7 +254,7 @@ void ClipRecorder::Pump() {
     const double until = Now() + settings_.sliceSeconds;
     // At least one step a frame, however slow: the work always moves on.
     do {
-      if (!RunOne(false)) break;
+      if (!RunOne(false, true, reducer_)) break;
     } while (Now() < until);
   }
   bool finished;
@@ -247,7 +264,10 @@ void ClipRecorder::Pump() {
     finished_ = false;
   }
   if (!finished) return;
-  encoding_ = false;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    encoding_ = false;
+  }
   ClipResult r = std::move(result_);
   result_ = ClipResult{};
   order_.clear();
@@ -257,7 +277,7 @@ void ClipRecorder::Pump() {
 
 void ClipRecorder::Drain() {
   if (!settings_.threaded) {
-    while (RunOne(true)) {
+    while (RunOne(true, true, reducer_)) {
     }
     return;
   }

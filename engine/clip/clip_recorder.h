@@ -3,8 +3,11 @@
 // back a few times a second (through a ReadbackRing, never waiting for the GPU),
 // reduced to its own 256 colours with dithering and kept in a fixed ring of indexed
 // pictures; Hold() keeps what is there (a death) and Encode() writes those frames as
-// an animated GIF. The colour reduction and the encoding run on a worker thread; with
-// threaded = false (a build without threads) Pump() does them a slice at a time.
+// an animated GIF. The colour reduction runs on a worker thread below the game's
+// priority (it takes the time the frame leaves); once a clip is asked for, a second
+// worker at the game's own priority finishes the frames still waiting and encodes, so
+// the player does not wait on a busy machine. With threaded = false (a build without
+// threads) Pump() does all of it a slice at a time.
 //
 //   ClipRecorder clips;                              // 270 x 480, 15 fps, 3 s
 //   each frame, picture complete: clips.Capture(w, h, now);  then clips.Pump();
@@ -108,16 +111,19 @@ class ClipRecorder {
     int slot = -1;
   };
   void Take(const uint8_t* rgba, int width, int height, double time, bool bottomUp);
-  void Reduce(const Job& job);
+  void Reduce(const Job& job, ColourReducer& reducer);
   // One step of the encoding; true when the clip is done.
   bool EncodeStep(bool all);
-  bool RunOne(bool all);  // the next queued job (or a part of it); false when none
-  void Worker();
+  // The next queued job (or a part of it); false when there is none this caller may
+  // run now. `urgent`: the encoding worker (or Pump), which also encodes.
+  bool RunOne(bool all, bool urgent, ColourReducer& reducer);
+  bool Runnable(bool urgent) const;  // under mu_
+  void Worker(bool urgent);
 
   ClipSettings settings_;
   int capacity_;
   std::unique_ptr<ReadbackRing> readback_;
-  ColourReducer reducer_;
+  ColourReducer reducer_, urgentReducer_;  // one each: a reducer's scratch is its thread's
   std::vector<Frame> frames_;
   std::vector<Raw> raws_;
   int head_ = 0;  // next frame slot to fill
@@ -138,8 +144,8 @@ class ClipRecorder {
   std::condition_variable cv_;
   std::deque<Job> jobs_;
   bool stop_ = false;
-  int running_ = 0;
-  std::thread worker_;
+  int running_ = 0, reducing_ = 0;
+  std::thread worker_, urgent_;
 };
 
 }  // namespace eng
