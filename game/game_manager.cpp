@@ -305,6 +305,10 @@ void GameManager::CRStartGame() {
       segmentNumber_ = i + 1;
       Dressed(segmentNumber_, [&] { CreateTreeAndRock(ListTreeAndRockPosition(path), path); });
     }
+    // One more behind the start, outside the ring (never recycled): the camera, set well
+    // back from the animal, stands over road on the start screen, not over the void.
+    if (GameObject* first = listPath.front().Get())
+      GetWorld().Instantiate(prefab, first->transform().Position() - vec3(0, 0, zPathSize), tilt, gameObject());
   }
 
   if (GameObject* gate = ZooGatePrefab.Get()) ZooGateInstance = GetWorld().Instantiate(gate);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/app/atomic_write.h"
 #include "engine/app/log.h"
 #include "engine/render/png.h"
 
@@ -49,6 +50,10 @@ std::string SafeName(const std::string& fileName, const std::string& ext, const 
 
 std::string SafePictureName(const std::string& fileName) { return SafeName(fileName, ".png", "screenshot.png"); }
 std::string SafeClipName(const std::string& fileName) { return SafeName(fileName, ".gif", "clip.gif"); }
+
+PicturesShareSheet::PicturesShareSheet(std::string folder) : folder_(std::move(folder)) {
+  eng::RemoveStaleTemps(folder_, ".share-");
+}
 
 std::string PicturesShareSheet::DefaultFolder() {
   std::string pictures;

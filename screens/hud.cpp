@@ -7,6 +7,7 @@
 
 #include "engine/app/application.h"
 #include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "game/daily_road.h"
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
@@ -18,6 +19,7 @@
 #include "services/korvo/daily_reward_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
+#include "services/korvo/store_keys.h"
 #include "services/korvo/utilities.h"
 
 using eng::GameObject;
@@ -115,7 +117,7 @@ void UIManager::RefreshDailyReward() {
   } else {
     rewardDue_ = false;
     const Korvo::TimeSpan left = d->TimeUntilReward();
-    FormatRewardWait(left.Hours(), left.Minutes(), left.Seconds(), scratch_);
+    FormatRewardWait(int(left.Days() * 24 + left.Hours()), left.Minutes(), left.Seconds(), scratch_);
     if (rewardLabel_ != scratch_) rewardLabel_ = scratch_;
     if (ani) {
       ani->ResetTrigger("activate");
@@ -175,7 +177,6 @@ void UIManager::GrabDailyReward() {
 }
 
 void UIManager::ShowRewardUI(int reward) {
-  if (IsShowing(shareUI)) SetActive(shareUI, false);
   SetActive(rewardUI, true);
   if (GameObject* r = rewardUI.Get())
     if (auto* c = r->GetComponent<Korvo::RewardUIController>()) c->Reward(reward);
@@ -240,8 +241,29 @@ void UIManager::HighScoreButton() {
 }
 
 void UIManager::LogComp(bool success) {
-  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  SignedIn(success);
   if (success) LocalGameServices::ShowLeaderboard(DailyRoad::Active() ? kDailyBoard : kLeaderboard);
+}
+
+void UIManager::SignedIn(bool success) {
+  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  if (!success) return;
+  // Remembered, so the next start signs in by itself.
+  eng::Store::SetInt(Korvo::Keys::kSignedIn, 1);
+  // The best score made before signing in goes on the board, once.
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  const int best = sm ? sm->HighScore : 0;
+  const auto& scores = LocalGameServices::Scores(kLeaderboard);
+  if (best > 0 && (scores.empty() || scores.front().score < best)) LocalGameServices::ReportScore(best, kLeaderboard);
+}
+
+void UIManager::RestoreSignIn() {
+  AnalyticsManager* a = AnalyticsManager::Instance;
+  if (eng::Store::GetInt(Korvo::Keys::kSignedIn, 0) != 1 || (a && a->IsLoggedInGameServices)) return;
+  Ref<UIManager> self(this);
+  LocalGameServices::SignIn([self](bool ok) {
+    if (UIManager* u = self.Get()) u->SignedIn(ok);
+  });
 }
 
 void UIManager::OnLeaderboardShown(const std::string& board) {
@@ -282,7 +304,11 @@ void UIManager::FillLeaderboard() {
       if (date) date->text.clear();
     }
     if (row) row->text = buf;
+    // An empty board shows its note instead of ten empty rows.
+    if (eng::Transform* line = row ? row->transform().Parent() : nullptr)
+      SetActive(Ref<GameObject>(line->gameObject()), !scores.empty());
   }
+  SetActive(leaderboardEmpty, scores.empty());
 }
 
 // --- links ---------------------------------------------------------------------------------

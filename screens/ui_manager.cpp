@@ -120,6 +120,7 @@ void UIManager::OnStart() {
   if (eng::Text* s = score.Get()) scoreAnimator = s->gameObject()->GetComponent<eng::Animator>();
   if (GameObject* b = dailyRewardBtn.Get()) dailyRewardAnimator = b->GetComponent<eng::Animator>();
   BackButtonAction = &UIManager::ShowSureToQuitMenu;
+  RestoreSignIn();
   Reset();
   GameManager* gm = GameManager::Instance();
   if (gm && gm->GameState() == GameState::Playing) {
@@ -472,11 +473,6 @@ eng::Button* UIManager::MainButton() const {
   if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
   if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
   if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
-  // The share panel opens over the game-over screen: Enter closes it first.
-  if (IsShowing(shareUI)) {
-    if (eng::Button* b = named(shareUI, "HideShareUI")) return b;
-    return named(shareUI, "CloseShareButton");
-  }
   if (IsShowing(PauseMenu)) {
     if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
     return named(PauseMenu, "ResumeGame");
@@ -547,7 +543,7 @@ void UIManager::ReadTutorialSwipe() {
 void UIManager::Focusable(std::vector<eng::Button*>& out) const {
   out.clear();
   GameObject* layer = nullptr;
-  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &shareUI, &PauseMenu})
+  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &PauseMenu})
     if (IsShowing(*r)) {
       layer = r->Get();
       break;

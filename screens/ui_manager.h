@@ -29,6 +29,7 @@
 #include "player/player_controller.h"
 
 class ShareUIController;
+class DangerCue;
 
 class UIManager : public eng::Component {
  public:
@@ -57,6 +58,8 @@ class UIManager : public eng::Component {
   eng::Ref<eng::GameObject> watchRewardedAdBtn;
   eng::Ref<eng::GameObject> shareUI;
   eng::Ref<ShareUIController> shareUIController;
+  eng::Ref<DangerCue> dangerCue;
+  eng::Ref<eng::GameObject> leaderboardEmpty;  // the empty board's note  // the crowd's warning at the lower edge
   eng::Ref<eng::GameObject> rewardUI;
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
@@ -145,6 +148,10 @@ class UIManager : public eng::Component {
   void ToggleReducedMotion();
   void HighScoreButton();
   void LogComp(bool success);
+  // A sign-in done: remembered for the next start, and the best score posted.
+  void SignedIn(bool success);
+  // At start: signs in again when an earlier run did.
+  void RestoreSignIn();
   void ShowLeaderboardUI();
   void HideLeaderboardUI();
   void RateApp();

@@ -430,7 +430,7 @@ void RenderSystem::Collect(Camera& cam, const mat4& cull) {
       continue;
     }
     const Bounds wb = r->WorldBounds();
-    if (!f.Intersects(wb)) {
+    if (!f.Intersects(wb) || (cam.nearHideDepth > 0 && cam.FarDepthOf(wb) < cam.nearHideDepth)) {
       ++stats_.culledRenderers;
       continue;
     }

@@ -32,7 +32,7 @@ ScreenshotSharer::~ScreenshotSharer() = default;
 // A copy (an instance of a template) starts with no recorder and no reads of its own.
 ScreenshotSharer::ScreenshotSharer(const ScreenshotSharer& o)
     : eng::Component(o), disableSharing(o.disableSharing), sharedImageFormat(o.sharedImageFormat),
-      CapturedScreenshot(o.CapturedScreenshot) {}
+      crashShotDelay(o.crashShotDelay), catchShotDelay(o.catchShotDelay), CapturedScreenshot(o.CapturedScreenshot) {}
 
 void ScreenshotSharer::OnCreate() {
   isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::EndOfFrame);
@@ -84,11 +84,11 @@ void ScreenshotSharer::OnDisable() {
   GameManager::GameStateChanged.Unsubscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
 }
 
-void ScreenshotSharer::PlayerController_PlayerDied(bool) {
+void ScreenshotSharer::PlayerController_PlayerDied(bool IsTanker) {
   // The clip is the seconds up to here.
   if (clips_) clips_->Hold();
   if (!disableSharing && (sharedImageFormat == SharedImageType::PNG || sharedImageFormat == SharedImageType::Both))
-    StartRoutine(CRCaptureScreenshot());
+    StartRoutine(CRCaptureScreenshot(IsTanker ? crashShotDelay : catchShotDelay));
 }
 
 void ScreenshotSharer::GameManager_GameStateChanged(GameState newState, GameState) {
@@ -100,8 +100,8 @@ void ScreenshotSharer::GameManager_GameStateChanged(GameState newState, GameStat
   if (clips_) clips_->Release();
 }
 
-eng::Routine ScreenshotSharer::CRCaptureScreenshot() {
-  co_await eng::WaitSeconds{0.16f};
+eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
+  co_await eng::WaitSeconds{delay};
   eng::GameObject* camObj = GetWorld().FindWithTag("Camera");
   eng::Ref<eng::Camera> cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
   if (!cam) {

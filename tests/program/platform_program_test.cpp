@@ -129,7 +129,7 @@ class PhoneAds : public ::testing::Test {
 TEST_F(PhoneAds, TheContinueAdWatchedToTheEndResumesTheGameTheFrameAfterItCloses) {
   const double open = death + 1.5, close = open + 5.5;
   const std::string trace = Scratch() + "continue.jsonl";
-  const Result r = Play("continue", kStart + Click(death + 1.4, "CloseShareButton") + Click(open, "RewardedGameOver") +
+  const Result r = Play("continue", kStart + Click(open, "RewardedGameOver") +
                                         Click(close, "RewardedCloseButton"),
                         close + 2, trace);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -155,7 +155,7 @@ TEST_F(PhoneAds, TheContinueAdWatchedToTheEndResumesTheGameTheFrameAfterItCloses
 TEST_F(PhoneAds, ClosedEarlyGrantsNoContinueAndAsksForBothRewardedAdsAgain) {
   const double open = death + 1.5, close = open + 1.0;
   const std::string trace = Scratch() + "early.jsonl";
-  const Result r = Play("early", kStart + Click(death + 1.4, "CloseShareButton") + Click(open, "RewardedGameOver") +
+  const Result r = Play("early", kStart + Click(open, "RewardedGameOver") +
                                      Click(close, "RewardedCloseButton"),
                         close + 3, trace);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -175,7 +175,7 @@ TEST_F(PhoneAds, WithNoPeriodAnInterstitialShowsAtTheRestartAndFreezesTheGameTil
   tuning = Tuning("tanker_period0.json", [](json& t) { t["ads"]["interstitialAdPeriod"] = 0; });
   const double restart = death + 1.5, close = restart + 2.0;
   const std::string trace = Scratch() + "interstitial.jsonl";
-  const Result r = Play("interstitial", kStart + Click(death + 1.4, "CloseShareButton") + Click(restart, "restartBtn") +
+  const Result r = Play("interstitial", kStart + Click(restart, "restartBtn") +
                                             Click(close, "InterstitialCloseButton"),
                         close + 1, trace);
   ASSERT_EQ(r.code, 0) << r.err;

@@ -310,7 +310,6 @@ TEST_F(ScreensTest, EnterPressesTheMainButtonOfTheScreenAndPPauses) {
   Seconds(2);
   Die();
   Seconds(1.3f);
-  if (Shows("shareUI")) Key(Key::Return);  // the share panel over the screen closes first
   Key(Key::Return);  // restart
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -461,15 +460,20 @@ TEST_F(ScreensTest, MenuInputWhilePausedDoesNotMoveTheRunAfterwards) {
 
 namespace {
 
-TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
+// The share card is part of the game-over screen: its buttons show beside RESTART,
+// there is nothing to close, and Enter restarts at once.
+TEST_F(ScreensTest, OnTheGameOverScreenTheShareCardHidesNothingAndEnterRestarts) {
   Press("playBtn");
   Seconds(1);
   Die();
   Seconds(1.3f);
   if (!Shows("shareUI")) GTEST_SKIP() << "sharing is off in this build's tuning";
-  Key(Key::Return);
-  EXPECT_FALSE(Shows("shareUI"));
-  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "the first Enter only closes the panel";
+  EXPECT_TRUE(Shows("restartBtn"));
+  for (const char* name : {"ShareButton", "PngButton", "GifButton"}) {
+    eng::GameObject* b = world.Find(name);
+    EXPECT_TRUE(b && b->ActiveInHierarchy()) << name;
+  }
+  EXPECT_EQ(world.Find("CloseShareButton"), nullptr) << "nothing to close";
   Key(Key::Return);
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);

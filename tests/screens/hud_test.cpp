@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "screens/reward_ui_controller.h"
 #include "screens_fixture.h"
+#include "services/korvo/store_keys.h"
 #include "services/korvo/date_time.h"
 
 namespace {
@@ -167,12 +168,15 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   EXPECT_EQ(coins->Coins, before + 20);
 }
 
-TEST_F(DailyRewardScreen, WholeDaysOfTheWaitAreNotShown) {
+// A wait of more than a day counts its whole hours: nothing is dropped at 24.
+TEST_F(DailyRewardScreen, TheCountdownShowsTheTotalHours) {
   reward->rewardIntervalHours = 30;
   Take();
+  Frames(1);
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:59:59");
   now += kTicksPerHour - kTicksPerSecond / 2;  // 29 hours left
   Frames(1);
-  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 05:00:00");
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:00:00");
 }
 
 TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
@@ -243,6 +247,39 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   EXPECT_EQ(ui().leaderboardRows[1]->text, " 2.  123");
   EXPECT_FALSE(ui().leaderboardDates[0]->text.empty()) << "the day it was scored";
   EXPECT_TRUE(ui().leaderboardDates[2]->text.empty());
+}
+
+TEST_F(ScreensTest, AnEmptyBoardSaysHowToGetOnItAndTheSignInOutlivesTheLaunch) {
+  auto showing = [&](const char* name) {
+    eng::GameObject* go = world.Find(name);
+    return go && go->ActiveInHierarchy();
+  };
+  Press("highScoreButton");
+  ASSERT_TRUE(Shows("leaderboardUI"));
+  EXPECT_TRUE(showing("EmptyBoard"));
+  EXPECT_FALSE(showing("Row")) << "no empty rows under the note";
+  Press("HideLeaderboardUI");
+
+  // The next launch: the services forget this run's sign-in and board; the stored
+  // settings keep a best of 32 and the sign-in.
+  eng::Store::SetInt(Korvo::Keys::kHighScore, 32);
+  LocalGameServices::Reset();
+  AnalyticsManager::Instance->IsLoggedInGameServices = false;
+  world.LoadSceneNow(kGameScene);
+  Frames(1);
+  EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices) << "signed in again at start";
+  const auto& board = LocalGameServices::Scores("HIGHSCORES");
+  ASSERT_EQ(board.size(), 1u) << "signing in posts the best made before";
+  EXPECT_EQ(board[0].score, 32);
+  Press("highScoreButton");  // straight to the board
+  ASSERT_TRUE(Shows("leaderboardUI"));
+  EXPECT_FALSE(showing("EmptyBoard"));
+  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  32");
+  Press("HideLeaderboardUI");
+
+  // A sign-in again with that best already on the board posts nothing twice.
+  ui().SignedIn(true);
+  EXPECT_EQ(LocalGameServices::Scores("HIGHSCORES").size(), 1u);
 }
 
 TEST(LocalLeaderboard, KeepsTheBestTenHighestFirstAcrossRuns) {
