@@ -43,10 +43,13 @@ void DailyRun::LoadBest() {
   const std::string path = eng::Store::PathInFolder(GhostTrack::kFileName);
   if (path.empty()) return;
   std::string bytes, error;
-  if (!eng::ReadWholeFile(path, bytes, error)) return;  // no best yet today
   GhostTrack t;
-  if (bytes.size() > kMaxTrackBytes) error = "far too large for a track";
-  else GhostTrack::Parse(bytes, t, error);
+  switch (eng::ReadGuarded(path, kMaxTrackBytes, bytes, error)) {
+    case eng::ReadStatus::Missing: return;  // no best yet today
+    case eng::ReadStatus::Loaded: GhostTrack::Parse(bytes, t, error); break;
+    case eng::ReadStatus::TooLarge: error = "far too large for a track"; break;
+    default: break;  // `error` says why it cannot be read
+  }
   if (!error.empty()) {
     refusal_ = error;
     eng::LogWarning("daily: the ghost track %s is refused: %s; today's road runs without a ghost", path.c_str(),
