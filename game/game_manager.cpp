@@ -251,8 +251,12 @@ void GameManager::ContinueGame(bool afterTanker) {
   GameServices::PlayBackgroundMusic();
   IsRewardedUsed = true;
   GameServices::HideRestartButton();
-  // Every follower on the road steps off; the formation is rebuilt from the reserve.
-  for (GameObject* follower : GetWorld().FindGameObjectsWithTag("Char")) follower->SetActive(false);
+  // Every follower on the road goes; the formation is rebuilt from the reserve. Only
+  // switched off, they would stay in the scene for good, a crowd for every continue.
+  for (GameObject* follower : GetWorld().FindGameObjectsWithTag("Char")) {
+    follower->SetActive(false);
+    GetWorld().Destroy(follower);
+  }
   NitroSpawnChars();
   if (afterTanker && p) {
     p->transform().SetRotation(eng::kIdentityQuat);

@@ -73,6 +73,8 @@ void UIManager::OnFrame() {
     if (IsShowing(characterSelectionUI)) CloseCharacterSelectionScene();
     else RunBackAction();
   }
+  // A screen opened over the focused button this frame takes the ring away at once.
+  if (eng::Button* b = FocusedButton(); b && !InFocusLayer(b)) SetFocus(nullptr);
 }
 
 void UIManager::RefreshScoreTexts() {
@@ -172,8 +174,12 @@ void UIManager::ShowDailyRewardBtn() {
 void UIManager::GrabDailyReward() {
   Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
   if (!d || !d->CanRewardNow()) return;
-  ShowRewardUI(RoundReward(d->GetRandomReward()));
+  // The coins are stored as the reward is granted, with the next reward time (whose
+  // write flushes both): quitting or a crash during the animation loses nothing.
+  const int amount = RoundReward(d->GetRandomReward());
+  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance) coins->AddCoins(amount);
   d->ResetNextRewardTime();
+  ShowRewardUI(amount);
 }
 
 void UIManager::ShowRewardUI(int reward) {

@@ -196,6 +196,10 @@ class UIManager : public eng::Component {
   void RunBackAction();
   void ReadKeys();
   void ReadNavigation();
+  // The screen whose buttons take the focus and Enter: the topmost one in view; null
+  // in play, under the tutorial and in the character view.
+  eng::GameObject* FocusLayer() const;
+  bool InFocusLayer(const eng::Button* b) const;
   void Focusable(std::vector<eng::Button*>& out) const;
   void SetFocus(eng::Button* b);
   void ReadTutorialSwipe();
@@ -220,6 +224,7 @@ class UIManager : public eng::Component {
   bool swipeDown_ = false;
   eng::vec2 swipeFrom_{0.0f};
   bool rewardDue_ = false;
+  float panelHeight_ = 600;  // the pause panel's own height, read at start-up
   int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
   std::string scratch_;
   eng::RoutineHandle resumeIE_, colorCycle_, delayTime_;

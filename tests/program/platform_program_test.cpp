@@ -219,7 +219,8 @@ TEST_F(PhoneAds, TheContinueButtonShowsOnlyWhileAContinueAdIsLoaded) {
 
 TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
   const std::string trace = Scratch() + "coin.jsonl";
-  // A second coin ad, watched while the reward is not due again, pays nothing.
+  // A second press, while the reward is not due again, starts no coin ad (it would pay
+  // nothing); the close clicked after it finds no ad.
   const Result r = Play("coin", Click(4.0, "dailyRewardBtn") + Click(9.5, "RewardedCloseButton") +
                                     Click(17.5, "HideRewardUI") + Click(18.0, "dailyRewardBtn") +
                                     Click(23.5, "RewardedCloseButton"),
@@ -232,7 +233,8 @@ TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
     return lines.back().j;
   };
   EXPECT_EQ(at(3.9)["dailyReward"]["label"], "FREE REWARD! WATCH ADS");
-  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 2u);
+  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 1u);
+  EXPECT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "opened"); }).size(), 1u);
   EXPECT_FALSE(Shows(at(9.0), "rewardUI"));  // nothing before the ad closes
   EXPECT_TRUE(Shows(at(9.7), "rewardUI"));
   EXPECT_FALSE(Shows(lines.back().j, "rewardUI"));

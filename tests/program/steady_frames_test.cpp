@@ -52,9 +52,9 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
     lastPath = path;
     lastMade = made;
     ++sinceMaking;
-    // Retired buses and tankers stay in the inactive-vehicle holder for good, so its
-    // list of children grows now and then to a size it never had: frames at its
-    // highest so far are not steady. A restart brings a new holder.
+    // The inactive-vehicle holder keeps each kind for reuse, so its list of children
+    // grows now and then to a size it never had (more buses at once than ever): frames
+    // at its highest so far are not steady. A restart brings a new holder.
     const eng::GameObject* pool = gm->unactiveCarManager.Get();
     if (pool && pool->InstanceId() != holder) holder = pool->InstanceId(), mostHeld = 0;
     const int held = pool ? pool->transform().ChildCount() : 0;

@@ -134,6 +134,7 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   sounds.clear();
   Press("dailyRewardBtn");
   ASSERT_TRUE(Shows("rewardUI"));
+  EXPECT_EQ(coins->Coins, before + 20) << "paid as the reward is granted";
   EXPECT_TRUE(panel().isRewarding);
   // Close during the shake: ignored, and not remembered.
   Seconds(1);
@@ -145,12 +146,12 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   Seconds(1.2f);
   EXPECT_FALSE(panel().animatedGiftBox->ActiveSelf()) << "burst and gone after 2.15 s";
   EXPECT_TRUE(panel().reward->ActiveSelf());
-  // The count runs 1..20 at 0.03 s steps; the balance rises only at the end.
+  // The count runs 1..20 at 0.03 s steps; it only shows the coins already paid.
   Seconds(0.25f);
   const int counted = std::stoi(panel().rewardText->text);
   EXPECT_GT(counted, 1);
   EXPECT_LT(counted, 20);
-  EXPECT_EQ(coins->Coins, before);
+  EXPECT_EQ(coins->Coins, before + 20);
   Seconds(0.6f);
   EXPECT_EQ(panel().rewardText->text, "20");
   EXPECT_EQ(coins->Coins, before + 20);
@@ -166,6 +167,26 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   Press("HideRewardUI");
   EXPECT_FALSE(Shows("rewardUI"));
   EXPECT_EQ(coins->Coins, before + 20);
+}
+
+// Quitting during the animation (the back key opens the quit prompt over it) or a
+// crash loses nothing: the coins are in the store with the next reward time.
+TEST_F(DailyRewardScreen, ARewardCutShortByAQuitKeepsItsCoins) {
+  reward->minRewardValue = reward->maxRewardValue = 35;
+  const int before = coins->Coins;
+  Press("dailyRewardBtn");
+  ASSERT_TRUE(panel().isRewarding);
+  Seconds(0.5f);
+  Back();
+  ASSERT_TRUE(Shows("sureToQuit"));
+  EXPECT_EQ(eng::Store::GetInt(Korvo::Keys::kCoins, -1), before + 35);
+  EXPECT_FALSE(reward->CanRewardNow());
+  // The game goes (the scene is dropped mid-animation) and comes back.
+  world.LoadSceneNow(kGameScene);
+  Frames(1);
+  Korvo::CoinManager::Instance->Reset();
+  EXPECT_EQ(Korvo::CoinManager::Instance->Coins, before + 35);
+  EXPECT_FALSE(Korvo::DailyRewardController::Instance->CanRewardNow());
 }
 
 // A wait of more than a day counts its whole hours: nothing is dropped at 24.
