@@ -224,7 +224,7 @@ class GameManager : public eng::Component {
   eng::GameObject* GetRandomGoldPattern(int last_index);
   // The daily road's picks: by template through the segment's own stream, whatever
   // the pools hold now (their order follows how the player played).
-  eng::GameObject* DailyCar();
+  eng::GameObject* DailyVehicle(const std::vector<eng::Ref<eng::GameObject>>& templates);
   eng::GameObject* DailyGoldPattern(int last_index);
   // Runs `dress` drawing from the daily road's stream of `segment` when it runs.
   template <class F>

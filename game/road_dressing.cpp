@@ -89,13 +89,15 @@ void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bo
 void GameManager::DressTraffic(GameObject* thePath) {
   const std::vector<vec3>& sites = ListCarPosition(thePath);
   if (sites.empty()) return;
+  const bool daily = DailyRoad::Active();
   vec3 p;
   if (Chance(carFrequency) && PickCarLane(sites, p))
-    if (GameObject* car = DailyRoad::Active() ? DailyCar() : GetRandomCar()) PlaceVehicle(car, p, kCarTurnFactor, true);
+    if (GameObject* car = daily ? DailyVehicle(carArray) : GetRandomCar()) PlaceVehicle(car, p, kCarTurnFactor, true);
   if (Chance(BusFrequency) && PickCarLane(sites, p))
-    if (GameObject* bus = GetRandomBus()) PlaceVehicle(bus, p, kBigTurnFactor, false);
+    if (GameObject* bus = daily ? DailyVehicle(busArray) : GetRandomBus()) PlaceVehicle(bus, p, kBigTurnFactor, false);
   if (Chance(TankerFrequency) && PickCarLane(sites, p))
-    if (GameObject* tanker = GetRandomTanker()) PlaceVehicle(tanker, p, kBigTurnFactor, false);
+    if (GameObject* tanker = daily ? DailyVehicle(tankerArray) : GetRandomTanker())
+      PlaceVehicle(tanker, p, kBigTurnFactor, false);
   PlaceGold(thePath, sites);
   if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), kNitroHeight, 0);
   if (Chance(ExploderFrequency)) {
@@ -186,8 +188,8 @@ GameObject* GameManager::GetRandomGoldPattern(int last_index) {
   return chosen;
 }
 
-GameObject* GameManager::DailyCar() {
-  GameObject* kind = RandomOf(carArray);
+GameObject* GameManager::DailyVehicle(const std::vector<eng::Ref<GameObject>>& templates) {
+  GameObject* kind = RandomOf(templates);
   if (!kind) return nullptr;
   GameObject* car = nullptr;
   if (GameObject* holder = unactiveCarManager.Get())
