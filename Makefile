@@ -3,7 +3,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libglm-dev libsdl2-dev libbullet-dev libstb-dev libgl1-mesa-dev libegl-dev \
-            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev libgif-dev
+            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils libgif-dev
 BUILD    ?= build
 SAN_BUILD ?= build-asan
 JOBS     ?= $(shell nproc)
@@ -37,7 +37,10 @@ build: setup
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone (and its window icons); `make test` builds the tests and benchmarks.
+play: setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target stompede stompede_icons
 	./$(BUILD)/stompede $(ARGS)
 
 # The headless engine demo: needs only the engine core, so it runs whatever state the game is in.
@@ -80,8 +83,8 @@ install: build
 	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)"; \
 	fi
 
-# Ten minutes of windowed autoplay on two cores of the software rasterizer: resident
-# memory (and frame work times) of a long session. Too long for `make bench`.
+# Ten minutes of windowed autoplay on two cores of the software rasterizer, as a player
+# runs it (no --stats): the memory high-water mark of a long session. Too long for `make bench`.
 soak: build
 	SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-offscreen} LP_NUM_THREADS=2 ./$(BUILD)/bench_program --soak $(ARGS)
 

@@ -2,8 +2,12 @@
 // timed input file, with a per-frame trace and a one-line summary. The loop itself
 // is GameProgram's, which the benchmarks and tests run too.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "content/tuning_schema.h"
+#include "engine/app/log_file.h"
+#include "engine/store/store.h"
 #include "player/run_script.h"
 #include "program/game_program.h"
 
@@ -14,6 +18,12 @@ int Fail(const std::string& msg) {
   return 2;
 }
 
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,14 +31,22 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseRunOptions(argc, argv, opt, error)) return Fail(error);
   if (opt.help) {
-    std::fputs(RunOptionsHelp(), stdout);
+    std::fputs(RunOptionsHelp(Absolute(DefaultTuningPath()), eng::Store::DefaultDirectory()).c_str(), stdout);
     return 0;
   }
   if (opt.version) {
     std::puts(kProgramVersion);
     return 0;
   }
+  // The terminal shows warnings and errors; the rest goes to the data folder's log.
+  eng::LogFile log(opt.verbose);
   GameProgram program(opt);
   if (!program.Open(error)) return Fail(error);
+  // A replay's folder is a private one, and a second copy of the game writes nothing
+  // into the folder of the first.
+  if (opt.replayFile.empty() && eng::Store::IsSaving())
+    log.Open((std::filesystem::path(eng::Store::FilePath()).parent_path() / "stompede.log").string());
+  else
+    log.Discard();
   return program.Run();
 }

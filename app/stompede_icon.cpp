@@ -14,6 +14,7 @@
 
 #include "content/player_content.h"
 #include "engine/app/application.h"
+#include "engine/app/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
   }
   // No display is needed; the one there may be is left alone.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // A step of the build: it speaks only when something is wrong.
+  eng::SetLogLevel(eng::LogLevel::Warning);
 
   eng::WindowOptions wo;
   wo.title = "stompede icon";

@@ -55,6 +55,7 @@ void RefreshTuning() {
 void ApplyGameTuning(GameManager& gm) {
   const TuningSection& t = Tuning::Section("game");
   gm.targetFrameRate = t.Int("targetFrameRate");
+  gm.desktopFrameRate = t.Int("desktopFrameRate");
   gm.gravity = t.Vec3("gravity");
   gm.initialPathNumber = t.Int("initialPathNumber");
   gm.minSpeedFractionBot = t.Float("minSpeedFractionBot");

@@ -11,6 +11,7 @@
 void RegisterGameTuning() {
   Tuning::Register("game", {
       Tuning::Int("targetFrameRate", 30).Between(-1, 1000).NonZero(),
+      Tuning::Int("desktopFrameRate", -1).Between(-1, 1000).NonZero(),
       Tuning::Vec3("gravity", {0, -40, 0}).Between(-1000, 1000),
       Tuning::Int("initialPathNumber", 10).Between(1, 200),
       Tuning::Float("minSpeedFractionBot", 0.5f).Between(0, 1),

@@ -97,7 +97,8 @@ void GameManager::OnDisable() {
 
 void GameManager::OnStart() {
   WireDailyReward();
-  eng::Time::SetTargetFrameRate(targetFrameRate);
+  const bool desktop = eng::Application::GetPlatform() == eng::Platform::Desktop;
+  eng::Time::SetTargetFrameRate(desktop ? desktopFrameRate : targetFrameRate);
   ResetScore();
   PrepareGame();
   ResetScore();

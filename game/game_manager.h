@@ -45,7 +45,8 @@ class GameManager : public eng::Component {
   static eng::Event<int64_t, const std::vector<Placed>&> SegmentDressed;
 
   // --- fields, in declaration order ---
-  int targetFrameRate = 30;  // -1: the platform's default
+  int targetFrameRate = 30;  // the phones'; -1: the platform's default
+  int desktopFrameRate = -1;  // the desktop's: the display's rate (vsync)
  private:
   ::GameState _gameState = ::GameState::Prepare;
 

@@ -40,7 +40,8 @@ void CoinController::Begin() {
 eng::Routine CoinController::Rotate() {
   for (;;) {
     eng::Transform& t = transform();
-    t.SetLocalRotation(t.LocalRotation() * eng::AngleAxis(kSpinDegreesPerFrame, eng::kUp));
+    const float degrees = kSpinDegreesPerThirtieth * eng::Time::FrameSteps(30);
+    t.SetLocalRotation(t.LocalRotation() * eng::AngleAxis(degrees, eng::kUp));
     co_await eng::NextFrame{};
   }
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The coin's own motion: a spin of 2 degrees a frame about its Y and a bounce of half a
-// unit up and down each second; GoUp lifts it away for good.
+// The coin's own motion: a spin of 60 degrees a second of game time about its Y (2
+// degrees a frame at the phones' 30 fps) and a bounce of half a unit up and down each
+// second; GoUp lifts it away for good.
 #include "engine/core/component.h"
 #include "engine/routine/routine.h"
 
 class CoinController : public eng::Component {
  public:
-  static constexpr float kSpinDegreesPerFrame = 2.0f;
+  static constexpr float kSpinDegreesPerThirtieth = 2.0f;  // of a second
   static constexpr float kBounceTime = 1.0f;
   static constexpr float kBounceHeight = 0.5f;
   static constexpr float kLift = 10.0f;

@@ -78,9 +78,9 @@ Routine CameraController::Swing(float direction) {
   for (;;) {
     const float turnTime = game_link::TurnTime();
     if (t >= turnTime || !game_link::IsPlaying()) co_return;
-    // The fixed step, not the frame's: the swing lasts the same number of frames
-    // whatever the frame rate.
-    t += Time::PhysicsStep();
+    // A physics step's worth each 1/30 s of game time: the swing trails the player's
+    // lane change a little, as it was tuned at 30 fps, at any frame rate.
+    t += Time::PhysicsStep() * Time::FrameSteps(30);
     vec3 p = transform().Position();
     p.x = startX + (endX - startX) * std::min(t / turnTime, 1.0f);
     transform().SetPosition(p);
@@ -93,7 +93,7 @@ Routine CameraController::ZoomIn() {
   float cameraFOV = mainCam->fieldOfView;
   while (cameraFOV > zoomInFov) {
     co_await NextFrame{};
-    cameraFOV -= 2;
+    cameraFOV -= 2 * Time::FrameSteps(30);  // 60 degrees a second
     if (Camera* cam = mainCam.Get()) cam->fieldOfView = cameraFOV;
   }
   for (;;) {
@@ -105,7 +105,8 @@ Routine CameraController::ZoomIn() {
     if (!cam || !playerTransform) continue;
     const float vy = cam->WorldToViewportPoint(playerTransform->transform().Position()).y;
     vec3 e = transform().LocalEulerAngles();
-    e.x += (defaultPlayerInViewport.y - vy) * 0.8f;
+    // Four fifths of the way to the aim each 1/30 s, whatever the frame rate.
+    e.x += (defaultPlayerInViewport.y - vy) * (1.0f - std::pow(0.2f, Time::FrameSteps(30)));
     transform().SetLocalEulerAngles(e);
   }
 }

@@ -322,6 +322,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
     } else if (a == "--version") {
       if (!flag()) return false;
       o.version = true;
+    } else if (a == "--verbose") {
+      if (!flag()) return false;
+      o.verbose = true;
     } else if (a == "--seconds") {
       double d;
       if (!next(v)) return false;
@@ -346,6 +349,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         return false;
       }
       o.fps = d;
+    } else if (a == "--render-scale") {
+      double d;
+      if (!next(v)) return false;
+      if (!ToDouble(v, d) || d < 0.25 || d > 1) {
+        error = "--render-scale needs a scale from 0.25 to 1, not \"" + eng::Excerpt(v) + "\"";
+        return false;
+      }
+      o.renderScale = float(d);
     } else if (a == "--seed") {
       uint64_t n;
       if (!next(v)) return false;
@@ -461,7 +472,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
   return true;
 }
 
-const char* RunOptionsHelp() {
+std::string RunOptionsHelp(const std::string& defaultTuning, const std::string& defaultDataDir) {
   return "usage: stompede [options]\n"
          "  --headless            no window, no sound device, virtual clock, as fast as it can\n"
          "                        (60 seconds unless --seconds or --frames says)\n"
@@ -469,11 +480,14 @@ const char* RunOptionsHelp() {
          "  --frames N            length of a run in frames, on the virtual clock also in a window\n"
          "                        (with --screenshot: the frame to save)\n"
          "  --fps F               frame rate of the virtual clock (default 60)\n"
+         "  --render-scale S      draw the 3-D picture at S (0.25 to 1) of the window's size; by\n"
+         "                        default the scale follows the frame time (the interface stays sharp)\n"
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
-         "  --data-dir DIR        folder of the saved settings\n"
+         "  --data-dir DIR        folder of the saved settings and the log (stompede.log)\n"
+         "                        (default " + defaultDataDir + ")\n"
          "  --no-clips            record no clip of the last seconds (CLIP then has none)\n"
          "  --daily DATE          play the daily road of DATE (YYYY-MM-DD, UTC) or of \"today\"\n"
-         "  --tuning FILE         tuning values (default content/tuning.json)\n"
+         "  --tuning FILE         tuning values (default " + defaultTuning + ")\n"
          "  --platform P          desktop, android or ios: which input reader runs; the phones also\n"
          "                        get the simulated ad network (see --ads)\n"
          "  --screen WxH          screen size in pixels (default 1080x1920 headless, else the window)\n"
@@ -490,5 +504,14 @@ const char* RunOptionsHelp() {
          "  --replay FILE         play a recorded session again, headless, frame for frame\n"
          "  --stats FILE          at the end, write the run's costs as JSON: first frame time,\n"
          "                        work time per frame (percentiles), resident memory\n"
-         "  --help, --version\n";
+         "  --verbose             information lines on the terminal too (they always go to the log)\n"
+         "  --help, --version\n"
+         "\n"
+         "controls (a gamepad works too: stick or d-pad, South, East for back, Start to pause):\n"
+         "  Left/A, Right/D       change lane (or drag the mouse sideways)\n"
+         "  Up/W/Space            jump (or click)\n"
+         "  P                     pause\n"
+         "  Escape                back: the pause menu in play, the quit prompt on the start screen\n"
+         "  arrows, Enter         move between the buttons of a screen, press the ringed one\n"
+         "  F11                   full screen on and off\n";
 }

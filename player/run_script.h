@@ -53,6 +53,9 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<int64_t> frames;
   double fps = 60;
+  // Scale of the 3-D picture against the window, 0.25 to 1; 0: picked each frame to
+  // keep the frame in its budget (render_scale.h).
+  float renderScale = 0;
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string platform = "desktop";
@@ -73,8 +76,10 @@ struct RunOptions {
   std::string replayFile;  // play a recorded session again, headless
   bool help = false;
   bool version = false;
+  bool verbose = false;  // information lines on the terminal too, not only in the log file
 };
 
 // Parses argv. On error returns false with a message naming the option.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& error);
-const char* RunOptionsHelp();
+// The options, with the defaults this machine would use, and the controls.
+std::string RunOptionsHelp(const std::string& defaultTuning, const std::string& defaultDataDir);

@@ -56,6 +56,27 @@ void Render(const VoiceCommand& c, Playhead& h, float* out, int frames, float ta
   h.position = pos;
 }
 
+// Both channels share one gain, so the stereo picture stays put. The held peak jumps
+// up at once (no sample gets past the ceiling) and falls back slowly (no pumping).
+void Limit(float& held, float* out, int frames) {
+  constexpr float kRange = kLimiterCeiling - kLimiterKnee;
+  float peak = held;
+  for (int f = 0; f < frames; ++f) {
+    float& l = out[2 * f];
+    float& r = out[2 * f + 1];
+    // A sample that is not a number would poison the held peak for good.
+    if (!std::isfinite(l)) l = 0;
+    if (!std::isfinite(r)) r = 0;
+    peak = std::max(std::max(std::abs(l), std::abs(r)), peak * kLimiterRelease);
+    if (peak > kLimiterKnee) {
+      const float g = (kLimiterKnee + kRange * std::tanh((peak - kLimiterKnee) / kRange)) / peak;
+      l *= g;
+      r *= g;
+    }
+  }
+  held = peak > 1e-6f ? peak : 0.0f;  // no denormals after a long silence
+}
+
 }  // namespace
 
 void MixVoices(MixState& state, float* out, int frames) {
@@ -101,8 +122,7 @@ void MixVoices(MixState& state, float* out, int frames) {
     h.gain = target;
   }
 
-  const size_t total = size_t(frames) * kOutputChannels;
-  for (size_t i = 0; i < total; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  Limit(state.limiterPeak, out, frames);
 }
 
 }  // namespace eng::audio

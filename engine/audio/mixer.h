@@ -16,6 +16,12 @@ inline constexpr int kOutputChannels = 2;
 // Gain changes (volume, mute, pause, stop) glide over this many output frames
 // instead of clicking.
 inline constexpr int kGainRampFrames = 64;
+// The master's limiter: the mix passes untouched while its peaks stay under the knee;
+// louder peaks are bent smoothly toward the ceiling (-1.2 dBFS), never past it, and
+// the gain comes back over about 150 ms (at 48 kHz) once they are gone.
+inline constexpr float kLimiterKnee = 0.75f;
+inline constexpr float kLimiterCeiling = 0.87f;
+inline constexpr float kLimiterRelease = 0.99986f;  // per output frame
 
 struct VoiceCommand {
   uint32_t id = 0;          // 0 = slot empty
@@ -43,10 +49,11 @@ struct MixState {
   // Every playhead takes its commanded position on the next mix (the silent backend
   // has no stream of its own to keep continuous).
   bool resyncAll = false;
+  float limiterPeak = 0;  // the limiter's held peak, falling at kLimiterRelease
 };
 
 // Overwrites `out` with `frames` interleaved stereo frames and advances the playheads.
-// The result is clamped to [-1, 1].
+// The sum goes through the limiter: every sample ends within the ceiling.
 void MixVoices(MixState& state, float* out, int frames);
 
 }  // namespace eng::audio

@@ -29,14 +29,36 @@ double PolyBlep(double t, double dt) {
   return 0;
 }
 
+// Rounds a corner of the triangle the same way: the integral of the step's
+// correction, for a slope that turns by one per sample. `x` is the distance from the
+// corner in samples; it is 0 once the corner is more than a sample away.
+double PolyBlamp(double x) {
+  const double a = std::abs(x);
+  if (a >= 1) return 0;
+  const double b = 1 - a;
+  return b * b * b / 6;
+}
+
+// Distance in samples from `phase` to `corner` on the cycle (the nearest way round).
+double FromCorner(double phase, double corner, double dt) {
+  double d = phase - corner;
+  d -= std::round(d);
+  return d / dt;
+}
+
 double WaveAt(Wave w, double phase, double dt, double duty) {
   switch (w) {
     case Wave::Sine: return std::sin(2 * std::numbers::pi * phase);
-    case Wave::Triangle:
-      // Starts at 0 going up, like the sine, so tones begin without a jump.
-      if (phase < 0.25) return 4 * phase;
-      if (phase < 0.75) return 2 - 4 * phase;
-      return 4 * phase - 4;
+    case Wave::Triangle: {
+      // Starts at 0 going up, like the sine, so tones begin without a jump. Its slope
+      // turns by 8 cycles' worth (8 dt a sample) at the top and the bottom.
+      double v = phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
+      if (dt > 0 && dt < 0.5) {
+        v -= 8 * dt * PolyBlamp(FromCorner(phase, 0.25, dt));
+        v += 8 * dt * PolyBlamp(FromCorner(phase, 0.75, dt));
+      }
+      return v;
+    }
     case Wave::Saw: {
       double p = phase + 0.5;  // starts at 0
       p -= std::floor(p);
@@ -48,7 +70,9 @@ double WaveAt(Wave w, double phase, double dt, double duty) {
       double q = phase - duty + 1;
       q -= std::floor(q);
       v -= PolyBlep(q, dt);
-      return v;
+      // A pulse of uneven duty sits off centre by (2 duty - 1); a constant offset is
+      // no sound, only lost headroom, so the wave is centred on 0.
+      return v - (2 * duty - 1);
     }
   }
   return 0;

@@ -31,7 +31,8 @@ enum class Sweep { Linear, Exponential };
 
 class Synth {
  public:
-  static constexpr int kDefaultRate = 44100;
+  // The rate the mixer asks the sound device for, so that clips play as rendered.
+  static constexpr int kDefaultRate = 48000;
 
   // A tone of `seconds` whose pitch glides from `fromHz` to `toHz`.
   static Synth Tone(Wave wave, float fromHz, float toHz, float seconds);
@@ -51,7 +52,9 @@ class Synth {
   // fit in a part they shrink in proportion.
   Synth& Envelope(float attack, float decay, float sustain, float release);
   Synth& Volume(float gain);  // multiplies
-  Synth& Duty(float duty);    // high fraction of a square wave's cycle (0.5 = even)
+  // High fraction of a square wave's cycle (0.5 = even). Every wave is centred on 0
+  // and band-limited, whatever its duty and pitch.
+  Synth& Duty(float duty);
   Synth& Curve(Sweep sweep);
   // Two-pole low-pass at `hz` (0 turns it off): darker noise, softer edges.
   Synth& LowPass(float hz);

@@ -1,5 +1,6 @@
 #include "engine/render/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/app/application.h"
@@ -7,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/render/driver_preload.h"
 #include "engine/render/gl.h"
+#include "engine/render/window_manager.h"
 #include "engine/time/time.h"
 
 namespace eng {
@@ -190,12 +192,37 @@ void Window::Run(World& world) {
 
 void Window::SetFullscreen(bool on) {
   if (!window_) return;
+  if (filling_ || (on && !HasWindowManager(window_))) {
+    FillDisplay(on);
+    UpdateSize();
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     LogWarning("window: full screen switch failed: %s", SDL_GetError());
     return;
   }
   fullscreen_ = on;
   UpdateSize();
+}
+
+void Window::FillDisplay(bool on) {
+  if (on) {
+    SDL_Rect d;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &d) != 0) {
+      LogWarning("window: full screen switch failed: %s", SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, d.x, d.y);
+    SDL_SetWindowSize(window_, d.w, d.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
+  filling_ = fullscreen_ = on;
 }
 
 void Window::SetTitle(const std::string& title) {

@@ -75,6 +75,9 @@ class Window {
   // The window does not own it.
   void SetPaceClock(PaceClock* clock) { pace_ = clock ? clock : &PaceClock::Wall(); }
 
+  // Covers the display (F11 toggles it). Under a window manager that asks it; on a
+  // bare X server the window itself becomes a borderless one over the display, and
+  // goes back to where and how big it was.
   void SetFullscreen(bool on);
   bool IsFullscreen() const { return fullscreen_; }
   void SetTitle(const std::string& title);
@@ -88,10 +91,13 @@ class Window {
 
  private:
   void UpdateSize();
+  void FillDisplay(bool on);
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false, vsync_ = false, presented_ = false;
+  bool filling_ = false;  // full screen by FillDisplay
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
   PaceClock* pace_ = &PaceClock::Wall();
   void* lastFrame_ = nullptr;  // GLsync of the last presented frame
   bool paced_ = false;  // frameStart_ holds the start of the frame in progress

@@ -13,6 +13,10 @@ class Time {
   // The frame's game-time step, also inside a physics step (where DeltaTime() is the
   // step length): what a per-frame routine that resumes in the physics phase adds.
   static float FrameDeltaTime() { return s.deltaTime; }
+  // The frame's game-time step in steps of 1/`fps` s. An amount tuned per frame at
+  // `fps` times this moves by game time at any frame rate, and at `fps` itself
+  // exactly as tuned (the step is 1 to the last bit).
+  static float FrameSteps(float fps) { return s.deltaTime * fps; }
   static double RealTime() { return s.realTime; }
   static float RealDeltaTime() { return s.realDeltaTime; }
   static float PhysicsStep() { return s.physicsStep; }

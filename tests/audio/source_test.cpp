@@ -194,10 +194,10 @@ TEST_F(AudioTest, FullVoiceTableDropsOneShotsButMakesRoomForAClip) {
 // --- the mix -----------------------------------------------------------------------------
 
 TEST_F(AudioTest, MuteKeepsTimeButTheMixIsSilent) {
-  source->SetClip(Dc(0.5f, 2.0f));
+  source->SetClip(Dc(0.25f, 2.0f));
   source->SetMute(true);
   source->Play();
-  source->PlayOneShot(Dc(0.5f, 2.0f));
+  source->PlayOneShot(Dc(0.25f, 2.0f));
   Run(0.5);
   EXPECT_TRUE(source->IsPlaying());
   EXPECT_NEAR(source->Time(), 0.5, 1e-4);
@@ -208,8 +208,8 @@ TEST_F(AudioTest, MuteKeepsTimeButTheMixIsSilent) {
   Run(0.5);
   EXPECT_NEAR(source->Time(), 1.0, 1e-4) << "muted time counted";
   auto b = Mix();
-  EXPECT_FLOAT_EQ(b.L(b.Frames() - 1), 1.0f);
-  EXPECT_FLOAT_EQ(b.R(b.Frames() - 1), 1.0f);
+  EXPECT_FLOAT_EQ(b.L(b.Frames() - 1), 0.5f);
+  EXPECT_FLOAT_EQ(b.R(b.Frames() - 1), 0.5f);
 
   source->SetMute(true);  // glides down over one short ramp, then nothing
   Mix();
@@ -241,9 +241,11 @@ TEST_F(AudioTest, VolumesMultiplyInTheMix) {
     for (float s : c.oneShotScales) source->PlayOneShot(Dc(0.25f, 1.0f), s);
     Run(1.0 / 60);
     const float main = 0.25f * source->Volume() * c.master;
-    const auto b = Mix(32);
-    EXPECT_NEAR(b.L(31), main + c.expected, 1e-6) << "volume " << c.volume << ", master " << c.master;
-    EXPECT_NEAR(b.R(31), main + c.expected, 1e-6);
+    // A tenth of a second on: the last case's voices have faded and the limiter's
+    // hold of their peaks has passed.
+    const auto b = Mix(4800);
+    EXPECT_NEAR(b.L(4799), main + c.expected, 1e-6) << "volume " << c.volume << ", master " << c.master;
+    EXPECT_NEAR(b.R(4799), main + c.expected, 1e-6);
   }
 }
 
@@ -287,11 +289,60 @@ TEST_F(AudioTest, StopAndPauseFadeInsteadOfClicking) {
   EXPECT_EQ(source->OneShotCount(), audio::kMaxVoices);
 }
 
-TEST_F(AudioTest, LoudMixIsClampedNotWrapped) {
+TEST_F(AudioTest, LoudMixesAreLimitedUnderTheCeilingAndRecover) {
+  // 4 x 0.9 - 4 x 0.4 = 2.0 for a tenth of a second, then 0.25 alone.
+  source->SetClip(Dc(0.25f, 2.0f));
+  source->Play();
   for (int i = 0; i < 4; ++i) source->PlayOneShot(Dc(0.9f, 0.1f));
   for (int i = 0; i < 4; ++i) source->PlayOneShot(Dc(-0.4f, 0.1f));
-  const auto b = Mix(64);
-  EXPECT_FLOAT_EQ(b.L(0), 1.0f);  // 3.6 - 1.6 = 2.0, held at full scale
+  const auto loud = Mix(2400);
+  EXPECT_LE(loud.L(0), audio::kLimiterCeiling) << "the first loud sample already";
+  EXPECT_GT(loud.L(0), audio::kLimiterKnee) << "bent toward the ceiling, not silenced";
+  EXPECT_FLOAT_EQ(loud.L(2399), loud.L(0)) << "a held level is not pumped";
+  EXPECT_FLOAT_EQ(loud.R(2399), loud.L(2399)) << "both channels take the same gain";
+
+  Run(0.2);  // the loud one-shots end
+  const auto after = Mix(24000);
+  EXPECT_LT(after.L(0), 0.25f) << "the gain comes back gradually";
+  EXPECT_FLOAT_EQ(after.L(23999), 0.25f) << "a quiet mix passes untouched once the peaks are gone";
+}
+
+TEST(Mixer, TheLimiterKeepsTheOrderOfLevelsUpToTheCeiling) {
+  float last = 0;
+  for (float level : {0.3f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.2f}) {
+    std::vector<float> clip(256, level);
+    audio::MixState state;
+    auto& c = state.commands[0];
+    c.id = 1;
+    c.samples = clip.data();
+    c.frames = int64_t(clip.size());
+    c.gain = 1;
+    std::vector<float> out(2 * 128);
+    audio::MixVoices(state, out.data(), 128);
+    if (level <= audio::kLimiterKnee) {
+      EXPECT_FLOAT_EQ(out[0], level) << "under the knee, untouched";
+    }
+    EXPECT_GT(out[0], last) << level;
+    EXPECT_LE(out[0], audio::kLimiterCeiling) << level;
+    last = out[0];
+  }
+}
+
+TEST(Mixer, NaNsAreSilencedAndDoNotStickInTheLimiter) {
+  std::vector<float> bad(64, NAN), good(64, 0.5f);
+  audio::MixState state;
+  auto& c = state.commands[0];
+  c.id = 1;
+  c.samples = bad.data();
+  c.frames = int64_t(bad.size());
+  c.gain = 1;
+  std::vector<float> out(128);
+  audio::MixVoices(state, out.data(), 32);
+  for (float v : out) EXPECT_EQ(v, 0.0f);
+  c.id = 2;
+  c.samples = good.data();
+  audio::MixVoices(state, out.data(), 32);
+  EXPECT_FLOAT_EQ(out[62], 0.5f);
 }
 
 TEST_F(AudioTest, MixerResamplesClipsOfOtherRates) {

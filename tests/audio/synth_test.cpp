@@ -182,3 +182,59 @@ TEST(Synth, RendersPlayableClips) {
   EXPECT_EQ(Synth::Tone(Wave::Sine, 440, 0.1f).Render("bad rate", 0), nullptr);
   EXPECT_TRUE(log.Has("bad rate"));
 }
+
+TEST(Synth, EveryWaveIsCentredWhateverItsDuty) {
+  const struct {
+    Wave wave;
+    float duty;
+  } cases[] = {{Wave::Square, 0.5f}, {Wave::Square, 0.25f}, {Wave::Square, 0.1f}, {Wave::Square, 0.8f},
+               {Wave::Saw, 0.5f},    {Wave::Triangle, 0.5f}, {Wave::Sine, 0.5f}};
+  for (const auto& c : cases) {
+    // 220 whole cycles, at half scale so that no peak is scaled down.
+    const auto s = Synth::Tone(c.wave, 220, 1.0f).Duty(c.duty).Volume(0.5f).RenderSamples();
+    double sum = 0;
+    for (float v : s) sum += v;
+    EXPECT_NEAR(sum / double(s.size()), 0.0, 1e-3) << "wave " << int(c.wave) << ", duty " << c.duty;
+    const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+    EXPECT_NEAR(*hi - *lo, 1.0f, 0.05f) << "keeps its swing: wave " << int(c.wave) << ", duty " << c.duty << ": " << *lo << " to " << *hi;
+  }
+}
+
+// Power of the harmonics a note really has, against everything else a tone holds
+// (what folded back from above half the rate), over a Hann-windowed tenth of a second.
+double FoldedBackDb(const std::vector<float>& s, double hz) {
+  const size_t n = size_t(kRate) / 10;  // 10 Hz bins
+  std::vector<double> x(n), cosT(n), sinT(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
+    x[i] = w * s[i + size_t(kRate) / 10];  // past the attack
+    cosT[i] = std::cos(2 * M_PI * double(i) / double(n));
+    sinT[i] = std::sin(2 * M_PI * double(i) / double(n));
+  }
+  double harmonic = 0, other = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    double re = 0, im = 0;
+    for (size_t i = 0, at = 0; i < n; ++i, at = (at + k) % n) re += x[i] * cosT[at], im -= x[i] * sinT[at];
+    const double p = re * re + im * im;
+    const double f = double(k) * kRate / double(n);
+    const double h = std::round(f / hz);
+    (h >= 1 && std::abs(f - h * hz) <= 30 ? harmonic : other) += p;
+  }
+  return 10 * std::log10(other / harmonic);
+}
+
+TEST(Synth, HighNotesDoNotFoldBack) {
+  // A high note whose overtones go far past 24 kHz; what folds back lands between them.
+  constexpr float kHz = 2790;
+  const struct {
+    Wave wave;
+    float duty;
+    double worstDb;
+  } cases[] = {
+      {Wave::Square, 0.5f, -22}, {Wave::Square, 0.25f, -22}, {Wave::Saw, 0.5f, -22}, {Wave::Triangle, 0.5f, -42}};
+  for (const auto& c : cases) {
+    const auto s = Synth::Tone(c.wave, kHz, 0.3f).Duty(c.duty).RenderSamples();
+    const double folded = FoldedBackDb(s, kHz);
+    EXPECT_LT(folded, c.worstDb) << "wave " << int(c.wave) << ", duty " << c.duty;
+  }
+}

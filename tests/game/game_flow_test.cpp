@@ -209,17 +209,33 @@ TEST_F(GameFlowTest, PrepareSetsTheWorldGravity) {
   EXPECT_EQ(world.GetSystem<eng::PhysicsWorld>().Gravity(), eng::vec3(0, -40, 0));
 }
 
-TEST_F(GameFlowTest, StartAsksTheEngineForTheSceneFrameRate) {
-  for (int fps : {30, -1, 60}) {
-    SCOPED_TRACE(fps);
+TEST_F(GameFlowTest, StartAsksTheEngineForThePlatformsFrameRate) {
+  // The controller's own defaults: the phones keep 30, the desktop asks for the
+  // display's rate; either can be set.
+  const struct {
+    eng::Platform platform;
+    int phones, desktop;  // 0: the default
+    int expected;
+  } cases[] = {
+      {eng::Platform::Android, 0, 0, 30},   {eng::Platform::Ios, 0, 0, 30},
+      {eng::Platform::Desktop, 0, 0, -1},   {eng::Platform::Android, 60, 0, 60},
+      {eng::Platform::Ios, -1, 0, -1},      {eng::Platform::Desktop, 60, 0, -1},
+      {eng::Platform::Desktop, 0, 144, 144}, {eng::Platform::Android, 0, 144, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(eng::Application::PlatformName(c.platform)) + " " + std::to_string(c.phones) + " " +
+                 std::to_string(c.desktop));
+    eng::Application::SetPlatform(c.platform);
     world.RegisterScene("Game", [&](eng::World& w) {
       Build(w);
-      if (fps != 30) gm().targetFrameRate = fps;  // 30 is the controller's own default
+      if (c.phones) gm().targetFrameRate = c.phones;
+      if (c.desktop) gm().desktopFrameRate = c.desktop;
     });
     eng::Time::SetTargetFrameRate(12);
     Start();
-    EXPECT_EQ(eng::Time::TargetFrameRate(), fps);
+    EXPECT_EQ(eng::Time::TargetFrameRate(), c.expected);
   }
+  eng::Application::SetPlatform(eng::Platform::Desktop);
   eng::Time::SetTargetFrameRate(-1);
 }
 

@@ -74,7 +74,7 @@ TEST_F(CameraFollow, SwingsFourUnitsAgainstTheAnimalUnlessPastTheEdge) {
     if (c.right) cc->MoveRight();
     else cc->MoveLeft();
     float peak = CamPos().x;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 45; ++i) {
       Frame();
       const float x = CamPos().x;
       if (std::abs(x - c.cameraX) > std::abs(peak - c.cameraX)) peak = x;
@@ -84,20 +84,23 @@ TEST_F(CameraFollow, SwingsFourUnitsAgainstTheAnimalUnlessPastTheEdge) {
   }
 }
 
-TEST_F(CameraFollow, SwingLastsTurnTimeOverThePhysicsStepInFrames) {
+TEST_F(CameraFollow, SwingLastsAsLongInGameTimeAtAnyFrameRate) {
   gm->StartGame();
-  for (double fps : {60.0, 30.0}) {
-    Frame(60);  // settled behind the player
+  for (double fps : {30.0, 60.0, 144.0}) {
+    for (int i = 0; i < 60; ++i) world.Frame(1.0 / fps);  // settled behind the player
     cc->MoveLeft();
     EXPECT_LT(CamPos().x, 0);  // the first step is taken at once
     int frames = 0;
-    while (frames < 40 && CamPos().x != -4.0f) {
+    while (frames < 100 && CamPos().x != -4.0f) {
       world.Frame(1.0 / fps);
       ++frames;
     }
-    // 0.15 s in steps of 0.02 s: eight steps, the last one on the seventh frame
-    // after the call, whatever the frame rate.
-    EXPECT_EQ(frames, 7) << fps;
+    // As tuned at 30 fps, a physics step (0.02 s) of its 0.15 s each 1/30 s: a
+    // quarter of a second of game time, the step taken at once included.
+    EXPECT_NEAR((frames + 1) / fps, 0.25, 1.01 / fps) << fps;
+    if (fps == 30) {
+      EXPECT_EQ(frames, 7) << "eight steps, as it always was at 30 fps";
+    }
   }
 }
 
@@ -113,24 +116,28 @@ TEST_F(CameraFollow, SwingEndsAtItsNextFrameOnceThePlayerDies) {
   EXPECT_EQ(CamPos().x, x);
 }
 
-TEST_F(CameraFollow, DeathZoomNarrowsTwoDegreesAFrame) {
+TEST_F(CameraFollow, DeathZoomNarrowsSixtyDegreesASecondToItsEnd) {
+  // Two degrees each 1/30 s of game time until at or past 40: two a frame at 30 fps,
+  // one at 60.
   struct Case {
+    double fps;
     float fov, end;
     int frames;
-  } cases[] = {{60, 40, 10}, {59, 39, 10}, {41, 39, 1}, {40, 40, 0}};
+  } cases[] = {{30, 60, 40, 10}, {30, 59, 39, 10}, {30, 41, 39, 1}, {30, 40, 40, 0},
+               {60, 60, 40, 20}, {60, 59, 40, 19}, {60, 41, 40, 1},  {60, 40, 40, 0}};
   for (const Case& c : cases) {
     gm->StartGame();
     cam->fieldOfView = c.fov;
     pc->Die(false);
     int frames = 0;
     float last = cam->fieldOfView;
-    for (int i = 0; i < 20; ++i) {
-      Frame();
+    for (int i = 0; i < 40; ++i) {
+      world.Frame(1.0 / c.fps);
       if (cam->fieldOfView != last) ++frames;
       last = cam->fieldOfView;
     }
-    EXPECT_EQ(cam->fieldOfView, c.end) << "from " << c.fov;
-    EXPECT_EQ(frames, c.frames) << "from " << c.fov;
+    EXPECT_EQ(cam->fieldOfView, c.end) << "from " << c.fov << " at " << c.fps;
+    EXPECT_EQ(frames, c.frames) << "from " << c.fov << " at " << c.fps;
     gm->SavePlayerPeople();  // play again: the view comes back
     EXPECT_EQ(cam->fieldOfView, cc->DefaultFOV());
   }
@@ -140,7 +147,7 @@ TEST_F(CameraFollow, AfterTheZoomThePitchKeepsThePlayerInFrame) {
   gm->StartGame();
   gm->cameraAlwaysfollowPlayer = false;
   pc->Die(true);
-  Frame(12);
+  Frame(22);  // the zoom from 60 to 40 takes 20 frames at 60 fps
   const float pitch = camObj->transform().LocalEulerAngles().x;
   MovePlayer(eng::vec3(0, -6, 0));  // falls below where it sat
   Frame(5);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,18 @@ TEST(Install, PutsTheGameItsContentMenuEntryAndIconsInPlace) {
     const std::string quoted = '"' + bin.string() + '"';
     EXPECT_EQ(entry["Exec"], spaced ? quoted : bin.string());
     EXPECT_NE(entry["Categories"].find("Game;"), std::string::npos);
+    // The desktop's own validator takes it (the build's setup installs it).
+    const fs::path entryFile = prefix / "share/applications/stompede.desktop";
+    const std::string validate = "desktop-file-validate " + Quoted(entryFile.string()) + " 2>&1";
+    std::string said;
+    if (std::FILE* p = popen(validate.c_str(), "r")) {
+      char buf[512];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+      EXPECT_EQ(pclose(p), 0) << said;
+    } else {
+      ADD_FAILURE() << "cannot run desktop-file-validate";
+    }
+    EXPECT_EQ(said, "") << "no errors, no hints";
 
     for (int size : {48, 128, 256}) {
       const std::string res = std::to_string(size) + "x" + std::to_string(size);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -492,9 +493,37 @@ TEST(Program, HelpAndVersion) {
   Result r = RunProgram({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("--headless"), std::string::npos);
+  // The defaults this machine uses, as full paths, and the keys.
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  const char* xdg = getenv("XDG_DATA_HOME");
+  const std::string data = xdg && *xdg == '/' ? std::string(xdg) + "/stompede" : home + "/.local/share/stompede";
+  EXPECT_NE(r.out.find("(default " + data + ")"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(default " + (fs::current_path() / "content/tuning.json").string() + ")"), std::string::npos)
+      << r.out;
+  for (const char* key : {"Left/A", "Up/W/Space", "Escape", "F11"})
+    EXPECT_NE(r.out.find(key), std::string::npos) << key << " is missing from the controls";
   r = RunProgram({"--version"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("stompede ", 0), 0u);
+}
+
+TEST(Program, TheTerminalShowsWarningsAndTheLogFileTheRest) {
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    const std::string data = Scratch() + (verbose ? "log_verbose" : "log_quiet");
+    fs::remove_all(data);
+    std::vector<std::string> args = {"--headless", "--frames", "10", "--data-dir", data};
+    if (verbose) args.push_back("--verbose");
+    const Result r = RunProgram(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = Slurp(data + "/stompede.log");
+    EXPECT_NE(log.find("[info] analytics: GameStarted\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n\n"), std::string::npos) << "one line a message: " << log;
+    EXPECT_EQ(r.err.find("[info]") != std::string::npos, verbose) << r.err;
+    if (!verbose) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 }  // namespace

@@ -40,13 +40,19 @@ struct CoinFixture : ::testing::Test {
   }
 };
 
-TEST_F(CoinFixture, SpinsTwoDegreesEveryFrameWhateverTheFrameTime) {
+TEST_F(CoinFixture, SpinsSixtyDegreesASecondOfGameTimeAtAnyFrameRate) {
   Frames(1);
   const float a0 = Spin();
-  Frames(10, 1.0 / 60);
+  Frames(10, 1.0 / 30);  // two degrees a frame, as at the phones' rate
   EXPECT_NEAR(Spin(), a0 + 20, 1e-2);
+  Frames(10, 1.0 / 60);
+  EXPECT_NEAR(Spin(), a0 + 30, 1e-2);
   Frames(10, 1.0 / 15);
-  EXPECT_NEAR(Spin(), a0 + 40, 1e-2);
+  EXPECT_NEAR(Spin(), a0 + 70, 1e-2);
+  Time::SetTimeScale(0);  // paused: the game's time stands still, and so does the coin
+  Frames(10);
+  Time::SetTimeScale(1);
+  EXPECT_NEAR(Spin(), a0 + 70, 1e-2);
 }
 
 TEST_F(CoinFixture, BouncesHalfAUnitUpAndBackEachSecond) {
@@ -77,7 +83,7 @@ TEST_F(CoinFixture, AfterGoUpItStopsBobbingKeepsSpinningAndEndsInTheWallet) {
   EXPECT_TRUE(cc->Stopped());
   EXPECT_GT(Y(), y) << "rising on the lift, not the bounce";
   Frames(14);
-  EXPECT_NEAR(Spin(), std::fmod(spin + 30, 360.0f), 1e-2) << "spinning on";
+  EXPECT_NEAR(Spin(), std::fmod(spin + 15, 360.0f), 1e-2) << "spinning on";
   Frames(20);
   ASSERT_EQ(Korvo::CoinManager::Instance, walletObject->GetComponent<Korvo::CoinManager>());
   EXPECT_FALSE(coin->ActiveSelf());
@@ -108,7 +114,7 @@ TEST_F(CoinFixture, APooledCoinTakesUpItsMotionFromWhereItWasPlaced) {
   cc->SetEnabled(true);
   const float a = Spin();
   Frames(5);
-  EXPECT_NEAR(Spin(), std::fmod(a + 10, 360.0f), 1e-2);
+  EXPECT_NEAR(Spin(), std::fmod(a + 5, 360.0f), 1e-2);
 }
 
 }  // namespace
