@@ -208,7 +208,9 @@ TEST(DailyRoad, BadOrForeignTrackFilesAreRefusedAndTheRoadRunsWithoutAGhost) {
     const TracedRun r = RunTraced(std::string("bad_") + c.name,
                             {"--daily", kDay, "--seed", "1", "--autoplay", "--seconds", "3", "--data-dir", data});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // Warnings reach the terminal; every line goes to the log file of the data folder.
+    const std::string said = r.err + test_support::Slurp(data + "/stompede.log");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     ASSERT_FALSE(r.lines.empty());
     for (const json& line : r.lines) ASSERT_TRUE(line["daily"]["ghost"].is_null()) << "frame " << line["frame"];
     EXPECT_EQ(fs::exists(file), c.stays);
