@@ -3,7 +3,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libglm-dev libsdl2-dev libbullet-dev libstb-dev libgl1-mesa-dev libegl-dev \
-            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils
+            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils libgif-dev
 BUILD    ?= build
 SAN_BUILD ?= build-asan
 JOBS     ?= $(shell nproc)

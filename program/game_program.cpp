@@ -34,6 +34,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/daily_road.h"
+#include "services/korvo/screenshot_sharer.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
 #include "game/tuning.h"
@@ -118,6 +120,7 @@ GameProgram::GameProgram(RunOptions options, ProgramSettings settings)
 GameProgram::~GameProgram() {
   GameManager::GameStateChanged.Unsubscribe(stateToken_);
   PlayerController::PlayerDied.Unsubscribe(deathToken_);
+  GameManager::SegmentDressed.Unsubscribe(segmentToken_);
   GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
   eng::Button::Clicked().Unsubscribe(buttonToken_);
   Korvo::SoundManager::SoundStarted.Unsubscribe(soundToken_);
@@ -203,6 +206,17 @@ bool GameProgram::Open(std::string& error) {
                       : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
   eng::Random::Seed(seed_);
   eng::Time::Reset();
+  Korvo::ScreenshotSharer::RecordClips = opt_.clips;
+  DailyRoad::Stop();
+  if (!opt_.daily.empty()) {
+    int64_t day = 0;
+    if (opt_.daily == "today") day = DailyRoad::Today();
+    else if (!DailyRoad::ParseDate(opt_.daily, day)) {
+      error = "--daily needs a date (YYYY-MM-DD, 1970 or later) or \"today\", not \"" + eng::Excerpt(opt_.daily) + "\"";
+      return false;
+    }
+    DailyRoad::Start(day, opt_.daily == "today");
+  }
 
   platform::DependencyStatus analyticsStatus = platform::DependencyStatus::Available;
   if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);
@@ -302,6 +316,13 @@ bool GameProgram::Open(std::string& error) {
   deathToken_ = PlayerController::PlayerDied.Subscribe([this](bool tanker) {
     ++rec_.deaths;
     if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
+  });
+  segmentToken_ = GameManager::SegmentDressed.Subscribe([this](int64_t n, const std::vector<GameManager::Placed>& placed) {
+    if (!rec_.collecting || !DailyRoad::Active()) return;
+    json items = json::array();
+    for (const GameManager::Placed& p : placed)
+      items.push_back({{"kind", std::string(1, p.kind)}, {"name", *p.name}, {"x", p.at.x}, {"y", p.at.y}, {"z", p.at.z}});
+    rec_.Push({{"type", "segment"}, {"n", n}, {"placed", std::move(items)}});
   });
   pickupToken_ = PlayerController::PickedUp.Subscribe([this](const char* tag) {
     if (rec_.collecting) rec_.Push({{"type", "pickup"}, {"tag", tag}});

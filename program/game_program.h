@@ -118,5 +118,5 @@ class GameProgram {
   eng::EventToken sdlToken_ = 0, stateToken_ = 0, deathToken_ = 0, soundToken_ = 0, analyticsToken_ = 0,
                   sceneToken_ = 0, contactToken_ = 0, squeezeToken_ = 0, hurtleToken_ = 0, laneToken_ = 0,
                   buttonToken_ = 0, pickupToken_ = 0, adToken_ = 0, shareToken_ = 0, unlockToken_ = 0,
-                  selectToken_ = 0;
+                  selectToken_ = 0, segmentToken_ = 0;
 };

@@ -308,6 +308,15 @@ void RenderSystem::RemoveOverlayPass(int id) {
                   overlays_.end());
 }
 
+int RenderSystem::AddFinishedPass(OverlayPass pass) {
+  finished_.emplace_back(nextOverlay_, std::move(pass));
+  return nextOverlay_++;
+}
+void RenderSystem::RemoveFinishedPass(int id) {
+  finished_.erase(std::remove_if(finished_.begin(), finished_.end(), [id](auto& o) { return o.first == id; }),
+                  finished_.end());
+}
+
 std::vector<Camera*> RenderSystem::SortedCameras() const {
   std::vector<Camera*> c = cameras_;
   std::stable_sort(c.begin(), c.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -345,6 +354,10 @@ void RenderSystem::Render() {
     for (auto& [id, pass] : overlays_) pass(sw, sh);
   }
   for (Camera* c : cams) c->ResetCullingMatrix();
+  if (gl && !finished_.empty()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (auto& [id, pass] : finished_) pass(sw, sh);
+  }
   if (gl && captureRequested_) {
     captureRequested_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -223,6 +223,8 @@ bool RenderTexture::Bind() {
   return true;
 }
 
+uint32_t RenderTexture::Framebuffer() const { return fbo_ && Current(context_) ? fbo_ : 0; }
+
 std::vector<uint8_t> RenderTexture::ReadPixels() const {
   std::vector<uint8_t> out;
   if (!fbo_ || !Current(context_)) {

@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -636,6 +637,43 @@ void Store::DeleteAll() {
 }
 
 bool Store::Flush() { return WriteNow(S()); }
+
+std::string Store::PathInFolder(const std::string& name) {
+  // A plain name only: a file of ours, never a path that leads out of the folder.
+  if (name.empty() || name.size() > 64 || name[0] == '.' || name == kFileName || name == kLockName) return "";
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+      return "";
+  std::lock_guard<std::mutex> l(S().mu);
+  if (!S().open || S().dir.empty()) return "";
+  return S().dir + "/" + name;
+}
+
+bool Store::WriteFile(const std::string& name, const std::string& data, std::string& error) {
+  State& s = S();
+  const std::string path = PathInFolder(name);
+  if (path.empty()) {
+    error = IsOpen() ? "\"" + Excerpt(name) + "\" is not a name for a file of the settings folder" : "no settings folder";
+    return false;
+  }
+  if (!IsSaving()) {
+    error = "this run saves nothing (the folder is another copy's, or its settings could not be read)";
+    return false;
+  }
+  if (data.size() > kMaxFileBytes) {
+    error = name + " would take " + std::to_string(data.size()) + " bytes, more than a file of ours may hold";
+    return false;
+  }
+  // Under the folder's lock, as the settings are: one copy of the game writes here.
+  std::lock_guard<std::mutex> w(s.writeMu);
+  return WriteFileAtomically(path, data, error, WriteStopFor(s));
+}
+
+bool Store::RemoveFile(const std::string& name) {
+  const std::string path = PathInFolder(name);
+  if (path.empty() || !IsSaving()) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 bool Store::IsSaving() {
   std::lock_guard<std::mutex> l(S().mu);
