@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+#include <string_view>
+
 #include "engine/app/log.h"
 
 namespace eng {
@@ -27,8 +30,24 @@ uint32_t GlContextGeneration() { return gContextGeneration; }
 void BumpGlContextGeneration() { ++gContextGeneration; }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// WebGL 2 takes GLSL ES 3.00 only: the desktop's "#version 330 core" line becomes the
+// ES header with the precision that desktop GL has by default.
+std::string EsSource(const char* src) {
+  constexpr std::string_view kDesktop = "#version 330 core\n";
+  std::string_view body(src);
+  if (body.substr(0, kDesktop.size()) == kDesktop) body.remove_prefix(kDesktop.size());
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n" +
+         std::string(body);
+}
+#endif
+
 GLuint CompileShader(GLenum type, const char* src, const char* what) {
   const GLuint s = glCreateShader(type);
+#ifdef __EMSCRIPTEN__
+  const std::string es = EsSource(src);
+  src = es.c_str();
+#endif
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = 0;

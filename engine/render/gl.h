@@ -5,8 +5,13 @@
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
+#ifdef __EMSCRIPTEN__
+// The browser's WebGL 2: OpenGL ES 3.0's calls (the shaders get their ES header at load).
+#include <GLES3/gl3.h>
+#else
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include <cstdint>
 

@@ -21,6 +21,14 @@
 #include "engine/app/application.h"
 #include "engine/app/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+// web/library_stompede.js: the folder lives in the browser's IndexedDB, copied there
+// after each change; the page's Web Lock on the saves stands in for flock (a stub here).
+extern "C" void stompede_sync_storage();
+extern "C" int stompede_storage_lock_held();
+#endif
+
 namespace eng {
 namespace {
 
@@ -62,6 +70,9 @@ struct State {
   bool locked = false;          // the lock is ours (or the folder cannot be locked at all)
   std::atomic<int> failPoint{0};
   EventToken quitHook = 0, focusHook = 0;
+#ifdef __EMSCRIPTEN__
+  long writeTimer = 0;  // the page has no threads: a timer of its event loop writes instead
+#endif
 };
 
 State& S() {
@@ -274,6 +285,9 @@ bool AtomicWrite(State& s, const std::string& data, std::string& err) {
     ::fsync(dfd);
     ::close(dfd);
   }
+#ifdef __EMSCRIPTEN__
+  stompede_sync_storage();
+#endif
   return true;
 }
 
@@ -289,6 +303,9 @@ LockResult TakeLock(State& s, const std::string& dir) {
   if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return LockResult::Unavailable;
   s.lockFd = fd;
+#ifdef __EMSCRIPTEN__
+  if (!stompede_storage_lock_held()) return LockResult::Busy;
+#endif
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     s.locked = true;
     return LockResult::Held;
@@ -364,6 +381,27 @@ bool WriteNow(State& s) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+void ScheduleWrite(State& s);
+
+void OnWriteTimer(void*) {
+  State& s = S();
+  s.writeTimer = 0;
+  if (!WriteNow(s) && s.open && !s.readOnly) ScheduleWrite(s);
+}
+
+// The writer thread's single-threaded form: changes gather for `delay`, then one write.
+void ScheduleWrite(State& s) {
+  if (!s.writeTimer) s.writeTimer = emscripten_set_timeout(OnWriteTimer, s.delay * 1000.0, nullptr);
+}
+
+void CancelWrite(State& s) {
+  if (s.writeTimer) emscripten_clear_timeout(s.writeTimer);
+  s.writeTimer = 0;
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
 void WriterLoop() {
   State& s = S();
   std::unique_lock<std::mutex> l(s.mu);
@@ -382,10 +420,14 @@ void WriterLoop() {
     if (!ok) s.cv.wait_for(l, std::chrono::duration<double>(s.delay), [&] { return s.stop || s.wakeNow; });
   }
 }
+#endif
 
 void Changed(State& s) {
   ++s.version;
   if (s.open) s.cv.notify_all();
+#ifdef __EMSCRIPTEN__
+  if (s.open) ScheduleWrite(s);
+#endif
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -463,7 +505,11 @@ bool KeepAside(State& s, const std::string& path, std::string& aside, std::strin
     char suffix[32];
     snprintf(suffix, sizeof suffix, n > 0 ? ".corrupt.%d" : ".corrupt", n);
     aside = path + suffix;
+#ifdef __EMSCRIPTEN__
+    errno = ENOSYS;  // the page's C library has no renameat2
+#else
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+#endif
     if (errno == EINVAL || errno == ENOSYS) {
       // A file system without no-replace renames: look first (one writer holds the lock).
       struct stat st {};
@@ -547,6 +593,9 @@ bool Store::Open(const std::string& dirIn) {
       }
       std::string aside, err;
       if (KeepAside(s, path, aside, err)) {
+#ifdef __EMSCRIPTEN__
+        stompede_sync_storage();
+#endif
         LogError("settings file %s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),
                  why.c_str(), aside.c_str());
       } else {
@@ -572,17 +621,24 @@ bool Store::Open(const std::string& dirIn) {
     s.failing = false;
     s.readOnly = readOnly;
   }
+#ifndef __EMSCRIPTEN__
   s.writer = std::thread(WriterLoop);
+#endif
   // A program that returns from main without Close still writes its last changes
   // and stops the writer before anything it uses is torn down.
   static const bool atExit = std::atexit([] { Store::Close(); }) == 0;
   (void)atExit;
   s.quitHook = Application::OnQuit([] { Store::Flush(); });
   s.focusHook = Application::OnFocusLost([] {
+#ifdef __EMSCRIPTEN__
+    CancelWrite(S());
+    WriteNow(S());
+#else
     State& st = S();
     std::lock_guard<std::mutex> l(st.mu);
     st.wakeNow = true;  // the writer thread writes at once; this frame does not wait
     st.cv.notify_all();
+#endif
   });
   return true;
 }
@@ -600,6 +656,9 @@ void Store::Close() {
     s.cv.notify_all();
   }
   if (s.writer.joinable()) s.writer.join();
+#ifdef __EMSCRIPTEN__
+  CancelWrite(s);
+#endif
   WriteNow(s);
   ReleaseLock(s);
   Application::RemoveHook(s.quitHook);
