@@ -21,6 +21,7 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
 .PHONY: setup play demo test test-sanitize fuzz bench soak build install clean
+.PHONY: web web-setup web-serve test-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -83,6 +84,28 @@ install: build
 # memory (and frame work times) of a long session. Too long for `make bench`.
 soak: build
 	SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-offscreen} LP_NUM_THREADS=2 ./$(BUILD)/bench_program --soak $(ARGS)
+
+# The game in a web browser (docs/web.md): `make web` lays out the page in build-web/
+# for any static host, `make web-serve` serves it on 127.0.0.1:WEB_PORT, `make
+# test-web` plays it in headless Chromium. SDL2 and Bullet for the web are built once
+# from Debian's source packages into WEB_DEPS and kept there.
+WEB_BUILD ?= build-web
+WEB_OBJ   ?= build-web-obj
+WEB_DEPS  ?= build-web-deps
+WEB_PORT  ?= 8080
+web-setup: setup
+	web/setup.sh
+
+web: web-setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target stompede_icon
+	JOBS=$(JOBS) web/build.sh $(BUILD)/stompede_icon $(WEB_DEPS) $(WEB_OBJ) $(WEB_BUILD)
+
+web-serve: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+test-web: web
+	node web/test/test-web.mjs $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

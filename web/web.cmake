@@ -19,7 +19,7 @@ set(STOMPEDE_WEB_LINK
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall]
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_stompede.js"
   # The content files and the two fonts, at the paths the game reads them from.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/log.h"
 
@@ -62,6 +63,21 @@ GLuint CompileShader(GLenum type, const char* src, const char* what) {
   return s;
 }
 }  // namespace
+
+void ReadRgbPixels(int x, int y, int w, int h, uint8_t* out) {
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+    out[i * 3] = rgba[i * 4];
+    out[i * 3 + 1] = rgba[i * 4 + 1];
+    out[i * 3 + 2] = rgba[i * 4 + 2];
+  }
+#else
+  glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, out);
+#endif
+}
 
 GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what) {
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, what);

@@ -29,6 +29,10 @@ bool HasGlContext();
 uint32_t GlContextGeneration();
 void BumpGlContextGeneration();
 
+// Reads w x h pixels of the bound read framebuffer as RGB, 3 bytes each, rows from the
+// bottom as GL has them. (WebGL reads only RGBA: the web build packs them.)
+void ReadRgbPixels(int x, int y, int w, int h, uint8_t* out);
+
 // Compiles and links a vertex + fragment shader pair; 0 (and a log line naming `what`)
 // when either fails to compile or the program fails to link.
 GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what);

@@ -249,8 +249,7 @@ std::vector<uint8_t> RenderTexture::ReadPixels() const {
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   std::vector<uint8_t> bottomUp(size_t(width_) * size_t(height_) * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  ReadRgbPixels(0, 0, width_, height_, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prev));
   out.resize(bottomUp.size());
   const size_t row = size_t(width_) * 3;
