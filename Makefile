@@ -21,7 +21,7 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
 .PHONY: setup play demo test test-sanitize fuzz bench soak build install clean
-.PHONY: web web-setup web-serve test-web
+.PHONY: web web-setup web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -106,6 +106,10 @@ web-serve: web
 
 test-web: web
 	node web/test/test-web.mjs $(WEB_BUILD)
+
+# The web build's figures (docs/web.md); ARGS=--soak adds ten minutes of autoplay.
+bench-web: web
+	node web/test/bench-web.mjs $(WEB_BUILD) $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -38,6 +38,9 @@ void BrowserFrame() {
   gStepMs += ms;
   gStepMax = ms > gStepMax ? ms : gStepMax;
   ++gSteps;
+  // The first picture is up (for the page's start-up figure: milliseconds since the
+  // navigation began).
+  if (gProgram->Frames() == 1) EM_ASM({ Module.firstFrameAt = performance.now(); });
   if (!more) {
     // The game was quit: the page says so.
     emscripten_cancel_main_loop();

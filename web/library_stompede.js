@@ -1,6 +1,13 @@
 // What the game asks of the page (declared extern "C" where it is used): the saved
 // folder's copy in IndexedDB, the Web Lock on the saves, links and sharing.
 mergeInto(LibraryManager.library, {
+  // SDL sizes the canvas at the device's pixel ratio; past 2 a phone's screen costs
+  // more pixels than the eye gets from them, so the page draws at 2 at most.
+  emscripten_get_device_pixel_ratio: function () {
+    var ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1.0;
+    return Math.min(ratio, Module.maxPixelRatio || 2);
+  },
+
   // Copies the saved folder (/save, IDBFS) to IndexedDB. One copy runs at a time; a
   // write during one copies again when it ends, so the last write always lands.
   stompede_sync_storage: function () {

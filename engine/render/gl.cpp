@@ -12,6 +12,12 @@ namespace eng {
 
 bool CheckGlError(const char* where) {
   if (!HasGlContext()) return true;
+#ifdef __EMSCRIPTEN__
+  // In a browser each glGetError waits for the GPU process: look at every 64th call
+  // only. GL keeps an error until it is read, and WebGL names each one on the console.
+  static unsigned calls = 0;
+  if (calls++ % 64 != 0) return true;
+#endif
   bool ok = true;
   for (int i = 0; i < 16; ++i) {
     const GLenum e = glGetError();
