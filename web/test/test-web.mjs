@@ -3,7 +3,7 @@
 // reads what the game did from its trace, which the page writes to the console.
 // Waits are for conditions, with generous time-outs: software WebGL is slow.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -152,6 +152,80 @@ test('a tap on PLAY starts a game and a touch swipe changes lane during the move
   await waitFor('the lane change to end', () => last(game).finishTurn && Math.abs(last(game).player.x - x0) > 1.5, 20_000);
   if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
   await page.close();
+});
+
+test('in a desktop window the mouse presses PLAY and the keys steer', async () => {
+  const game = await openGame(env.browser, env.url, { width: 1280, height: 720, touch: false });
+  await startScreen(game);
+  const { x, y } = await uiCenter(game.page, 'playBtn');
+  await game.page.mouse.click(x, y);
+  await waitFor('play to start', () => game.frames.find((f) => f.state === 'Playing'));
+  await waitFor('the tutorial', () => last(game).ui.includes('swipeLR'));
+  await game.page.keyboard.press('ArrowRight');
+  await waitFor('the second hint', () => last(game).ui.includes('swipeUp'));
+  await game.page.keyboard.press('ArrowUp');
+  await waitFor('the animal to run', () => !last(game).ui.includes('tutorial') && last(game).finishTurn &&
+    last(game).timeScale === 1);
+  const x0 = last(game).player.x;
+  await game.page.keyboard.press('ArrowLeft');
+  await waitFor('a lane change to the left', () => last(game).finishTurn && Math.abs(last(game).player.x - x0) > 1.5, 20_000);
+  // Escape pauses, as the back key does.
+  await game.page.keyboard.press('Escape');
+  await waitFor('the pause menu', () => last(game).state === 'Paused' || last(game).ui.includes('PauseMenu'), 20_000).catch((e) => {
+    throw new Error(e.message + ': ' + JSON.stringify([last(game).state, last(game).ui, last(game).timeScale]));
+  });
+  if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
+  await game.page.close();
+});
+
+test('the canvas follows the window through a rotation and a resize', async () => {
+  const game = await openGame(env.browser, env.url, { width: 390, height: 844 });
+  await startScreen(game);
+  for (const [w, h] of [[844, 390], [1024, 600], [390, 844]]) {
+    await game.page.setViewport({ width: w, height: h, hasTouch: true, isMobile: true });
+    await waitFor(`the canvas at ${w}x${h}`, () => game.page.evaluate((w, h) =>
+      Module.canvas.width === Math.round(w * Math.min(devicePixelRatio, 2)) &&
+      Module.canvas.height === Math.round(h * Math.min(devicePixelRatio, 2)), w, h), 20_000);
+    const n = game.frames.length;
+    await waitFor('frames at the new size', () => game.frames.length > n + 5);
+  }
+  // The page itself never scrolls or zooms under a finger.
+  const still = await game.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
+  if (still[0] || still[1] || still[2] !== 1) throw new Error('the page moved: ' + still);
+  if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
+  await game.page.close();
+});
+
+test('links open in a new tab, and the share panel downloads the picture', async () => {
+  const game = await openGame(env.browser, env.url);
+  await startScreen(game);
+  await game.page.evaluate(() => {
+    window.opened = [];
+    window.open = (...args) => { window.opened.push(args); return null; };
+  });
+  await tapElement(game, 'OpenSocialPage');
+  const opened = await waitFor('the link', () => game.page.evaluate(() => window.opened[0]));
+  if (!/^https:\/\//.test(opened[0]) || opened[1] !== '_blank' || !/noopener/.test(opened[2]))
+    throw new Error('opened ' + JSON.stringify(opened));
+  // A game played until it ends (no input: the traffic ends it), then SHARE.
+  const dir = mkdtempSync(join(tmpdir(), 'stompede-downloads-'));
+  const cdp = await game.page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await tapElement(game, 'playBtn');
+  await waitFor('the tutorial', () => last(game).ui.includes('swipeLR'));
+  await tapElement(game, 'swipeLR');
+  await waitFor('the second hint', () => last(game).ui.includes('swipeUp'));
+  await tapElement(game, 'swipeUp');
+  await waitFor('the game over', () => last(game).state === 'GameOver', 240_000, 500);
+  await tapElement(game, 'ShareButton');
+  const share = await waitFor('the share', () => game.page.evaluate(() => Module.lastShare));
+  if (share.how === 'download') {
+    const file = await waitFor('the downloaded file', () => readdirSync(dir).find((f) => f.endsWith('.png')), 20_000);
+    if (!/^[A-Za-z0-9_.-]+-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.png$/.test(file)) throw new Error('downloaded as ' + file);
+  }
+  rmSync(dir, { recursive: true, force: true });
+  if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
+  await game.page.close();
 });
 
 test('a minute of autoplay runs, and the best score survives a reload', async () => {
