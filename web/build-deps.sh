@@ -12,7 +12,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 fetch() { # $1 source package, $2 folder glob
   if ! ls -d "$DEPS"/src/$2 >/dev/null 2>&1; then
     mkdir -p "$DEPS/src"
-    (cd "$DEPS/src" && apt-get source -q "$1")
+    (cd "$DEPS/src" && apt-get source -q "$1") >&2  # its report is not the folder
   fi
   ls -d "$DEPS"/src/$2 | head -1
 }
