@@ -55,7 +55,8 @@ test: setup
 test-sanitize:
 	$(MAKE) test SANITIZE=1
 
-# The long run of the fuzz tests (settings, tuning and input files) and of the crash
+# The long run of the fuzz tests (every file reader: settings, leaderboard, tuning, gold
+# patterns, input and session files) and of the crash
 # test (a real game killed at random moments). `make test` runs a short round of each.
 # A new seed every time unless FUZZ_SEED says; a failure names the seed and the round.
 FUZZ_RUNS  ?= 100000
@@ -66,7 +67,7 @@ fuzz: setup
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	@echo "fuzz seed $(FUZZ_SEED)"
 	cd $(TEST_BUILD) && STOMPEDE_FUZZ_RUNS=$(FUZZ_RUNS) STOMPEDE_CRASH_RUNS=$(CRASH_RUNS) STOMPEDE_FUZZ_SEED=$(FUZZ_SEED) \
-	  ctest --output-on-failure -j $(JOBS) --timeout 3600 -R '^(StoreFuzz|TuningFuzz|InputFileFuzz|Crash)\.'
+	  ctest --output-on-failure -j $(JOBS) --timeout 3600 -R '^(StoreFuzz|LeaderboardFuzz|TuningFuzz|GoldPatternsFuzz|InputFileFuzz|SessionFuzz|Crash)\.'
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done

@@ -413,6 +413,12 @@ GameObject* MakeMarketModel(World& world, const AnimalLook& s, int index, const 
 
 }  // namespace
 
+std::vector<AnimalEntry> AnimalRoster() {
+  std::vector<AnimalEntry> out;
+  for (const AnimalLook& s : Looks()) out.push_back({s.name, s.isFree});
+  return out;
+}
+
 std::vector<GameObject*> MakeAnimalTemplates(World& world) {
   std::vector<GameObject*> out;
   const std::vector<AnimalLook> looks = Looks();

@@ -3,6 +3,7 @@
 // cycle, the states and parameters the player drives ("GameStart", "jump",
 // "turn_left", "turn_right"; "run", "jump", "JumpTurnLeft", "JumpTurnRight"), and a
 // display model for the carousel that carries its own Character record.
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -17,6 +18,14 @@ class GameObject;
 // on the common floor line at the centred scale).
 constexpr int kAnimalCount = 8;
 constexpr float kDisplayScaleCentred = 2.0f;  // originalScale x maxScale of the carousel
+
+// Each animal's name and whether it is free, in roster order (the unlock keys of the
+// stored settings are the names in upper case).
+struct AnimalEntry {
+  std::string name;
+  bool isFree = false;
+};
+std::vector<AnimalEntry> AnimalRoster();
 
 // The character templates in roster order, made in `world` (not kept through loads:
 // the caller decides).

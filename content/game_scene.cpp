@@ -9,6 +9,7 @@
 #include "content/player_content.h"
 #include "content/road_content.h"
 #include "content/roster_content.h"
+#include "content/settings_rules.h"
 #include "content/scenery_content.h"
 #include "content/screens_content.h"
 #include "content/services_content.h"
@@ -132,6 +133,7 @@ void ConnectAdsToScreens() {
 
 bool PrepareGameContent(const std::string& tuningPath, std::string& error) {
   RegisterTuningSchema();
+  eng::Store::SetRules(SettingsRules());
   const std::string path = tuningPath.empty() ? DefaultTuningPath() : tuningPath;
   if (!Tuning::Load(path, error)) return false;
   gTuningStamp = Stamp(path);

@@ -15,7 +15,8 @@ class World;
 
 inline constexpr const char* kGameScene = "Game";
 
-// Declares every tuning section and reads the tuning file (an empty path means the
+// Declares every tuning section and the stored settings' rules, and reads the tuning
+// file and the gold patterns (an empty tuning path means the
 // default one). False, with a message naming the file, the key and the rule, when
 // the file is missing or wrong: start-up should stop there.
 bool PrepareGameContent(const std::string& tuningPath, std::string& error);

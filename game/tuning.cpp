@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/app/nesting.h"
 #include "engine/app/excerpt.h"
 #include "engine/app/log.h"
 #include "engine/app/read_file.h"
@@ -369,6 +370,10 @@ std::string OverflowError(const std::map<std::string, TuningSection, std::less<>
 }  // namespace
 
 bool Tuning::LoadText(std::string_view text, const std::string& source, std::string& error) {
+  if (eng::NestingDepth(text) > eng::kMaxJsonNesting) {
+    error = source + ": nests deeper than " + std::to_string(eng::kMaxJsonNesting) + " levels";
+    return false;
+  }
   json doc;
   // The keys on the way to the value being parsed, for a message about a number the
   // parser itself refuses.
@@ -445,11 +450,12 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
 
 bool Tuning::Load(const std::string& path, std::string& error) {
   std::string text, why;
-  if (!eng::ReadWholeFile(path, text, why)) {
-    error = path + ": cannot open the tuning file (" + why + ")";
+  const std::string shown = eng::Excerpt(path, 160);  // a path is quoted short, on one line
+  if (!eng::ReadWholeFile(path, text, why, kMaxFileBytes)) {
+    error = shown + ": cannot open the tuning file (" + why + ")";
     return false;
   }
-  if (!LoadText(text, path, error)) return false;
+  if (!LoadText(text, shown, error)) return false;
   LoadedPathStore = path;
   return true;
 }

@@ -112,6 +112,8 @@ class Tuning {
   // the defaults for keys the file leaves out). On failure nothing changes and
   // `error` holds one line naming the file, the key and the rule.
   static bool Load(const std::string& path, std::string& error);
+  // Far beyond any tuning file: a bigger one is refused unread.
+  static constexpr size_t kMaxFileBytes = size_t(1) << 20;
   // The same for text already in memory; `source` names it in messages.
   static bool LoadText(std::string_view text, const std::string& source, std::string& error);
   // Back to the defaults of every registered section.

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+
+#include "engine/app/excerpt.h"
 #include "engine/app/log.h"
+#include "engine/app/output_file.h"
 #include "engine/time/time.h"
 
 namespace platform {
@@ -65,9 +70,10 @@ LocalAnalytics::~LocalAnalytics() {
 }
 
 bool LocalAnalytics::OpenFile(const std::string& path, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
+  std::string why;
+  std::FILE* f = eng::OpenOutputFile(path, true, why);
   if (!f) {
-    error = path + ": cannot write the analytics file";
+    error = eng::Excerpt(path, 160) + ": cannot write the analytics file (" + why + ")";
     return false;
   }
   if (file_) std::fclose(file_);
@@ -92,8 +98,10 @@ void LocalAnalytics::LogEvent(const std::string& name) {
   if (!file_) return;
   const nlohmann::json line = {{"t", eng::Time::RealTime()}, {"event", name}};
   const std::string text = line.dump() + "\n";
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fflush(file_);  // a crash later keeps what was logged
+  // Flushed at once: a crash later keeps what was logged.
+  if ((std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) &&
+      writeError_.empty())
+    writeError_ = std::strerror(errno);
 }
 
 // --- tests ------------------------------------------------------------------------

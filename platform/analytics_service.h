@@ -68,12 +68,15 @@ class LocalAnalytics final : public AnalyticsService {
   std::shared_ptr<AnalyticsApp> DefaultApp() override;
   void LogEvent(const std::string& name) override;
   int EventCount() const { return events_; }
+  // Why a write to the file failed ("" while every write went through).
+  const std::string& WriteError() const { return writeError_; }
 
  private:
   DependencyStatus forced_;
   std::FILE* file_ = nullptr;
   std::shared_ptr<AnalyticsApp> app_;
   int events_ = 0;
+  std::string writeError_;
 };
 
 class FakeAnalytics final : public AnalyticsService {

@@ -24,7 +24,7 @@ ShareResult BrowserShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int w
   // The page's memory file system holds the encoded picture for a moment.
   const std::string tmp = "/tmp/share-" + std::to_string(::getpid()) + ".png";
   std::string png, why;
-  if (!eng::SavePng(tmp, rgb, width, height, 3) || !eng::ReadWholeFile(tmp, png, why)) {
+  if (!eng::SavePng(tmp, rgb, width, height, 3) || !eng::ReadWholeFile(tmp, png, why, size_t(64) << 20)) {
     ::unlink(tmp.c_str());
     r.error = "cannot make the picture";
     eng::LogWarning("share: %s", r.error.c_str());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/app/atomic_write.h"
 #include "engine/app/log.h"
 #include "engine/render/png.h"
 
@@ -42,6 +43,10 @@ std::string SafePictureName(const std::string& fileName) {
     if (!ok) return fallback;
   }
   return base;
+}
+
+PicturesShareSheet::PicturesShareSheet(std::string folder) : folder_(std::move(folder)) {
+  eng::RemoveStaleTemps(folder_, ".share-");
 }
 
 std::string PicturesShareSheet::DefaultFolder() {

@@ -36,7 +36,8 @@ class PicturesShareSheet final : public ShareSheet {
  public:
   // The folder the pictures go to: <pictures>/Stompede.
   static std::string DefaultFolder();
-  explicit PicturesShareSheet(std::string folder = DefaultFolder()) : folder_(std::move(folder)) {}
+  // Clears the temporary pictures that sharers of the folder left when they died.
+  explicit PicturesShareSheet(std::string folder = DefaultFolder());
   const std::string& Folder() const { return folder_; }
 
   ShareResult ShareImage(const std::vector<uint8_t>& rgb, int width, int height,

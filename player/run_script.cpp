@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/excerpt.h"
+#include "engine/app/nesting.h"
 #include "engine/app/read_file.h"
 #include "engine/input/input.h"
 #include "platform/ad_network.h"
@@ -203,6 +204,10 @@ bool ParseScript(const std::string& text, const std::string& source, std::vector
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (eng::NestingDepth(line) > eng::kMaxJsonNesting) {
+      error = At(source, number) + "nests deeper than " + std::to_string(eng::kMaxJsonNesting) + " levels";
+      return false;
+    }
     json obj = json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (obj.is_discarded()) {
       error = At(source, number) + "not valid JSON";
@@ -223,11 +228,12 @@ bool ParseScript(const std::string& text, const std::string& source, std::vector
 
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
   std::string text, why;
-  if (!eng::ReadWholeFile(path, text, why)) {
-    error = path + ": cannot read the input file (" + why + ")";
+  const std::string shown = eng::Excerpt(path, 160);  // a path is quoted short, on one line
+  if (!eng::ReadWholeFile(path, text, why, kMaxScriptBytes)) {
+    error = shown + ": cannot read the input file (" + why + ")";
     return false;
   }
-  return ParseScript(text, path, out, error);
+  return ParseScript(text, shown, out, error);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 //   {"t": 3.0, "type": "pad_axis", "axis": "left_x", "value": -1}
 //   {"t": 4.0, "type": "pad_removed"}                        (also pad_added)
 // `t` counts real seconds from start; pixels have their origin at the bottom-left.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ const std::vector<std::string>& ScriptKeyNames();
 bool ParseScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>& out,
                  std::string& error);
 // Reads and parses a file; an unreadable file is an error naming it.
+// Far beyond any script of timed input: a bigger file is refused unread.
+constexpr size_t kMaxScriptBytes = size_t(64) << 20;
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
 
 struct RunOptions {

@@ -1,8 +1,11 @@
 #include "player/session_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -12,6 +15,8 @@
 #include "platform/analytics_service.h"
 
 #include "engine/app/excerpt.h"
+#include "engine/app/nesting.h"
+#include "engine/app/output_file.h"
 #include "engine/app/read_file.h"
 #include "engine/store/store.h"
 
@@ -373,10 +378,21 @@ bool ParseFrame(const json& j, int64_t expected, SessionFrame& f, std::string& w
 
 }  // namespace
 
+SessionRecorder::~SessionRecorder() {
+  if (out_) std::fclose(out_);
+}
+
+bool SessionRecorder::Put(const std::string& line) {
+  const bool ok = std::fwrite(line.data(), 1, line.size(), out_) == line.size() && std::fflush(out_) == 0;
+  if (!ok && why_.empty()) why_ = std::strerror(errno);
+  return ok;
+}
+
 bool SessionRecorder::Open(const std::string& path, const SessionStart& s, std::string& error) {
-  out_.open(path, std::ios::binary | std::ios::trunc);
+  std::string why;
+  out_ = eng::OpenOutputFile(path, false, why);
   if (!out_) {
-    error = path + ": cannot write the session file";
+    error = eng::Excerpt(path, 160) + ": cannot write the session file (" + why + ")";
     return false;
   }
   path_ = path;
@@ -395,17 +411,15 @@ bool SessionRecorder::Open(const std::string& path, const SessionStart& s, std::
   if (!s.settings) j["settings"] = nullptr;
   else if (IsAscii(*s.settings)) j["settings"] = *s.settings;
   else j["settingsHex"] = ToHex(*s.settings);
-  out_ << j.dump() << '\n';
-  out_.flush();
   screenW_ = s.screenW;
   screenH_ = s.screenH;
   frames_ = 0;
-  failed_ = !out_;
+  failed_ = !Put(j.dump() + '\n');
   return true;
 }
 
 void SessionRecorder::Frame(double dt, const std::vector<InputEvent>& events, int screenW, int screenH) {
-  if (!out_.is_open()) return;
+  if (!out_) return;
   json j;
   j["f"] = ++frames_;
   j["dt"] = dt;
@@ -419,17 +433,16 @@ void SessionRecorder::Frame(double dt, const std::vector<InputEvent>& events, in
     for (const InputEvent& e : events) in.push_back(EventToJson(e));
     j["in"] = std::move(in);
   }
-  out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-  out_.flush();
-  failed_ |= !out_;
+  failed_ |= !Put(j.dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
 }
 
 bool SessionRecorder::Close(std::string& error) {
-  if (!out_.is_open()) return true;
-  out_.close();
-  failed_ |= out_.fail();
+  if (!out_) return true;
+  if (std::fclose(out_) != 0 && why_.empty()) why_ = std::strerror(errno);
+  failed_ |= !why_.empty();
+  out_ = nullptr;
   if (failed_) {
-    error = path_ + ": writing the session failed (disk full?); the recording is incomplete";
+    error = eng::Excerpt(path_, 160) + ": could not write the session (" + why_ + "); the recording is incomplete";
     return false;
   }
   return true;
@@ -447,9 +460,12 @@ bool ParseSession(const std::string& text, const std::string& source, Session& o
     const bool last = in.eof();  // no newline after it
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    json j = json::parse(line, nullptr, /*allow_exceptions=*/false);
+    const bool tooDeep = eng::NestingDepth(line) > eng::kMaxJsonNesting;
+    json j = tooDeep ? json(json::value_t::discarded) : json::parse(line, nullptr, /*allow_exceptions=*/false);
     std::string why;
-    if (j.is_discarded()) {
+    if (tooDeep) {
+      why = "nests deeper than " + std::to_string(eng::kMaxJsonNesting) + " levels";
+    } else if (j.is_discarded()) {
       if (last && started) {
         if (warning)
           *warning = source + ":" + std::to_string(number) + ": the recording ends mid-line; replaying the " +
@@ -477,11 +493,12 @@ bool ParseSession(const std::string& text, const std::string& source, Session& o
 
 bool LoadSession(const std::string& path, Session& out, std::string& error, std::string* warning) {
   std::string text, why;
-  if (!eng::ReadWholeFile(path, text, why)) {
-    error = path + ": cannot read the session file: " + why;
+  const std::string shown = eng::Excerpt(path, 160);  // a path is quoted short, on one line
+  if (!eng::ReadWholeFile(path, text, why, kMaxSessionBytes)) {
+    error = shown + ": cannot read the session file: " + why;
     return false;
   }
-  return ParseSession(text, path, out, error, warning);
+  return ParseSession(text, shown, out, error, warning);
 }
 
 ReplayFolder::~ReplayFolder() {

@@ -13,8 +13,9 @@
 // with "in" left out when nothing came, and "screen": [w, h] when the window's size
 // changed. Every frame line is written out as soon as its frame ends, so a session cut
 // short by a crash is kept up to the frame before.
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,11 +55,14 @@ class SessionRecorder {
   void Frame(double dt, const std::vector<eng::InputEvent>& events, int screenW, int screenH);
   // Finishes the file; false (with the reason) when any write failed.
   bool Close(std::string& error);
-  bool IsOpen() const { return out_.is_open(); }
+  bool IsOpen() const { return out_ != nullptr; }
+  ~SessionRecorder();
   int64_t Frames() const { return frames_; }
 
  private:
-  std::ofstream out_;
+  bool Put(const std::string& line);
+  std::FILE* out_ = nullptr;
+  std::string why_;  // the first failed write
   std::string path_;
   int64_t frames_ = 0;
   int screenW_ = 0, screenH_ = 0;
@@ -70,6 +74,8 @@ class SessionRecorder {
 // is left out, with a note in `warning`.
 bool ParseSession(const std::string& text, const std::string& source, Session& out, std::string& error,
                   std::string* warning = nullptr);
+// Hours of play with input: a bigger file is refused unread.
+constexpr size_t kMaxSessionBytes = size_t(256) << 20;
 bool LoadSession(const std::string& path, Session& out, std::string& error, std::string* warning = nullptr);
 
 // A replay's private folder: the recorded tuning and settings written out for the

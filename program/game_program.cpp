@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "engine/app/excerpt.h"
 #include "engine/app/heap.h"
 #include "engine/app/log.h"
+#include "engine/app/output_file.h"
 #include "engine/app/read_file.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
@@ -33,6 +36,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
+#include "game/tuning.h"
 #include "player/player_controller.h"
 #include "program/auto_player.h"
 #include "services/korvo/coin_manager.h"
@@ -174,18 +178,20 @@ bool GameProgram::Open(std::string& error) {
   }
 
   if (!opt_.inputFile.empty() && !LoadScript(opt_.inputFile, scriptEvents_, error)) return false;
-  // Close-on-exec ("e"), as every file the game opens: an opened address never holds it.
+  // Close-on-exec, as every file the game opens (an opened address never holds it),
+  // and never waiting on a FIFO that nothing reads.
+  std::string why;
   if (!opt_.traceFile.empty()) {
-    trace_.reset(std::fopen(opt_.traceFile.c_str(), "we"));
+    trace_.reset(eng::OpenOutputFile(opt_.traceFile, false, why));
     if (!trace_) {
-      error = opt_.traceFile + ": cannot write the trace file";
+      error = eng::Excerpt(opt_.traceFile, 160) + ": cannot write the trace file (" + why + ")";
       return false;
     }
   }
   if (!opt_.statsFile.empty()) {
-    statsOut_.reset(std::fopen(opt_.statsFile.c_str(), "we"));
+    statsOut_.reset(eng::OpenOutputFile(opt_.statsFile, false, why));
     if (!statsOut_) {
-      error = opt_.statsFile + ": cannot write the stats file";
+      error = eng::Excerpt(opt_.statsFile, 160) + ": cannot write the stats file (" + why + ")";
       return false;
     }
   }
@@ -219,7 +225,13 @@ bool GameProgram::Open(std::string& error) {
                                                            : opt_.tuningFile;
   // The sounds take a while to synthesize: they are made while the scene is built.
   PrepareSoundsInBackground();
-  if (!PrepareGameContent(tuningPath, error)) return false;
+  if (!PrepareGameContent(tuningPath, error)) {
+    // The private copy is gone when the program ends: name what the player gave.
+    if (replaying_)
+      for (size_t at = error.find(tuningPath); at != std::string::npos; at = error.find(tuningPath, at))
+        error.replace(at, tuningPath.size(), eng::Excerpt(opt_.replayFile, 160) + " (its recorded tuning)");
+    return false;
+  }
   stats_.Mark("content");
   if (!eng::Store::Open(replaying_ ? replayFolder_.Dir() : opt_.dataDir))
     eng::LogWarning("settings stay in memory for this run");
@@ -261,12 +273,12 @@ bool GameProgram::Open(std::string& error) {
     start.ads = opt_.ads;
     start.analyticsFail = opt_.analyticsFail;
     start.utcTicks = startUtc;
-    if (!eng::ReadWholeFile(tuningPath, start.tuning, error)) {
+    if (!eng::ReadWholeFile(tuningPath, start.tuning, error, Tuning::kMaxFileBytes)) {
       error = tuningPath + ": " + error;
       return false;
     }
     std::string settings, why;
-    if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why)) start.settings = settings;
+    if (eng::Store::IsOpen() && eng::ReadWholeFile(eng::Store::FilePath(), settings, why, eng::Store::kMaxFileBytes)) start.settings = settings;
   }
 
   world_ = std::make_unique<eng::World>();
@@ -444,7 +456,8 @@ bool GameProgram::Step() {
   // With --trace-every K, a line carries the events of all the frames since the last line.
   if (trace_ && (frames_ - 1) % opt_.traceEvery == 0) {
     const std::string line = TraceLine(*world_, rec_).dump() + '\n';
-    std::fwrite(line.data(), 1, line.size(), trace_.get());
+    if (std::fwrite(line.data(), 1, line.size(), trace_.get()) != line.size() && traceError_.empty())
+      traceError_ = std::strerror(errno);
     rec_.events = json::array();
   }
   if (frames_ == returnMemoryAt_) eng::ReturnFreeMemory();
@@ -504,9 +517,15 @@ int GameProgram::Finish() {
     exitCode = 1;
   }
   if (opt_.headless) std::puts(Summary().dump().c_str());
-  if (statsOut_ && !stats_.Write(statsOut_.get())) {
-    std::fprintf(stderr, "stompede: %s: could not write the stats\n", opt_.statsFile.c_str());
+  // Every file written as the run goes is checked at its end: a full disk is said.
+  const auto failed = [&](const std::string& path, const char* what, const std::string& why) {
+    std::fprintf(stderr, "stompede: %s: could not write the %s (%s)\n", eng::Excerpt(path, 160).c_str(), what,
+                 why.c_str());
     exitCode = 1;
-  }
+  };
+  if (statsOut_ && !stats_.Write(statsOut_.get())) failed(opt_.statsFile, "stats", std::strerror(errno));
+  if (trace_ && std::fflush(trace_.get()) != 0 && traceError_.empty()) traceError_ = std::strerror(errno);
+  if (!traceError_.empty()) failed(opt_.traceFile, "trace", traceError_);
+  if (analytics_ && !analytics_->WriteError().empty()) failed(opt_.analyticsFile, "analytics", analytics_->WriteError());
   return exitCode;
 }

@@ -95,6 +95,7 @@ class GameProgram {
   eng::ScriptedInput script_;
   std::vector<ScriptEvent> scriptEvents_;
   std::unique_ptr<FILE, int (*)(FILE*)> trace_{nullptr, &std::fclose};
+  std::string traceError_;  // the first failed write of the trace
   std::unique_ptr<FILE, int (*)(FILE*)> statsOut_{nullptr, &std::fclose};  // opened at the start, written at the end
   // --record and --replay. The replay folder outlives the store (closed in the
   // destructor's body), as the store writes into it.

@@ -113,7 +113,7 @@ void UIManager::RefreshDailyReward() {
   } else {
     rewardDue_ = false;
     const Korvo::TimeSpan left = d->TimeUntilReward();
-    FormatRewardWait(left.Hours(), left.Minutes(), left.Seconds(), scratch_);
+    FormatRewardWait(int(left.Days() * 24 + left.Hours()), left.Minutes(), left.Seconds(), scratch_);
     if (rewardLabel_ != scratch_) rewardLabel_ = scratch_;
     if (ani) {
       ani->ResetTrigger("activate");

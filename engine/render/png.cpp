@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/app/atomic_write.h"
+#include "engine/app/excerpt.h"
 #include "engine/app/log.h"
 
 // Private copies: other modules may carry their own stb.
@@ -28,26 +30,19 @@ bool SavePng(const std::string& path, const std::vector<uint8_t>& pixels, int wi
     LogError("png: no file name given");
     return false;
   }
-  const std::string tmp = path + ".tmp";
-  // Opened here, close-on-exec ("e"), rather than by the encoder.
-  FILE* out = std::fopen(tmp.c_str(), "wbe");
-  const auto put = [](void* f, void* data, int size) { std::fwrite(data, 1, size_t(size), static_cast<FILE*>(f)); };
-  bool ok = false;
-  if (out) {
-    ok = stbi_write_png_to_func(put, out, width, height, channels, pixels.data(), width * channels) != 0;
-    ok = !std::ferror(out) && ok;
-    ok = std::fclose(out) == 0 && ok;
-  }
-  if (!ok) {
-    LogError("png '%s': cannot write the file", path.c_str());
-    std::remove(tmp.c_str());
+  // Encoded in memory, then written whole through a temporary file of this process's
+  // own: a link planted at a temporary name is never written through.
+  std::string bytes;
+  const auto put = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+  };
+  if (!stbi_write_png_to_func(put, &bytes, width, height, channels, pixels.data(), width * channels)) {
+    LogError("png '%s': cannot encode the picture", Excerpt(path, 160).c_str());
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    LogError("png '%s': cannot move the file into place: %s", path.c_str(), ec.message().c_str());
-    std::remove(tmp.c_str());
+  std::string error;
+  if (!WriteFileAtomically(path, bytes, error)) {
+    LogError("png '%s': %s", Excerpt(path, 160).c_str(), error.c_str());
     return false;
   }
   return true;

@@ -1,11 +1,8 @@
 #include "engine/store/store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,16 +14,18 @@
 #include <mutex>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "engine/app/application.h"
+#include "engine/app/atomic_write.h"
+#include "engine/app/excerpt.h"
+#include "engine/app/file_lock.h"
+#include "engine/app/keep_aside.h"
 #include "engine/app/log.h"
+#include "engine/app/read_file.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/eventloop.h>
-// web/library_stompede.js: the folder lives in the browser's IndexedDB, copied there
-// after each change; the page's Web Lock on the saves stands in for flock (a stub here).
-extern "C" void stompede_sync_storage();
-extern "C" int stompede_storage_lock_held();
 #endif
 
 namespace eng {
@@ -44,7 +43,7 @@ constexpr const char* kFileName = Store::kFileName;
 // Held (flock) by the one copy of the game that writes the folder's settings.
 constexpr const char* kLockName = "settings.lock";
 // Far beyond any file the game writes: a bigger one is not ours (or a link to a device).
-constexpr size_t kMaxFileBytes = size_t(8) << 20;
+constexpr size_t kMaxFileBytes = Store::kMaxFileBytes;
 
 using Value = std::variant<int, float, std::string>;
 
@@ -66,8 +65,12 @@ struct State {
   // Values are used but never written: the file could not be read or kept aside, or
   // another copy of the game holds the folder.
   bool readOnly = false;
-  int lockFd = -1;
-  bool locked = false;          // the lock is ours (or the folder cannot be locked at all)
+  FileLock lock;
+  std::string lockWhy;          // why the folder cannot be locked
+  // The folder cannot be locked (said once when it became so): nothing is written.
+  std::atomic<bool> unlocked{false};
+  std::vector<Store::Rule> rules;
+  std::string diskText;         // the file as this copy last read or wrote it ("" = none)
   std::atomic<int> failPoint{0};
   EventToken quitHook = 0, focusHook = 0;
 #ifdef __EMSCRIPTEN__
@@ -232,112 +235,28 @@ bool Parse(const std::string& text, std::map<std::string, Value>& out, std::stri
   return true;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
+using LockResult = FileLock::Result;
 
-// Writes `data` to `path` atomically; `err` says what failed.
-bool AtomicWrite(State& s, const std::string& data, std::string& err) {
-  const auto fp = Store::FailPoint(s.failPoint.load());
-  // A name of this writer's own: two writers never share a temporary file.
-  const std::string tmp = s.path + "." + std::to_string(::getpid()) + ".tmp";
-  if (fp == Store::FailPoint::CreateTemp) {
-    err = "cannot create " + tmp + ": injected failure";
-    return false;
-  }
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    err = "cannot create " + tmp + ": " + strerror(errno);
-    return false;
-  }
-  bool ok = fp != Store::FailPoint::WriteTemp && WriteAll(fd, data);
-  if (!ok) err = "cannot write " + tmp + ": " + (fp == Store::FailPoint::WriteTemp ? "injected failure" : strerror(errno));
-  if (ok && ::fsync(fd) != 0) {
-    err = "cannot sync " + tmp + ": " + strerror(errno);
-    ok = false;
-  }
-  ::close(fd);
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (fp == Store::FailPoint::BeforeRename) {
-    // As if the game died here: the temporary file stays, the old file is untouched.
-    err = "stopped before rename: injected failure";
-    return false;
-  }
-  if (::rename(tmp.c_str(), s.path.c_str()) != 0) {
-    err = "cannot replace " + s.path + ": " + strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  const int dfd = ::open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-#ifdef __EMSCRIPTEN__
-  stompede_sync_storage();
-#endif
-  return true;
-}
-
-enum class LockResult { Held, Busy, Unavailable };
-
-// Takes the folder's advisory lock without waiting. Unavailable: the lock file cannot
-// be made (an unwritable folder); it is tried again before each write.
+// Takes the folder's advisory lock without waiting. Unavailable: the lock cannot be
+// taken at all (the lock file cannot be made); nothing is written until it can be.
 LockResult TakeLock(State& s, const std::string& dir) {
-  if (s.locked) return LockResult::Held;
-  const std::string lock = dir + "/" + kLockName;
-  int fd = s.lockFd;
-  if (fd < 0) fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return LockResult::Unavailable;
-  s.lockFd = fd;
-#ifdef __EMSCRIPTEN__
-  if (!stompede_storage_lock_held()) return LockResult::Busy;
-#endif
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    s.locked = true;
-    return LockResult::Held;
-  }
-  if (errno == EWOULDBLOCK) return LockResult::Busy;
-  s.locked = true;  // a file system without locks: write as before
-  return LockResult::Held;
+  if (s.lock.Held()) return LockResult::Held;
+  std::string why;
+  const LockResult r = s.lock.Take(dir + "/" + kLockName, 0, why);
+  if (r == LockResult::Unavailable) s.lockWhy = why;
+  return r;
 }
 
-void ReleaseLock(State& s) {
-  if (s.lockFd >= 0) ::close(s.lockFd);  // closing drops the lock
-  s.lockFd = -1;
-  s.locked = false;
-}
+void ReleaseLock(State& s) { s.lock.Release(); }
 
 void AnotherCopy(const std::string& path) {
-  LogWarning("another copy of the game is using %s; this one plays on without saving", path.c_str());
+  LogWarning("another copy of the game is using %s; this one plays on without saving", Excerpt(path, 300).c_str());
 }
 
-// Temporary files left by writers that never finished (a crash, a kill). Only the
-// holder of the lock clears them: another copy's may still be in use.
-void RemoveStaleTemps(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  const std::string prefix = std::string(kFileName) + ".";
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > prefix.size() + 3 && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.compare(name.size() - 4, 4, ".tmp") == 0)
-      ::unlinkat(::dirfd(d), name.c_str(), 0);
-  }
-  ::closedir(d);
+// The store's fail points that stop a write (the rest are not the writer's).
+WriteStop WriteStopFor(const State& s) {
+  const int fp = s.failPoint.load();
+  return fp <= int(Store::FailPoint::BeforeRename) ? WriteStop(fp) : WriteStop::None;
 }
 
 // Snapshot under the data lock, write outside it. Returns false on a failed write
@@ -349,7 +268,7 @@ bool WriteNow(State& s) {
   {
     std::lock_guard<std::mutex> l(s.mu);
     if (!s.open) return true;
-    if (s.written == s.version) return !s.readOnly;
+    if (s.written == s.version) return !s.readOnly && !s.unlocked;
     if (s.readOnly) {
       s.written = s.version;  // nothing to retry: the writer sleeps until the next change
       return false;
@@ -358,23 +277,53 @@ bool WriteNow(State& s) {
     data = Serialize(s.values);
   }
   // A copy that started while the folder could not be locked takes the lock now, or
-  // stops saving if another copy got there first.
-  if (TakeLock(s, s.dir) == LockResult::Busy) {
-    AnotherCopy(s.path);
-    std::lock_guard<std::mutex> l(s.mu);
-    s.readOnly = true;
-    s.written = s.version;
-    return false;
+  // stops saving if another copy got there first. Never a write without the lock.
+  const bool lateLock = !s.lock.Held();
+  switch (TakeLock(s, s.dir)) {
+    case LockResult::Held:
+      // Taken only now: a copy that held the folder meanwhile may have saved newer
+      // values, which this one must not write over.
+      if (lateLock) {
+        std::string disk, why;
+        const ReadStatus st = ReadGuarded(s.path, kMaxFileBytes, disk, why);
+        if ((st == ReadStatus::Missing ? std::string() : disk) != s.diskText || (st != ReadStatus::Loaded && st != ReadStatus::Missing)) {
+          AnotherCopy(s.path);
+          std::lock_guard<std::mutex> l(s.mu);
+          s.readOnly = true;
+          s.written = s.version;
+          return false;
+        }
+      }
+      break;
+    case LockResult::Busy: {
+      AnotherCopy(s.path);
+      std::lock_guard<std::mutex> l(s.mu);
+      s.readOnly = true;
+      s.written = s.version;
+      return false;
+    }
+    case LockResult::Unavailable: {
+      if (!s.unlocked.exchange(true))
+        LogError("settings not saved: %s; another copy of the game could write the same folder, so this run "
+                 "saves nothing while the folder cannot be locked",
+                 Excerpt(s.lockWhy, 300).c_str());
+      std::lock_guard<std::mutex> l(s.mu);
+      s.written = s.version;  // tried again at the next change
+      return false;
+    }
   }
+  if (s.unlocked.exchange(false)) LogInfo("settings folder locked again: saving to %s", Excerpt(s.path, 300).c_str());
   std::string err;
   if (data.size() > kMaxFileBytes)
     err = "the values take " + std::to_string(data.size()) + " bytes, more than a settings file may hold";
-  if (!err.empty() || !AtomicWrite(s, data, err)) {
-    if (!s.failing) LogError("settings not saved (kept in memory, will retry): %s", err.c_str());
+  if (!err.empty() ||
+      !WriteFileAtomically(s.path, data, err, WriteStopFor(s))) {
+    if (!s.failing) LogError("settings not saved (kept in memory, will retry): %s", Excerpt(err, 400).c_str());
     s.failing = true;
     return false;
   }
-  if (s.failing) LogInfo("settings saved again to %s", s.path.c_str());
+  s.diskText = std::move(data);
+  if (s.failing) LogInfo("settings saved again to %s", Excerpt(s.path, 300).c_str());
   s.failing = false;
   std::lock_guard<std::mutex> l(s.mu);
   s.written = std::max(s.written, version);
@@ -444,85 +393,88 @@ bool MakeDirs(const std::string& dir) {
 
 enum class ReadResult { Missing, Loaded, CannotRead, Corrupt };
 
-// Reads the settings file: only a regular file (a FIFO or a device never blocks or
-// floods the start), and only up to a size the game could have written.
+// Reads the settings file through the guarded reader: a FIFO, a device or a file far
+// larger than the game writes is corrupt (kept aside), not read.
 ReadResult ReadSettings(State& s, const std::string& path, std::string& text, std::string& why) {
   text.clear();
   if (Store::FailPoint(s.failPoint.load()) == Store::FailPoint::ReadSettings) {
     why = "Permission denied (injected failure)";
     return ReadResult::CannotRead;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
-    why = strerror(errno);
-    return ReadResult::CannotRead;
+  switch (ReadGuarded(path, kMaxFileBytes, text, why)) {
+    case ReadStatus::Loaded: return ReadResult::Loaded;
+    case ReadStatus::Missing: return ReadResult::Missing;
+    case ReadStatus::CannotRead: return ReadResult::CannotRead;
+    case ReadStatus::NotAFile: return ReadResult::Corrupt;
+    case ReadStatus::TooLarge:
+      why = "larger than any settings file (" + why + ")";
+      return ReadResult::Corrupt;
   }
-  struct stat st {};
-  ReadResult result = ReadResult::Loaded;
-  if (::fstat(fd, &st) != 0) {
-    why = strerror(errno);
-    result = ReadResult::CannotRead;
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    result = ReadResult::Corrupt;
-  } else if (size_t(st.st_size) > kMaxFileBytes) {
-    why = "larger than any settings file (" + std::to_string(st.st_size) + " bytes)";
-    result = ReadResult::Corrupt;
-  } else {
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = strerror(errno);
-        result = ReadResult::CannotRead;
-        break;
-      }
-      if (n == 0) break;
-      text.append(buf, size_t(n));
-      if (text.size() > kMaxFileBytes) {  // it grew while being read
-        why = "larger than any settings file";
-        result = ReadResult::Corrupt;
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (result != ReadResult::Loaded) text.clear();
-  return result;
+  return ReadResult::CannotRead;
 }
 
-// Moves a bad file out of the way under a name no earlier bad file holds
-// (settings.txt.corrupt, then settings.txt.corrupt.1, ...). False when it stays where
-// it is, with the reason.
 bool KeepAside(State& s, const std::string& path, std::string& aside, std::string& err) {
   if (Store::FailPoint(s.failPoint.load()) == Store::FailPoint::KeepAside) {
     err = "injected failure";
     return false;
   }
-  for (int n = 0; n < 1000; ++n) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, n > 0 ? ".corrupt.%d" : ".corrupt", n);
-    aside = path + suffix;
-#ifdef __EMSCRIPTEN__
-    errno = ENOSYS;  // the page's C library has no renameat2
-#else
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
-#endif
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without no-replace renames: look first (one writer holds the lock).
-      struct stat st {};
-      if (::lstat(aside.c_str(), &st) == 0) continue;
-      if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+  return eng::KeepAside(path, aside, err);
+}
+
+const char* TypeName(Store::Type t) {
+  switch (t) {
+    case Store::Type::Int: return "a whole number";
+    case Store::Type::Float: return "a number";
+    case Store::Type::Text: return "text";
+  }
+  return "?";
+}
+
+Store::Type TypeOf(const Value& v) {
+  return std::holds_alternative<int>(v) ? Store::Type::Int : std::holds_alternative<float>(v) ? Store::Type::Float
+                                                                                            : Store::Type::Text;
+}
+
+// Takes out the values the game cannot use (a wrong type, out of range, or refused
+// beside the others). Returns what was wrong with the first, "" when all can be used.
+std::string ApplyRules(const std::vector<Store::Rule>& rules, std::map<std::string, Value>& values) {
+  std::string first;
+  int count = 0;
+  auto refuse = [&](const std::string& key, const std::string& why) {
+    if (count++ == 0) first = Excerpt(key) + " " + why;
+    values.erase(key);
+  };
+  for (const Store::Rule& r : rules) {
+    auto it = values.find(r.key);
+    if (it == values.end()) continue;
+    if (TypeOf(it->second) != r.type) {
+      refuse(r.key, std::string("is ") + TypeName(TypeOf(it->second)) + " where " + TypeName(r.type) + " belongs");
+      continue;
     }
-    if (errno != EEXIST) {
-      err = strerror(errno);
-      return false;
+    double v = 0;
+    if (const int* i = std::get_if<int>(&it->second)) v = *i;
+    else if (const float* f = std::get_if<float>(&it->second)) v = *f;
+    else continue;
+    if (!(v >= r.min && v <= r.max)) {
+      char range[96];
+      snprintf(range, sizeof range, "%g is outside %g to %g", v, r.min, r.max);
+      refuse(r.key, range);
     }
   }
-  err = "too many kept files";
-  return false;
+  // Rules across records see only values that keep their own rules.
+  const auto intOf = [&](const std::string& key, int def) {
+    auto it = values.find(key);
+    const int* i = it == values.end() ? nullptr : std::get_if<int>(&it->second);
+    return i ? *i : def;
+  };
+  for (const Store::Rule& r : rules) {
+    auto it = values.find(r.key);
+    if (!r.with || it == values.end()) continue;
+    const int* i = std::get_if<int>(&it->second);
+    if (i && !r.with(*i, intOf)) refuse(r.key, "= " + std::to_string(*i) + " is not " + r.what);
+  }
+  if (count > 1) first += " (and " + std::to_string(count - 1) + " more)";
+  return first;
 }
 
 template <class T>
@@ -563,63 +515,83 @@ bool Store::Open(const std::string& dirIn) {
   State& s = S();
   const std::string dir = dirIn.empty() ? DefaultDirectory() : dirIn;
   if (!MakeDirs(dir)) {
-    LogError("cannot use settings folder %s: %s; settings will not be saved", dir.c_str(), strerror(errno));
+    LogError("cannot use settings folder %s: %s; settings will not be saved", Excerpt(dir, 300).c_str(),
+             strerror(errno));
     return false;
   }
   const std::string path = dir + "/" + kFileName;
+  const std::string shown = Excerpt(path, 300);
   const LockResult lock = TakeLock(s, dir);
+  // Without the lock another copy may be writing: the file is read, never moved.
+  const bool mine = lock == LockResult::Held;
   bool readOnly = lock == LockResult::Busy;
+  bool salvaged = false;  // some values kept from a file set aside: they are written back
   std::map<std::string, Value> loaded;
   std::string text, why;
-  switch (ReadSettings(s, path, text, why)) {
+  ReadResult read = ReadSettings(s, path, text, why);
+  if (read == ReadResult::Loaded && !Parse(text, loaded, why)) {
+    loaded.clear();
+    read = ReadResult::Corrupt;
+  }
+  std::string refused;
+  if (read == ReadResult::Loaded) refused = ApplyRules(s.rules, loaded);
+  switch (read) {
     case ReadResult::Missing: break;
     case ReadResult::CannotRead:
       // The file may hold the player's progress: never write over it.
       LogError("cannot read settings file %s: %s; starting from defaults, and this run saves nothing so that the "
                "file is not written over",
-               path.c_str(), why.c_str());
+               shown.c_str(), why.c_str());
       readOnly = true;
       break;
     case ReadResult::Loaded:
-      if (Parse(text, loaded, why)) break;
-      loaded.clear();
+      if (refused.empty()) break;
+      why = refused;
       [[fallthrough]];
     case ReadResult::Corrupt: {
-      if (lock == LockResult::Busy) {
-        LogError("settings file %s is unreadable (%s) and in use by another copy of the game; starting from "
-                 "defaults without saving",
-                 path.c_str(), why.c_str());
+      const char* from = refused.empty() ? "defaults" : "its other values";
+      if (!mine) {
+        LogError("settings file %s is unreadable (%s) and %s; starting from %s without saving", shown.c_str(),
+                 why.c_str(), lock == LockResult::Busy ? "in use by another copy of the game" : "the folder cannot be locked",
+                 from);
+        readOnly = true;
         break;
       }
       std::string aside, err;
       if (KeepAside(s, path, aside, err)) {
-#ifdef __EMSCRIPTEN__
-        stompede_sync_storage();
-#endif
-        LogError("settings file %s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),
-                 why.c_str(), aside.c_str());
+        LogError("settings file %s is unreadable (%s); kept as %s, starting from %s", shown.c_str(), why.c_str(),
+                 Excerpt(aside, 300).c_str(), from);
+        salvaged = !loaded.empty();
       } else {
-        LogError("settings file %s is unreadable (%s) and could not be kept aside (%s); starting from defaults, "
+        LogError("settings file %s is unreadable (%s) and could not be kept aside (%s); starting from %s, "
                  "and this run saves nothing so that the file is not written over",
-                 path.c_str(), why.c_str(), err.c_str());
+                 shown.c_str(), why.c_str(), err.c_str(), from);
         readOnly = true;
       }
       break;
     }
   }
   if (lock == LockResult::Busy) AnotherCopy(path);
-  if (lock == LockResult::Held && s.lockFd >= 0) RemoveStaleTemps(dir);
+  if (lock == LockResult::Unavailable) {
+    LogError("cannot lock the settings folder (%s); this run saves nothing while it cannot, so that another copy "
+             "of the game is never written over",
+             Excerpt(s.lockWhy, 300).c_str());
+    s.unlocked = true;
+  }
+  if (mine) RemoveStaleTemps(dir, std::string(kFileName) + ".");
   {
     std::lock_guard<std::mutex> l(s.mu);
     s.dir = dir;
     s.path = path;
     s.values = std::move(loaded);
     s.version = s.written = 0;
+    if (salvaged) s.version = 1;  // the usable values go back into a file of their own
     s.open = true;
     s.stop = false;
     s.wakeNow = false;
     s.failing = false;
     s.readOnly = readOnly;
+    s.diskText = read == ReadResult::Loaded && refused.empty() ? text : std::string();
   }
 #ifndef __EMSCRIPTEN__
   s.writer = std::thread(WriterLoop);
@@ -670,6 +642,8 @@ void Store::Close() {
   s.dir.clear();
   s.version = s.written = 0;
   s.readOnly = false;
+  s.unlocked = false;
+  s.diskText.clear();
 }
 
 bool Store::IsOpen() {
@@ -707,12 +681,17 @@ bool Store::Flush() { return WriteNow(S()); }
 
 bool Store::IsSaving() {
   std::lock_guard<std::mutex> l(S().mu);
-  return S().open && !S().readOnly;
+  return S().open && !S().readOnly && !S().unlocked;
 }
 
 std::string Store::FilePath() {
   std::lock_guard<std::mutex> l(S().mu);
   return S().path;
+}
+
+void Store::SetRules(std::vector<Rule> rules) {
+  std::lock_guard<std::mutex> l(S().mu);
+  S().rules = std::move(rules);
 }
 
 void Store::SetFailPoint(FailPoint p) { S().failPoint = int(p); }

@@ -10,8 +10,15 @@
 // defaults. A file that cannot be read, or cannot be kept aside, is never written
 // over: play goes on from defaults and this run saves nothing. One copy of the game
 // at a time writes a folder (an advisory lock on "settings.lock"); a second copy reads
-// the values and plays on without saving. Without Open the store lives in memory only.
+// the values and plays on without saving; a copy that cannot lock the folder at all
+// saves nothing either. Values the game cannot use (a rule's wrong type or range) are
+// refused the same way as a corrupt file: reported once, the file kept aside, and the
+// other values kept and written back. Without Open the store lives in memory only.
+#include <cstddef>
+#include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -19,6 +26,8 @@ class Store {
  public:
   // The file's name in the folder.
   static constexpr const char* kFileName = "settings.txt";
+  // Far beyond any file the game writes: a bigger one is not ours (or a link to a device).
+  static constexpr size_t kMaxFileBytes = size_t(8) << 20;
   // Empty dir = $XDG_DATA_HOME/stompede (default ~/.local/share/stompede).
   static bool Open(const std::string& dir = "");
   static void Close();
@@ -34,10 +43,28 @@ class Store {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
 
+  // What the game can use of a stored value, checked whenever a file is read. Keys
+  // without a rule are kept as they are.
+  enum class Type { Int, Float, Text };
+  struct Rule {
+    std::string key;
+    Type type = Type::Int;
+    double min = -std::numeric_limits<double>::infinity();  // numbers only
+    double max = std::numeric_limits<double>::infinity();
+    // A rule across records, e.g. "the selected character is unlocked": true when the
+    // whole number `value` can be used beside the other records, read through
+    // `intOf(key, default)`. `what` says what it must be in the report.
+    std::function<bool(int value, const std::function<int(const std::string&, int)>& intOf)> with;
+    std::string what;
+  };
+  // Rules for the files opened from now on.
+  static void SetRules(std::vector<Rule> rules);
+
   // Writes now, on the caller's thread; false when the write failed (values are kept
   // in memory and written at the next flush).
   static bool Flush();
-  // Open and writing to disk (false in memory, or when this run saves nothing).
+  // Open and writing to disk (false in memory, when this run saves nothing, and while
+  // the folder cannot be locked).
   static bool IsSaving();
   static std::string FilePath();
   static std::string DefaultDirectory();

@@ -17,7 +17,7 @@ TEST(TuningFuzz, MutatedFilesAreRefusedOrLoadValuesThatHold) {
   RegisterTuningSchema();
   Tuning::ResetToDefaults();
   std::string shipped, why;
-  ASSERT_TRUE(eng::ReadWholeFile("content/tuning.json", shipped, why)) << why;
+  ASSERT_TRUE(eng::ReadWholeFile("content/tuning.json", shipped, why, Tuning::kMaxFileBytes)) << why;
   const uint64_t seed = fuzz::Seed();
   const long runs = fuzz::Runs();
   for (long run = 0; run < runs; ++run) {

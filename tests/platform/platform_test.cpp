@@ -2,6 +2,7 @@
 // builds, the pictures-folder share sheet, the local analytics file.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -284,6 +285,35 @@ TEST_F(PicturesFolder, AnExistingFileIsStepedAroundNotReplaced) {
   EXPECT_EQ(text, "mine");
   EXPECT_NE(b.location, next);
   EXPECT_NE(c.location, next);
+}
+
+// Temporary pictures of sharers that were killed are cleared when the sheet starts; a
+// live sharer's stays. A link at a temporary name is never written through.
+TEST_F(PicturesFolder, LeftoversOfKilledSharersAreClearedAndLinksNotFollowed) {
+  const fs::path folder = dir / "Stompede";
+  fs::create_directories(folder);
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string d = std::to_string(dead);
+  const fs::path stale[] = {folder / (".share-" + d + ".tmp"), folder / (".share-" + d + ".tmp.tmp"),
+                            folder / (".share-" + d + ".tmp." + d + ".tmp")};
+  const fs::path live = folder / ".share-1.tmp.tmp";  // pid 1 is always there
+  for (const fs::path& p : stale) std::ofstream(p.string()) << "";
+  std::ofstream(live.string()) << "";
+  const fs::path outside = dir / "outside.txt";
+  std::ofstream(outside.string()) << "precious";
+  const std::string own = (folder / (".share-" + std::to_string(getpid()) + ".tmp")).string();
+  PicturesShareSheet sheet(folder.string());
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(live));
+  fs::create_symlink(outside, own + ".tmp");
+  fs::create_symlink(outside, own + "." + std::to_string(getpid()) + ".tmp");
+  ASSERT_TRUE(sheet.ShareImage(Picture(2, 2, 5), 2, 2, "screenshot.png").shared);
+  std::ifstream in(outside.string());
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "precious");
 }
 
 TEST_F(PicturesFolder, NamesFromOutsideAreMadeSafeAndBadPicturesRefused) {

@@ -167,12 +167,15 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   EXPECT_EQ(coins->Coins, before + 20);
 }
 
-TEST_F(DailyRewardScreen, WholeDaysOfTheWaitAreNotShown) {
+// A wait of more than a day counts its whole hours: nothing is dropped at 24.
+TEST_F(DailyRewardScreen, TheCountdownShowsTheTotalHours) {
   reward->rewardIntervalHours = 30;
   Take();
+  Frames(1);
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:59:59");
   now += kTicksPerHour - kTicksPerSecond / 2;  // 29 hours left
   Frames(1);
-  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 05:00:00");
+  EXPECT_EQ(ui().dailyRewardBtnText->text, "REWARD IN 29:00:00");
 }
 
 TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
