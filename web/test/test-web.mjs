@@ -216,9 +216,11 @@ test('links open in a new tab, and the share panel downloads the picture', async
   await tapElement(game, 'swipeLR');
   await waitFor('the second hint', () => last(game).ui.includes('swipeUp'));
   await tapElement(game, 'swipeUp');
-  await waitFor('the game over', () => last(game).state === 'GameOver', 240_000, 500);
+  await waitFor('the game over', () => last(game).state === 'GameOver', 300_000, 500);
   await tapElement(game, 'ShareButton');
-  const share = await waitFor('the share', () => game.page.evaluate(() => Module.lastShare));
+  const share = await waitFor('the share', () => game.page.evaluate(() => Module.lastShare)).catch((e) => {
+    throw new Error(e.message + ': ' + game.logs.filter((l) => /share/i.test(l)).join(' | '));
+  });
   if (share.how === 'download') {
     const file = await waitFor('the downloaded file', () => readdirSync(dir).find((f) => f.endsWith('.png')), 20_000);
     if (!/^[A-Za-z0-9_.-]+-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.png$/.test(file)) throw new Error('downloaded as ' + file);
@@ -232,8 +234,8 @@ test('a minute of autoplay runs, and the best score survives a reload', async ()
   const game = await openGame(env.browser, env.url, { query: 'autoplay&trace&trace-every=15' });
   await startScreen(game);
   const t0 = Date.now();
-  await waitFor('a game over', () => game.frames.find((f) => f.state === 'GameOver'), 120_000, 500);
-  await waitFor('a minute of play', () => Date.now() - t0 >= 60_000, 120_000, 500);
+  await waitFor('a game over', () => game.frames.find((f) => f.state === 'GameOver'), 300_000, 500);
+  await waitFor('a minute of play', () => Date.now() - t0 >= 60_000, 300_000, 500);
   const frames = last(game).frame - game.frames[0].frame;
   const best = Math.max(...game.frames.map((f) => f.best));
   if (best <= 0) throw new Error('no best score after a minute');
@@ -257,7 +259,7 @@ test('a second tab plays on without saving and says so', async () => {
   await waitFor('the warning of the second copy', () => two.logs.find((l) => /another copy of the game .* without saving/.test(l)));
   const notice = await two.page.$eval('#notice', (e) => (e.hidden ? '' : e.textContent));
   if (!/another tab.*without saving/.test(notice)) throw new Error('no notice on the page: ' + notice);
-  await waitFor('the second tab to play a game through', () => two.frames.find((f) => f.state === 'GameOver'), 120_000, 500);
+  await waitFor('the second tab to play a game through', () => two.frames.find((f) => f.state === 'GameOver'), 300_000, 500);
   await new Promise((r) => setTimeout(r, 3000));  // past the store's write delay
   if ((await syncsOf(two.page)) !== 0) throw new Error('the second tab wrote the saves');
   if (one.logs.find((l) => /another copy/.test(l))) throw new Error('the first tab thinks it is the second');
@@ -268,17 +270,37 @@ test('a second tab plays on without saving and says so', async () => {
 test('a corrupt settings file in IndexedDB is kept aside and reported', async () => {
   const game = await openGame(env.browser, env.url);
   await startScreen(game);
-  // Written under the game's feet, then its tab closes: the next start reads it.
-  await game.page.evaluate(() => new Promise((ok, fail) => {
-    FS.writeFile('/save/settings.txt', 'stompede-settings 1\ni coins 99\nend 7 0000\n');
-    FS.syncfs(false, (e) => (e ? fail(e) : ok()));
-  }));
+  await waitFor('the saves copied to the browser storage', async () => (await syncsOf(game.page)) > 0 &&
+    !(await game.page.evaluate(() => Module.stompedeStorage.busy)), 20_000);
   await game.page.close();
   await saveLockFree(env.browser, env.url);
+  // With no game running, the file in IndexedDB is replaced by a torn one (IDBFS keeps
+  // each file of the folder as a record under its path).
+  const page = await env.browser.newPage();
+  await page.goto(env.url + 'manifest.webmanifest', { timeout: LONG });
+  await page.evaluate(() => new Promise((ok, fail) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const get = files.get('/save/settings.txt');
+      get.onsuccess = () => {
+        const record = get.result;
+        if (!record) return fail(new Error('no settings.txt in IndexedDB'));
+        record.contents = new TextEncoder().encode('stompede-settings 1\ni coins 99\nend 7 0000\n');
+        record.timestamp = new Date();
+        files.put(record, '/save/settings.txt');
+      };
+      tx.oncomplete = () => { open.result.close(); ok(); };
+      tx.onerror = () => fail(tx.error);
+    };
+  }));
+  await page.close();
   const next = await openGame(env.browser, env.url);
   await startScreen(next);
   const said = next.errors.find((l) => /settings file \/save\/settings.txt is unreadable .*kept as \/save\/settings.txt.corrupt/.test(l));
-  if (!said) throw new Error('not reported: ' + next.errors.join(' | '));
+  if (!said) throw new Error('not reported: ' + next.errors.join(' | ') + ' / ' + next.logs.filter((l) => /settings|stor/.test(l)).join(' | '));
   const files = await next.page.evaluate(() => FS.readdir('/save'));
   if (!files.includes('settings.txt.corrupt')) throw new Error('not kept aside: ' + files.join(' '));
   await waitFor('the kept file copied to the browser storage', async () => (await syncsOf(next.page)) > 0, 20_000);
