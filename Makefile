@@ -89,10 +89,11 @@ soak: build
 # The game in a web browser (docs/web.md): `make web` lays out the page in build-web/
 # for any static host, `make web-serve` serves it on 127.0.0.1:WEB_PORT, `make
 # test-web` plays it in headless Chromium. SDL2 and Bullet for the web are built once
-# from Debian's source packages into WEB_DEPS and kept there.
+# from Debian's source packages into WEB_DEPS, kept outside the checkout so that a new
+# clone (CI's) reuses them; WEB_DEPS=build-web-deps keeps them in the checkout.
 WEB_BUILD ?= build-web
 WEB_OBJ   ?= build-web-obj
-WEB_DEPS  ?= build-web-deps
+WEB_DEPS  ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/stompede/web-deps-debian$(shell cut -d. -f1 /etc/debian_version 2>/dev/null)
 WEB_PORT  ?= 8080
 web-setup: setup
 	web/setup.sh

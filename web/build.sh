@@ -10,11 +10,9 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 JOBS=$jobs web/build-deps.sh "$deps"
 deps=$(cd "$deps" && pwd)
 gen=$(command -v ninja > /dev/null && echo "-G Ninja" || true)
-if [ ! -f "$obj/CMakeCache.txt" ]; then
-  emcmake cmake -S . -B "$obj" $gen -DCMAKE_BUILD_TYPE=Release -DSTOMPEDE_WEB_DEPS="$deps" \
-    -DSDL2_DIR="$deps/prefix/lib/cmake/SDL2" -Dglm_DIR="$deps/prefix/lib/cmake/glm" \
-    -DCMAKE_FIND_ROOT_PATH="$deps/prefix"
-fi
+emcmake cmake -S . -B "$obj" $gen -DCMAKE_BUILD_TYPE=Release -DSTOMPEDE_WEB_DEPS="$deps" \
+  -DSDL2_DIR="$deps/prefix/lib/cmake/SDL2" -Dglm_DIR="$deps/prefix/lib/cmake/glm" \
+  -DCMAKE_FIND_ROOT_PATH="$deps/prefix" > /dev/null
 cmake --build "$obj" -j "$jobs"
 # The page's icons, drawn from the bull as the desktop's are.
 mkdir -p "$obj/icons"
