@@ -1,5 +1,7 @@
-// A static server for the page on this machine only: node web/serve.mjs [DIR] [PORT].
-// PORT 0 takes a free one; the first line printed is the page's address.
+// A static server for the page on this machine only: node web/serve.mjs [DIR] [PORT] [--with-parent].
+// PORT 0 takes a free one; the first line printed is the page's address. With
+// --with-parent it stops when its standard input closes (the program that started it
+// ended, however it ended).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -28,6 +30,10 @@ const server = createServer(async (req, res) => {
     res.end('not found\n');
   }
 });
+if (process.argv.includes('--with-parent')) {
+  process.stdin.on('close', () => process.exit(0));
+  process.stdin.resume();
+}
 server.listen(port, '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}/`);
 });

@@ -16,7 +16,7 @@ const site = resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) || j
 const soak = process.argv.includes('--soak');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0', '--with-parent'], { stdio: ['pipe', 'pipe', 'inherit'] });
 const url = await new Promise((ok) => server.stdout.once('data', (d) => ok(String(d).trim())));
 
 async function withBrowser(fn) {

@@ -13,7 +13,7 @@ const site = resolve(process.argv[2] || join(here, '../../build-web'));
 const outDir = resolve(process.argv[3] || 'web-screenshots');
 mkdirSync(outDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0', '--with-parent'], { stdio: ['pipe', 'pipe', 'inherit'] });
 const url = await new Promise((ok) => server.stdout.once('data', (d) => ok(String(d).trim())));
 
 async function until(test, ms = 240_000) {

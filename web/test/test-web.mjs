@@ -18,7 +18,7 @@ const LONG = 60_000;
 
 function startServer() {
   return new Promise((ok, fail) => {
-    const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn(process.execPath, [join(here, '../serve.mjs'), site, '0', '--with-parent'], { stdio: ['pipe', 'pipe', 'inherit'] });
     server.stdout.once('data', (d) => ok({ server, url: String(d).trim() }));
     server.once('exit', (code) => fail(new Error('the server stopped: ' + code)));
   });
