@@ -21,7 +21,9 @@ async function until(test, ms = 240_000) {
   while (!(await test())) { if (Date.now() > end) throw new Error('timed out'); await sleep(100); }
 }
 
+const only = process.env.SHOTS_ONLY;
 for (const [name, width, height, touch] of [['phone', 390, 844, true], ['desktop', 1280, 720, false]]) {
+  if (only && only !== name) continue;
   const profile = mkdtempSync(join(tmpdir(), 'stompede-shots-'));
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
@@ -47,10 +49,11 @@ for (const [name, width, height, touch] of [['phone', 390, 844, true], ['desktop
   await sleep(1500);
   await page.screenshot({ path: join(outDir, `${name}-start.png`) });
   await press('playBtn');
+  // The tutorial's two hints: tapped on the phone, by their keys on the desktop.
   await until(() => frame.ui.includes('swipeLR'));
-  await press('swipeLR');
+  if (touch) await press('swipeLR'); else await page.keyboard.press('ArrowRight');
   await until(() => frame.ui.includes('swipeUp'));
-  await press('swipeUp');
+  if (touch) await press('swipeUp'); else await page.keyboard.press('ArrowUp');
   await until(() => frame.state === 'Playing' && frame.timeScale === 1 && !frame.ui.includes('tutorial'));
   await sleep(4000);
   await page.screenshot({ path: join(outDir, `${name}-play.png`) });
