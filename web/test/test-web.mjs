@@ -237,10 +237,15 @@ test('a minute of autoplay runs, and the best score survives a reload', async ()
   await waitFor('a game over', () => game.frames.find((f) => f.state === 'GameOver'), 300_000, 500);
   await waitFor('a minute of play', () => Date.now() - t0 >= 60_000, 300_000, 500);
   const frames = last(game).frame - game.frames[0].frame;
-  const best = Math.max(...game.frames.map((f) => f.best));
-  if (best <= 0) throw new Error('no best score after a minute');
-  // The best is on disk and copied to IndexedDB within moments of the game over.
+  if (Math.max(...game.frames.map((f) => f.best)) <= 0) throw new Error('no best score after a minute');
   await waitFor('the saves copied to the browser storage', async () => (await syncsOf(game.page)) > 0, 20_000);
+  // Play goes on: what counts is the best in the file once the last copy to IndexedDB
+  // is done (the tab being put away writes at once, as a player's would).
+  await game.page.evaluate(() => Module._stompede_flush());
+  await waitFor('the last copy to end', () => game.page.evaluate(() => !Module.stompedeStorage.busy), 20_000);
+  const best = await game.page.evaluate(() =>
+    Number((/^i HIGHSCORE (\d+)$/m.exec(FS.readFile('/save/settings.txt', { encoding: 'utf8' })) || [])[1] || 0));
+  if (best <= 0) throw new Error('no best score in the settings file');
   if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
   console.log(`    ${frames} frames in ${((Date.now() - t0) / 1000).toFixed(0)} s, best ${best}`);
   await game.page.close();
