@@ -81,8 +81,8 @@ install: build
 	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)"; \
 	fi
 
-# Ten minutes of windowed autoplay on two cores of the software rasterizer: resident
-# memory (and frame work times) of a long session. Too long for `make bench`.
+# Ten minutes of windowed autoplay on two cores of the software rasterizer, as a player
+# runs it (no --stats): the memory high-water mark of a long session. Too long for `make bench`.
 soak: build
 	SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-offscreen} LP_NUM_THREADS=2 ./$(BUILD)/bench_program --soak $(ARGS)
 

@@ -6,21 +6,27 @@
 //                          simulated seconds per wall second (goal >= 200)
 //   BM_ExecToFirstFrame    the whole `stompede` process, from exec to its first frame
 //                          on screen (goal <= 150 ms)
-//   BM_GameViewFrame       one drawn frame of the game at 540 x 960, waited for with
-//                          glFinish, with its draw calls (goal >= 60 per second)
-//   BM_Restart/headless, BM_Restart/drawn   a restart, to the new game's first
-//                          playing frame
-//   BM_WindowedMinute      `stompede --autoplay --seconds 60` in a window: the work
-//                          time of each frame (not the paced interval) as percentiles,
-//                          and resident memory (goal p99 <= 1.5 x median)
-// With --soak, instead: BM_WindowedTenMinutes, the same for ten minutes, for resident
-// memory (goal <= 150 MB and flat). `make soak` runs it.
+//   BM_GameViewFrame       a whole minute of drawn play (seed 2: boosts in it) at 540 x 960
+//                          and 1080 x 1920, each frame waited for with glFinish: frames
+//                          per second, the median and p99 frame, boost frames apart
+//                          (goal >= 60 per second)
+//   BM_Restart/headless, BM_Restart/drawn   a restart after a real game over (the
+//                          player caught a minute into a game), to the new game's
+//                          first playing frame (goal <= 20 ms drawn)
+//   BM_WindowedMinute      `stompede --autoplay --seconds 60 --stats` in a window: the
+//                          work time of each frame (not the paced interval) as
+//                          percentiles (goal p99 <= 1.5 x median)
+//   BM_PlayedMinute        `stompede --autoplay --seconds 60` as a player runs it (no
+//                          --stats, so no glFinish a frame): the memory high-water mark
+// With --soak, instead: BM_PlayedTenMinutes, the high-water mark of ten minutes as a
+// player runs them (goal <= 150 MB). `make soak` runs it.
 //
 // Windows use SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise, so with
 // no GPU they measure Mesa's software rasterizer. For the two-core figures:
 //   LP_NUM_THREADS=2 taskset -c 2,3 build/bench_program
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +46,7 @@
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "game/game_manager.h"
+#include "player/player_controller.h"
 #include "program/game_program.h"
 
 namespace fs = std::filesystem;
@@ -131,15 +138,18 @@ void BM_HeadlessPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessPlay)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Runs `stompede args...` to its end and returns its stats file, or null. `cpus`, when
-// not empty, is the child's CPU set.
+// Runs `stompede args...` to its end and returns its stats file (with `withStats`), or
+// null. Either way the result holds "hwmMB", the child's resident high-water mark
+// (VmHWM, from the kernel's account of the finished process). `cpus`, when not empty,
+// is the child's CPU set.
 json RunChild(const std::vector<std::string>& args, const std::vector<int>& cpus, int64_t* spawnedAt,
-              std::string* error) {
+              std::string* error, bool withStats = true) {
   const std::string stats = Scratch() + "/stats.json";
   fs::remove(stats);
   std::vector<std::string> all = {ProgramPath()};
   all.insert(all.end(), args.begin(), args.end());
-  all.insert(all.end(), {"--stats", stats, "--data-dir", Scratch() + "/data"});
+  if (withStats) all.insert(all.end(), {"--stats", stats});
+  all.insert(all.end(), {"--data-dir", Scratch() + "/data"});
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -160,17 +170,21 @@ json RunChild(const std::vector<std::string>& args, const std::vector<int>& cpus
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     *error = "stompede exited with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return nullptr;
   }
+  const double hwmMB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  if (!withStats) return json{{"hwmMB", hwmMB}};
   std::ifstream in(stats);
   json j = json::parse(in, nullptr, false);
   if (j.is_discarded()) {
     *error = "no stats file from stompede";
     return nullptr;
   }
+  j["hwmMB"] = hwmMB;
   return j;
 }
 
@@ -213,26 +227,69 @@ void RenderCounters(benchmark::State& state, GameProgram& program) {
   state.counters["renderers"] = double(program.World().GetSystem<eng::RenderSystem>().RendererCount());
 }
 
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+bool Boosting() {
+  GameManager* gm = GameManager::Instance();
+  PlayerController* pc = gm ? gm->playerController.Get() : nullptr;
+  return pc && pc->HasNitro;
+}
+
+// A minute of play as it comes: faster road, more traffic, game overs and restarts,
+// boosts with their motion blur. Seed 2 takes its first boost 24 s in.
 void BM_GameViewFrame(benchmark::State& state) {
   RunOptions o = PlayOptions(false);
+  o.seed = 2;
+  o.screenW = int(state.range(0));
+  o.screenH = int(state.range(1));
   o.frames = int64_t(1) << 40;
   GameProgram program(o, Unpaced());
   std::string error;
   if (!program.Open(error)) return state.SkipWithError(error.c_str());
   for (int i = 0; i < 120; ++i) program.Step();  // started, the road laid, every mesh uploaded
-  double drawCalls = 0;
+  std::vector<double> all, boost;
+  double drawCalls = 0, total = 0, scale = 0;
   for (auto _ : state) {
-    program.Step();
-    drawCalls += program.World().GetSystem<eng::RenderSystem>().Stats().drawCalls;
+    all.clear();
+    boost.clear();
+    for (int i = 0; i < 3600; ++i) {
+      const int64_t t0 = FrameStats::NowNs();
+      program.Step();
+      const double ms = double(FrameStats::NowNs() - t0) / 1e6;
+      all.push_back(ms);
+      if (Boosting()) boost.push_back(ms);
+      drawCalls += program.World().GetSystem<eng::RenderSystem>().Stats().drawCalls;
+      scale += program.World().GetSystem<eng::RenderSystem>().Stats().renderScale;
+      total += ms;
+    }
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const double frames = double(state.iterations()) * 3600;
+  state.counters["fps"] = frames / (total / 1e3);
+  state.counters["p50_ms"] = Percentile(all, 0.5);
+  state.counters["p99_ms"] = Percentile(all, 0.99);
+  state.counters["boost_frames"] = double(boost.size());
+  state.counters["boost_p50_ms"] = Percentile(boost, 0.5);
+  state.counters["boost_fps"] = boost.empty() ? 0 : 1e3 / Percentile(boost, 0.5);
   RenderCounters(state, program);
-  state.counters["draw_calls_mean"] = drawCalls / double(state.iterations());
+  state.counters["draw_calls_mean"] = drawCalls / frames;
+  state.counters["render_scale_mean"] = scale / frames;  // the 3-D picture's, picked frame by frame
 }
-BENCHMARK(BM_GameViewFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GameViewFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// From RestartGame(0) to the end of the first frame in which the reloaded scene's game
-// is playing again (the program's start helpers tap it into play, as a player would).
+// A real restart: a minute into a game the player is caught (the keepers' own way of
+// ending a run), the game-over screen comes up, and its restart is timed from
+// RestartGame to the end of the first frame in which the reloaded scene's game is
+// playing again (the program's start helpers tap it into play, as a player would).
 void BM_Restart(benchmark::State& state) {
   const bool drawn = state.range(0) != 0;
   RunOptions o = PlayOptions(!drawn);
@@ -240,22 +297,33 @@ void BM_Restart(benchmark::State& state) {
   GameProgram program(o, Unpaced());
   std::string error;
   if (!program.Open(error)) return state.SkipWithError(error.c_str());
-  for (int i = 0; i < 120; ++i) program.Step();
+  auto playing = [] { return GameManager::Instance() && GameManager::Instance()->GameState() == GameState::Playing; };
   int64_t frames = 0;
+  double objects = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 3600 || !playing(); ++i) program.Step();
+    GameManager* gm = GameManager::Instance();
+    if (PlayerController* pc = gm->playerController.Get()) {
+      pc->IsCatched = true;
+      pc->Die(false);
+    }
+    for (int i = 0; i < 100000 && GameManager::Instance()->GameState() != GameState::GameOver; ++i) program.Step();
+    for (int i = 0; i < 60; ++i) program.Step();  // the screen up and settled
+    objects += double(program.World().ObjectCount());
+    state.ResumeTiming();
     GameManager::Instance()->RestartGame(0);
     const int64_t old = GameManager::Instance()->InstanceId();
     do {
       program.Step();
       ++frames;
-    } while ((!GameManager::Instance() || GameManager::Instance()->InstanceId() == old ||
-              GameManager::Instance()->GameState() != GameState::Playing) &&
+    } while ((!GameManager::Instance() || GameManager::Instance()->InstanceId() == old || !playing()) &&
              frames < 100000);
   }
   state.counters["frames"] = double(frames) / double(state.iterations());
-  state.counters["objects"] = double(program.World().ObjectCount());
+  state.counters["objects_before"] = objects / double(state.iterations());
 }
-BENCHMARK(BM_Restart)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restart)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A windowed run of `seconds` on two cores, paced as play is.
 void WindowedRun(benchmark::State& state, int seconds) {
@@ -272,6 +340,7 @@ void WindowedRun(benchmark::State& state, int seconds) {
     state.counters["p99_ms"] = w["p99"].get<double>();
     state.counters["max_ms"] = w["max"].get<double>();
     state.counters["p99_over_p50"] = w["p50"].get<double>() > 0 ? w["p99"].get<double>() / w["p50"].get<double>() : 0;
+    state.counters["hwm_MB"] = s["hwmMB"].get<double>();
     state.counters["rss_first_MB"] = m["first"].get<double>();
     state.counters["rss_peak_MB"] = m["peak"].get<double>();
     state.counters["rss_last_MB"] = m["last"].get<double>();
@@ -294,7 +363,21 @@ void WindowedRun(benchmark::State& state, int seconds) {
 }
 
 void BM_WindowedMinute(benchmark::State& state) { WindowedRun(state, 60); }
-void BM_WindowedTenMinutes(benchmark::State& state) { WindowedRun(state, 600); }
+
+// As a player runs it: no --stats, so no glFinish at the end of each frame and no
+// sampling; the high-water mark is the kernel's.
+void PlayedRun(benchmark::State& state, int seconds) {
+  for (auto _ : state) {
+    int64_t t0 = 0;
+    std::string error;
+    const json s = RunChild({"--autoplay", "--seed", "1", "--seconds", std::to_string(seconds)}, Cores(2), &t0,
+                            &error, false);
+    if (s.is_null()) return state.SkipWithError(error.c_str());
+    state.counters["hwm_MB"] = s["hwmMB"].get<double>();
+  }
+}
+void BM_PlayedMinute(benchmark::State& state) { PlayedRun(state, 60); }
+void BM_PlayedTenMinutes(benchmark::State& state) { PlayedRun(state, 600); }
 
 }  // namespace
 
@@ -312,12 +395,16 @@ int main(int argc, char** argv) {
   }
   if (soak) {
     benchmark::ClearRegisteredBenchmarks();
-    benchmark::RegisterBenchmark("BM_WindowedTenMinutes", BM_WindowedTenMinutes)
+    benchmark::RegisterBenchmark("BM_PlayedTenMinutes", BM_PlayedTenMinutes)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseRealTime();
   } else {
     benchmark::RegisterBenchmark("BM_WindowedMinute", BM_WindowedMinute)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PlayedMinute", BM_PlayedMinute)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseRealTime();

@@ -6,14 +6,14 @@
 //
 //   BM_FullTraffic/180       three minutes of play on one core (the benchmark pins itself
 //                            to CPU 2): sim_x is simulated seconds per wall second of the
-//                            whole game (goal >= 200); physics_us is the engine's step,
-//                            inside_bullet_us the part of it spent in Bullet's own
-//                            stepSimulation, engine_over_inside the ratio of the two.
-//   BM_PhysicsAgainstBareBullet/180   the same play with a plain Bullet world beside the
-//                            engine's (BareMirror), holding the same bodies and
-//                            colliders, taking the same moves and stepped with Bullet
-//                            alone: engine_us and bare_us per step and their ratio
-//                            (goal <= 1.25).
+//                            whole game (goal >= 250). The whole physics phase, the step
+//                            and every ray and sphere cast the game makes, per step:
+//                            phase_us, and bullet_us the part of it inside Bullet's own
+//                            stepSimulation, rayTest and convexSweepTest; phase_over_bullet
+//                            their ratio (goal <= 1.25). The same split for the step
+//                            alone (step_us, step_bullet_us) and the queries alone.
+//                            bench/physics_phase.sh gives the same ratio from instruction
+//                            counts, which the machine's load does not move.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -24,7 +24,6 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/physics/bare_mirror.h"
 #include "engine/physics/physics_world.h"
 #include "game/game_manager.h"
 #include "program/game_program.h"
@@ -63,13 +62,12 @@ size_t ActiveVehicles() {
   return holder ? size_t(holder->transform().ChildCount()) : 0;
 }
 
-void Run(benchmark::State& state, bool mirror) {
+void BM_FullTraffic(benchmark::State& state) {
   OneCore core;
   const double seconds = double(state.range(0));
-  double wall = 0, engineS = 0, bareS = 0, rebuilds = 0, insideS = 0;
-  uint64_t engineSteps = 0, bareSteps = 0;
+  double wall = 0, deaths = 0;
+  eng::PhysicsWorld::StepStats sum;
   size_t mostVehicles = 0, bodies = 0, awake = 0, pairs = 0, samples = 0;
-  double deaths = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RunOptions o;
@@ -82,8 +80,8 @@ void Run(benchmark::State& state, bool mirror) {
     std::string error;
     if (!program->Open(error)) return state.SkipWithError(error.c_str());
     eng::PhysicsWorld& physics = program->World().GetSystem<eng::PhysicsWorld>();
-    eng::BareMirror* bare = mirror ? &program->World().GetSystem<eng::BareMirror>() : nullptr;
     physics.ResetStats();
+    physics.TimeQueries(true);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     int64_t frame = 0;
@@ -98,41 +96,38 @@ void Run(benchmark::State& state, bool mirror) {
     }
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
-    engineS += physics.Stats().seconds;
-    insideS += physics.Stats().bulletSeconds;
-    engineSteps += physics.Stats().steps;
-    if (bare) {
-      bareS += bare->Stats().seconds;
-      bareSteps += bare->Stats().steps;
-      rebuilds += double(bare->Rebuilds());
-    }
+    const eng::PhysicsWorld::StepStats& st = physics.Stats();
+    sum.steps += st.steps;
+    sum.seconds += st.seconds;
+    sum.bulletSeconds += st.bulletSeconds;
+    sum.queries += st.queries;
+    sum.querySeconds += st.querySeconds;
+    sum.queryBulletSeconds += st.queryBulletSeconds;
+    sum.synced += st.synced;
     deaths += program->Events().deaths;
     program.reset();
     state.ResumeTiming();
   }
-  const double n = double(state.iterations());
+  const double n = double(state.iterations()), steps = double(sum.steps);
   state.counters["sim_x"] = seconds * n / wall;
   state.counters["deaths"] = deaths / n;
-  state.counters["physics_us"] = engineS / double(engineSteps) * 1e6;
-  // The engine's whole step against the Bullet step inside it, on the very same world.
-  state.counters["inside_bullet_us"] = insideS / double(engineSteps) * 1e6;
-  state.counters["engine_over_inside"] = engineS / insideS;
+  const double phase = sum.seconds + sum.querySeconds, inside = sum.bulletSeconds + sum.queryBulletSeconds;
+  state.counters["phase_us"] = phase / steps * 1e6;
+  state.counters["bullet_us"] = inside / steps * 1e6;
+  state.counters["phase_over_bullet"] = phase / inside;
+  state.counters["step_us"] = sum.seconds / steps * 1e6;
+  state.counters["step_bullet_us"] = sum.bulletSeconds / steps * 1e6;
+  state.counters["query_us"] = sum.querySeconds / steps * 1e6;
+  state.counters["query_bullet_us"] = sum.queryBulletSeconds / steps * 1e6;
+  state.counters["queries_per_step"] = double(sum.queries) / steps;
+  state.counters["synced_per_query"] = double(sum.synced) / double(std::max<uint64_t>(sum.queries, 1));
   state.counters["vehicles_max"] = double(mostVehicles);
   state.counters["bodies"] = double(bodies) / double(samples);
   state.counters["awake"] = double(awake) / double(samples);
   state.counters["pairs"] = double(pairs) / double(samples);
-  if (mirror) {
-    state.counters["bare_us"] = bareS / double(bareSteps) * 1e6;
-    state.counters["ratio"] = (engineS / double(engineSteps)) / (bareS / double(bareSteps));
-    state.counters["mirror_rebuilds_per_s"] = rebuilds / (seconds * n);
-  }
 }
-
-void BM_FullTraffic(benchmark::State& state) { Run(state, false); }
-void BM_PhysicsAgainstBareBullet(benchmark::State& state) { Run(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FullTraffic)->Arg(180)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_PhysicsAgainstBareBullet)->Arg(180)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK_MAIN();

@@ -43,21 +43,39 @@ eng::GameObject* BuildPlayerEffects(eng::World& w, PlayerController* player) {
   auto* fx = root->AddComponent<PlayerEffects>();
   fx->player = player;
 
-  // A pop of gold: fast, short, falling back, big enough to see over the animal.
+  // A pop of gold: fast, short, falling back, big enough to see over the animal from
+  // the camera's distance, some 28 units back.
   eng::ParticleEmitter* gold = Emitter(w, "GoldBurst", root);
   gold->transform().SetRotation(eng::Euler(-90, 0, 0));  // +Z up
   gold->rate = 0;
   gold->lifetime = 0.45f;
-  gold->speed = 7;
+  gold->speed = 14;
   gold->spread = 70;
-  gold->size = 0.7f;
-  gold->endSize = 0.15f;
+  gold->size = 1.5f;
+  gold->endSize = 0.3f;
   gold->startColor = vec4(1.0f, 0.9f, 0.35f, 1);
   gold->endColor = vec4(1.0f, 0.55f, 0.1f, 0);
   gold->gravity = vec3(0, -14, 0);
   gold->maxParticles = 80;
   gold->material = Glow();
   fx->goldBurst = gold;
+
+  // A squash: a wide white-hot pop of glass and sparks, thrown out and falling, big
+  // enough to read from the camera's distance.
+  eng::ParticleEmitter* squash = Emitter(w, "SquashBurst", root);
+  squash->transform().SetRotation(eng::Euler(-90, 0, 0));  // +Z up
+  squash->rate = 0;
+  squash->lifetime = 0.55f;
+  squash->speed = 13;
+  squash->spread = 80;
+  squash->size = 2.2f;
+  squash->endSize = 0.4f;
+  squash->startColor = vec4(1.0f, 0.97f, 0.8f, 1);
+  squash->endColor = vec4(1.0f, 0.45f, 0.15f, 0);
+  squash->gravity = vec3(0, -22, 0);
+  squash->maxParticles = 120;
+  squash->material = Glow();
+  fx->squashBurst = squash;
 
   // The nitro: blue flame left behind in the world as the animal races on, a trail
   // some fifteen units long at boost speed.

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "game/tuning.h"
+#include "game/chase_camera.h"
 #include "player/bender_camera.h"
 #include "player/camera_controller.h"
 #include "player/mesh_collide_script.h"
@@ -39,15 +40,24 @@ void RegisterPlayerTuning() {
                                  Tuning::Float("mass", 1).Between(0.01, 1000),
                              });
   Tuning::Register("camera", {
-                                 Tuning::Vec3("offset", {0, 9.5f, -13}).Between(-100, 100),
-                                 Tuning::Float("pitch", 21).Between(-89, 89),
+                                 Tuning::Vec3("offset", {0, 13, -26}).Between(-100, 100),
+                                 Tuning::Float("pitch", 22).Between(-89, 89),
                                  Tuning::Float("fieldOfView", 60).Between(10, 120),
                                  Tuning::Float("smoothTime", 0.1f).Between(0, 10),
-                                 Tuning::Float("zoomInFov", 40).Between(1, 120),
+                                 Tuning::Float("zoomInFov", 32).Between(1, 120),
                                  Tuning::Float("extraCullHeight", 0.3f).Between(0, 2),
                                  // The far road curves down to the horizon: d units ahead
                                  // drops by bendStrength * d * d.
                                  Tuning::Float("bendStrength", 0.0009f).Between(0, 0.01),
+                                 // Keepers nearer than this light the danger cue and lean
+                                 // the camera toward them, by up to chaseLean of the way.
+                                 Tuning::Float("dangerDistance", 26).Between(8, 100),
+                                 Tuning::Float("chaseLean", 0.8f).Between(0, 1),
+                                 Tuning::Float("chaseLeanMax", 7).Between(0, 20),
+                                 // ...and backs off and rises by up to this.
+                                 Tuning::Vec3("chasePullBack", {0, 3, -6}).Between(-50, 50),
+                                 // Meshes wholly nearer the camera than this are not drawn.
+                                 Tuning::Float("nearHideDepth", 13).Between(0, 50),
                              });
 }
 
@@ -167,12 +177,20 @@ PlayerScene BuildPlayerScene(World& world) {
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = tc.Float("fieldOfView");
   camera->farClip = 400;
+  camera->nearHideDepth = tc.Float("nearHideDepth");
   auto* cc = cam->AddComponent<CameraController>();
   cc->playerTransform = player;
   cc->smoothTime = tc.Float("smoothTime");
   cc->zoomInFov = tc.Float("zoomInFov");
   // Switched on by the nitro boost.
   cam->AddComponent<MotionBlur>()->SetEnabled(false);
+  auto* chase = cam->AddComponent<ChaseCamera>();
+  chase->camera = cc;
+  chase->player = pc;
+  chase->far = tc.Float("dangerDistance");
+  chase->leanShare = tc.Float("chaseLean");
+  chase->maxLean = tc.Float("chaseLeanMax");
+  chase->pullBack = tc.Vec3("chasePullBack");
   auto* bender = cam->AddComponent<BenderCamera>();
   bender->extraCullHeight = tc.Float("extraCullHeight");
   bender->_camera = camera;

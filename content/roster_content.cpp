@@ -6,7 +6,10 @@
 #include "content/panel_parts.h"
 #include "content/ui_art.h"
 #include "engine/core/world.h"
+#include "content/asset_cache.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/layers.h"
 #include "engine/ui/button.h"
 #include "engine/ui/font.h"
@@ -59,6 +62,35 @@ GameObject* Pill(World& w, const char* name, GameObject* parent, vec2 anchor, ve
   return go;
 }
 
+// The animals' stage: a warm plinth along the row with a pale spot under the centred
+// animal, and a soft two-tone backdrop behind them. Unlit, shaded by hand: the sun of
+// the road lights the animals, not the set.
+void BuildStageSet(World& w, GameObject* stage) {
+  AssetCache& cache = AssetCache::Get();
+  auto piece = [&](const char* name, MeshPtr mesh, MaterialPtr mat, vec3 at) {
+    GameObject* go = w.CreateObject(name, stage);
+    go->transform().SetLocalPosition(at);
+    go->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+    go->SetLayer(kCarouselLayer);
+  };
+  MaterialPtr glow = cache.Material("stage.glow");
+  glow->unlit = true;
+  glow->fog = false;
+  // A plinth: its front face in shade, its top in the light, a pale spot in the middle.
+  piece("StageFloor", cache.Mesh("stage.floor", [] { return MakeBox(vec3(140, 2.4f, 18), vec4(0.5f, 0.32f, 0.22f, 1)); }),
+        glow, vec3(0, -1.25f, 0));
+  piece("StageTop", cache.Mesh("stage.top", [] { return MakeBox(vec3(140, 0.1f, 18), vec4(0.8f, 0.58f, 0.42f, 1)); }),
+        glow, vec3(0, -0.04f, 0));
+  piece("StageSpot", cache.Mesh("stage.spot", [] { return MakeCylinder(5.5f, 0.1f, 40, vec4(0.99f, 0.9f, 0.7f, 1)); }),
+        glow, vec3(0, 0.02f, 0));
+  piece("StageBackdrop",
+        cache.Mesh("stage.backdrop", [] { return MakeBox(vec3(220, 60, 1), vec4(0.99f, 0.86f, 0.68f, 1)); }), glow,
+        vec3(0, 22, -24));
+  piece("StageBackdropFoot",
+        cache.Mesh("stage.backdropFoot", [] { return MakeBox(vec3(220, 7, 1.2f), vec4(0.93f, 0.62f, 0.45f, 1)); }), glow,
+        vec3(0, 3.5f, -23.5f));
+}
+
 template <class F>
 std::function<void()> OnScroller(CharacterScroller* s, F op) {
   Ref<CharacterScroller> ref(s);
@@ -92,8 +124,10 @@ CharacterScroller* BuildCharacterCarousel(World& world, UIManager& ui) {
   cam->farClip = 200;
   cam->depth = 10;  // over the game camera
   cam->clearFlags = ClearFlags::SolidColor;
-  cam->backgroundColor = vec4(0.36f, 0.62f, 0.93f, 1);
+  cam->backgroundColor = vec4(0.99f, 0.86f, 0.68f, 1);  // the backdrop's own colour, past its edges
   cam->cullingMask = 1u << kCarouselLayer;
+
+  BuildStageSet(world, stage);
 
   GameObject* holder = world.CreateObject("CharacterScroller", stage);
   auto* s = holder->AddComponent<CharacterScroller>();
@@ -144,8 +178,9 @@ CharacterScroller* BuildCharacterCarousel(World& world, UIManager& ui) {
     });
     return go;
   };
-  s->IncButton = arrow("IncButton", {1, 0.5f}, {-110, 0}, false, OnScroller(s, &CharacterScroller::SnapInc));
-  s->DecButton = arrow("DecButton", {0, 0.5f}, {110, 0}, true, OnScroller(s, &CharacterScroller::SnapDec));
+  // Down beside the main button, clear of the models.
+  s->IncButton = arrow("IncButton", bottom, {430, at.y}, false, OnScroller(s, &CharacterScroller::SnapInc));
+  s->DecButton = arrow("DecButton", bottom, {-430, at.y}, true, OnScroller(s, &CharacterScroller::SnapDec));
 
   auto* link = view->AddComponent<StageWithView>();
   link->stage = stage;

@@ -7,6 +7,7 @@
 #include "content/asset_cache.h"
 #include "content/ui_art.h"
 #include "engine/anim/animator.h"
+#include "game/tuning.h"
 #include "engine/app/application.h"
 #include "engine/anim/clip.h"
 #include "engine/core/world.h"
@@ -17,7 +18,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_motion.h"
 #include "player/player_controller.h"
+#include "screens/danger_cue.h"
 #include "screens/reward_ui_controller.h"
+#include "screens/speed_loss_sign.h"
 #include "screens/ui_manager.h"
 #include "services/korvo/utilities.h"
 
@@ -240,6 +243,25 @@ void BuildHud(Builder& b, UIManager& u, GameObject* main) {
   u.GoldCount = b.Label(b.Element("GoldCount", counter, {0, 0.5f}, {140, 0}, {170, 110}, {0, 0.5f}), "", 76,
                         ui_art::kYellow, TextAnchor::MiddleLeft);
   u.GoldAni = counter->GetComponent<Animator>();
+  // The crowd's warning along the lower edge, and the squash's sign over the animal.
+  GameObject* danger = b.Element("DangerCue", main, {0.5f, 0}, {0, 0}, {0, 140}, {0.5f, 0});
+  if (auto* rt = danger->GetComponent<RectTransform>()) {
+    rt->anchorMin = vec2(0, 0);
+    rt->anchorMax = vec2(1, 0);
+  }
+  Image* glow = b.Picture(danger, ui_art::EdgeGlow(vec4(0.95f, 0.1f, 0.08f, 0.9f)));
+  glow->raycastTarget = false;
+  glow->color.a = 0;
+  auto* cue = main->AddComponent<DangerCue>();
+  cue->player = u.playerController;
+  cue->glow = glow;
+  cue->far = Tuning::Section("camera").Float("dangerDistance");
+  GameObject* sign = b.Element("SpeedLossSign", main, {0.5f, 0.5f}, {0, 260}, {700, 110});
+  Text* signText = b.Label(sign, "", 72, ui_art::kRed);
+  signText->color.a = 0;
+  main->AddComponent<SpeedLossSign>()->label = signText;
+  u.dangerCue = cue;
+
   // Shown by the first vehicle hurled in a boost; the bar by the boost itself.
   icon->SetActive(false);
   bar->SetActive(false);
@@ -280,20 +302,22 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
   b.Label(b.Element("NewBest", badge, {0.5f, 0}, {0, -10}, {300, 70}), "NEW BEST!", 46, ui_art::kYellow);
   u.newBestScore = badge;
 
-  GameObject* play = b.RoundButton("playBtn", main, {0.5f, 0.5f}, {0, -60}, 320, Icon::Play, ui_art::kGreen,
+  // Below the animal, which stands in the middle of the picture.
+  GameObject* play = b.RoundButton("playBtn", main, {0.5f, 0.5f}, {0, -330}, 280, Icon::Play, ui_art::kGreen,
                                    &UIManager::StartGame);
   b.Label(b.Element("PlayLabel", play, {0.5f, 0}, {0, -50}, {400, 90}), "PLAY", 70);
   u.playBtn = play;
 
-  u.RewardedGameOver = b.PillButton("RewardedGameOver", main, {0.5f, 0.5f}, {0, 90}, {600, 150}, ui_art::kGreen,
+  // The game-over screen's right column; the share card takes the left.
+  u.RewardedGameOver = b.PillButton("RewardedGameOver", main, {0.5f, 0.5f}, {265, 130}, {470, 150}, ui_art::kGreen,
                                     "CONTINUE", Icon::Heart, nullptr);
-  GameObject* restart = b.RoundButton("restartBtn", main, {0.5f, 0.5f}, {0, -170}, 250, Icon::Restart,
+  GameObject* restart = b.RoundButton("restartBtn", main, {0.5f, 0.5f}, {265, -170}, 250, Icon::Restart,
                                       ui_art::kOrange, &UIManager::RestartGame);
   b.Label(b.Element("RestartLabel", restart, {0.5f, 0}, {0, -45}, {400, 80}), "RESTART", 56);
   u.restartBtn = restart;
 
   Text* label = nullptr;
-  GameObject* daily = b.PillButton("dailyRewardBtn", main, {0.5f, 0.5f}, {0, -470}, {680, 140}, ui_art::kPink,
+  GameObject* daily = b.PillButton("dailyRewardBtn", main, {0.5f, 0.5f}, {0, -640}, {680, 130}, ui_art::kPink,
                                    "FREE REWARD!", Icon::Gift, nullptr, &label);
   label->fontSize = 46;
   auto* dailyAni = daily->AddComponent<Animator>(DailyRewardAnimation());
@@ -473,6 +497,11 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
     GameObject* date = b.Element("Date", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
     u.leaderboardDates.emplace_back(b.Label(date, "", 36, ink, TextAnchor::MiddleRight, false));
   }
+  GameObject* empty = b.Element("EmptyBoard", panel, {0.5f, 1}, {0, -560}, {760, 420});
+  b.Label(empty, "NO SCORES YET!\n\nFINISH A RUN AND\nYOUR SCORE GOES ON\nTHE BOARD", 54, ui_art::kInk, TextAnchor::MiddleCenter,
+          false);
+  empty->SetActive(false);
+  u.leaderboardEmpty = empty;
   b.RoundButton("HideLeaderboardUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed,
                 &UIManager::HideLeaderboardUI);
   board->SetActive(false);
@@ -480,7 +509,8 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
 }
 
 void BuildRewardPanel(Builder& b, UIManager& u, GameObject* main) {
-  GameObject* panel = b.Veil("rewardUI", main, 0.8f);
+  // Opaque: the game-over screen's title and labels must not show through.
+  GameObject* panel = b.Veil("rewardUI", main, 1.0f);
   auto* ctrl = panel->AddComponent<Korvo::RewardUIController>();
   GameObject* burst = b.Element("sunburst", panel, {0.5f, 0.5f}, {0, 80}, {1000, 1000});
   b.Picture(burst, ui_art::Sunburst(), vec4(1, 1, 1, 0.8f))->raycastTarget = false;

@@ -24,9 +24,11 @@ using panel_parts::Element;
 using panel_parts::Label;
 using panel_parts::Picture;
 
-// The frame's width on the game-over screen; its height follows the picture.
-constexpr float kFrameWidth = 440;
-constexpr float kPanelHeight = 1320;
+// The card's place on the game-over screen (left of the continue and restart
+// buttons, between the title and the daily reward) and the picture's height.
+constexpr float kCardX = -250, kCardY = -100;
+constexpr float kCardWidth = 460, kCardHeight = 600;
+constexpr float kFrameHeight = 310;
 
 GameObject* SmallButton(World& w, const char* name, GameObject* parent, vec2 pos, vec2 size, vec4 fill,
                         const std::string& label, std::function<void()> onClick) {
@@ -49,66 +51,63 @@ GameObject* SmallButton(World& w, const char* name, GameObject* parent, vec2 pos
 ShareUIController* BuildSharePanel(World& world, UIManager& ui) {
   GameObject* share = ui.shareUI.Get();
   if (!share) return nullptr;
-  // The panel opens over the game-over screen, whose buttons wait under a veil until
-  // it is closed.
-  GameObject* veil = world.CreateObject("Veil", share);
-  veil->AddComponent<RectTransform>()->Stretch();
-  Picture(veil, nullptr, vec4(0.05f, 0.03f, 0.08f, 0.6f));
-  GameObject* panel = Element(world, "SharePanel", share, {0.5f, 0.5f}, {0, -40}, {640, kPanelHeight});
+  // A card of the game-over screen's own layout, at its left beside CONTINUE and
+  // RESTART: nothing covers them and nothing has to be closed to go on.
+  GameObject* panel = Element(world, "SharePanel", share, {0.5f, 0.5f}, {kCardX, kCardY}, {kCardWidth, kCardHeight});
   Image* back = Picture(panel, ui_art::Panel(ui_art::kCream, ui_art::kInk));
   back->border = vec4(float(ui_art::kPanelBorder));
-  back->borderScale = 0.6f;
+  back->borderScale = 0.45f;
   auto* c = panel->AddComponent<ShareUIController>();
+  // The frame keeps its height; its width follows the picture.
+  c->scaleMode = ShareUIController::ScaleMode::AutoWidth;
   const bool wasActive = share->ActiveSelf();
   share->SetActive(false);  // the controller's creation runs once the panel is complete
 
-  GameObject* frame = Element(world, "Frame", panel, {0.5f, 1}, {0, -470}, {kFrameWidth, 500});
+  const vec2 frameSize(kFrameHeight * 9 / 16, kFrameHeight);
+  GameObject* frame = Element(world, "Frame", panel, {0.5f, 1}, {0, -28 - kFrameHeight / 2}, frameSize);
   Picture(frame, nullptr, ui_art::kInk);
   c->container = frame;
-  GameObject* mask = Element(world, "Mask", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 12, 488));
+  GameObject* mask = Element(world, "Mask", frame, vec2(0.5f), vec2(0), frameSize - vec2(12));
   c->mask = mask;
-  c->staticImage = Picture(Element(world, "StaticImage", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth, 500)), nullptr);
-  GameObject* clip = Element(world, "ClipPlayer", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth, 500));
+  c->staticImage = Picture(Element(world, "StaticImage", frame, vec2(0.5f), vec2(0), frameSize), nullptr);
+  GameObject* clip = Element(world, "ClipPlayer", frame, vec2(0.5f), vec2(0), frameSize);
   Picture(clip, nullptr, vec4(0.1f, 0.08f, 0.12f, 1));
   c->clipPlayer = clip;
-  GameObject* noImage = Element(world, "NoImageMsg", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 30, 300));
-  Label(noImage, "NO PICTURE\nOF THIS RUN", 52, ui_art::kWhite, true);
+  GameObject* noImage = Element(world, "NoImageMsg", frame, vec2(0.5f), vec2(0), vec2(frameSize.x - 20, 200));
+  Label(noImage, "NO PICTURE\nOF THIS RUN", 34, ui_art::kWhite, true);
   c->noImageMsg = noImage;
-  GameObject* noClip = Element(world, "NoClipMsg", frame, vec2(0.5f), vec2(0), vec2(kFrameWidth - 30, 300));
-  Label(noClip, "CLIPS ARE NOT\nAVAILABLE", 52, ui_art::kWhite, true);
+  GameObject* noClip = Element(world, "NoClipMsg", frame, vec2(0.5f), vec2(0), vec2(frameSize.x - 20, 200));
+  Label(noClip, "CLIPS ARE NOT\nAVAILABLE", 34, ui_art::kWhite, true);
   c->noClipMsg = noClip;
-  GameObject* modal = Element(world, "Modal", panel, vec2(0.5f), vec2(0), vec2(640, kPanelHeight));
+  GameObject* modal = Element(world, "Modal", panel, vec2(0.5f), vec2(0), vec2(kCardWidth, kCardHeight));
   Picture(modal, nullptr, vec4(0, 0, 0, 0.5f));
   c->modal = modal;
-  c->logo1 = Element(world, "Logo1", panel, {0, 1}, {50, -50}, {64, 64});
-  c->logo2 = Element(world, "Logo2", panel, {1, 1}, {-50, -50}, {64, 64});
+  c->logo1 = Element(world, "Logo1", panel, {0, 1}, {40, -40}, {48, 48});
+  c->logo2 = Element(world, "Logo2", panel, {1, 1}, {-40, -40}, {48, 48});
   for (GameObject* logo : {c->logo1.Get(), c->logo2.Get()}) Picture(logo, ui_art::Coin());
 
-  // The toolbar: the two formats, then Share and Close.
-  GameObject* bar = Element(world, "Toolbar", panel, {0.5f, 0}, {0, 215}, {600, 240});
+  // Under the picture: the two formats, then SHARE.
+  GameObject* bar = Element(world, "Toolbar", panel, {0.5f, 0}, {0, 150}, {kCardWidth - 40, 220});
   c->toolbar = bar;
   Ref<ShareUIController> ref(c);
   // Either format button switches to the other format; pressing the one on show
   // changes nothing.
-  c->pngButton = SmallButton(world, "PngButton", bar, {-145, 60}, {270, 100}, ui_art::kBlue, "PICTURE", [ref] {
+  const float half = (kCardWidth - 60) / 4;
+  c->pngButton = SmallButton(world, "PngButton", bar, {-half - 5, 55}, {2 * half - 10, 90}, ui_art::kBlue, "PICTURE", [ref] {
     if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::PNG) s->SwitchFormat();
   });
-  c->gifButton = SmallButton(world, "GifButton", bar, {145, 60}, {270, 100}, ui_art::kBlue, "CLIP", [ref] {
+  c->gifButton = SmallButton(world, "GifButton", bar, {half + 5, 55}, {2 * half - 10, 90}, ui_art::kBlue, "CLIP", [ref] {
     if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::GIF) s->SwitchFormat();
   });
-  SmallButton(world, "ShareButton", bar, {-145, -60}, {270, 110}, ui_art::kGreen, "SHARE", [ref] {
+  SmallButton(world, "ShareButton", bar, {0, -55}, {kCardWidth - 60, 100}, ui_art::kGreen, "SHARE", [ref] {
     if (ShareUIController* s = ref.Get()) s->Share();
   });
-  Ref<UIManager> uiRef(&ui);
-  SmallButton(world, "CloseShareButton", bar, {145, -60}, {270, 110}, ui_art::kRed, "CLOSE", [uiRef] {
-    if (UIManager* u = uiRef.Get()) u->HideShareUI();
-  });
 
-  GameObject* status = Element(world, "Statusbar", panel, {0.5f, 0}, {0, 50}, {600, 90});
+  GameObject* status = Element(world, "Statusbar", panel, {0.5f, 0}, {0, 22}, {kCardWidth - 40, 36});
   Picture(status, nullptr, vec4(0.1f, 0.08f, 0.12f, 0.85f));
   c->statusbar = status;
-  GameObject* statusText = Element(world, "StatusText", status, vec2(0.5f), vec2(0), {580, 84});
-  Text* st = Label(statusText, "", 26, ui_art::kWhite, true);
+  GameObject* statusText = Element(world, "StatusText", status, vec2(0.5f), vec2(0), {kCardWidth - 50, 34});
+  Text* st = Label(statusText, "", 20, ui_art::kWhite, true);
   st->outline = false;
   c->statusText = st;
 

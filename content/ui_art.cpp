@@ -475,6 +475,25 @@ eng::TexturePtr Disc(vec4 color, int size) {
   });
 }
 
+eng::TexturePtr EdgeGlow(vec4 color, int height) {
+  return AssetCache::Get().Texture(Key("edgeglow", height, color), [=] {
+    return Painted(4, height, [=] {
+      std::vector<uint8_t> bytes(size_t(4 * height) * 4);
+      for (int y = 0; y < height; ++y) {
+        // Row 0 is the top; the glow eases in toward the foot.
+        const float t = float(y) / float(height - 1);
+        const float a = color.a * t * t;
+        for (int x = 0; x < 4; ++x) {
+          uint8_t* px = &bytes[(size_t(y) * 4 + size_t(x)) * 4];
+          for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::clamp(color[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+          px[3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+      }
+      return bytes;
+    });
+  });
+}
+
 eng::TexturePtr FocusRing() {
   return AssetCache::Get().Texture(Key("focus", 0), [] {
     const int size = 192;

@@ -43,6 +43,8 @@ eng::TexturePtr Arrow(int size = 192);   // points right
 eng::TexturePtr Finger(int size = 128);  // a fingertip with rings
 eng::TexturePtr Badge(int size = 256);   // the new-best rosette
 eng::TexturePtr Disc(eng::vec4 color, int size = 64);
+// A glow rising from the bottom edge: `color` at the foot fading to nothing at the top.
+eng::TexturePtr EdgeGlow(eng::vec4 color, int height = 128);
 // The keyboard focus ring: a bright rounded outline for nine-slicing (border 90).
 eng::TexturePtr FocusRing();
 inline constexpr int kFocusRingBorder = 90;

@@ -247,8 +247,12 @@ void GameManager::ContinueGame(bool afterTanker) {
   GameServices::PlayBackgroundMusic();
   IsRewardedUsed = true;
   GameServices::HideRestartButton();
-  // Every follower on the road steps off; the formation is rebuilt from the reserve.
-  for (GameObject* follower : GetWorld().FindGameObjectsWithTag("Char")) follower->SetActive(false);
+  // Every follower on the road goes; the formation is rebuilt from the reserve. Only
+  // switched off, they would stay in the scene for good, a crowd for every continue.
+  for (GameObject* follower : GetWorld().FindGameObjectsWithTag("Char")) {
+    follower->SetActive(false);
+    GetWorld().Destroy(follower);
+  }
   NitroSpawnChars();
   if (afterTanker && p) {
     p->transform().SetRotation(eng::kIdentityQuat);
@@ -300,6 +304,10 @@ void GameManager::CRStartGame() {
       listPath.emplace_back(path);
       CreateTreeAndRock(ListTreeAndRockPosition(path), path);
     }
+    // One more behind the start, outside the ring (never recycled): the camera, set well
+    // back from the animal, stands over road on the start screen, not over the void.
+    if (GameObject* first = listPath.front().Get())
+      GetWorld().Instantiate(prefab, first->transform().Position() - vec3(0, 0, zPathSize), tilt, gameObject());
   }
 
   if (GameObject* gate = ZooGatePrefab.Get()) ZooGateInstance = GetWorld().Instantiate(gate);

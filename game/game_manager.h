@@ -205,6 +205,8 @@ class GameManager : public eng::Component {
   void PlaceGold(eng::GameObject* thePath, const std::vector<eng::vec3>& sites);
   void PlacePickUp(eng::GameObject* thePath, const std::vector<eng::vec3>& sites, eng::GameObject* prefab, float height,
                    float probeOffset);
+  eng::GameObject* TakeHeld(const char* tag);
+  eng::GameObject* TakeVehicle(const char* tag, const std::vector<eng::Ref<eng::GameObject>>& templates);
   eng::GameObject* GetRandomCar();
   eng::GameObject* GetRandomBus();
   eng::GameObject* GetRandomTanker();

@@ -10,6 +10,7 @@
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
 #include "services/ad_manager.h"
+#include "services/korvo/daily_reward_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
 #include "traffic/car_controller.h"
@@ -56,7 +57,10 @@ void RequestInterstitial() {
 void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
   eng::Button* button = dailyReward.Get();
   if (button && AdManager::Instance) {
+    // A button still counting down starts no ad: the ad would pay nothing.
     button->AddListener([] {
+      Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+      if (!d || d->disable || !d->CanRewardNow()) return;
       if (AdManager* ads = AdManager::Instance) ads->CoinRewardedShow();
     });
     return;

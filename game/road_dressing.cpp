@@ -129,30 +129,33 @@ void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& site
   if (i < whileCount && prefab) GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
 }
 
-GameObject* GameManager::GetRandomCar() {
+// A held vehicle of one kind, at a random index among those of its kind; null when
+// none is held. Each slot takes back its own kind only: a car slot that took buses and
+// tankers would drift the traffic towards them, and the holder would only grow.
+GameObject* GameManager::TakeHeld(const char* tag) {
   GameObject* holder = unactiveCarManager.Get();
-  GameObject* car = nullptr;
-  if (holder && holder->transform().ChildCount() > 0)
-    car = holder->transform().GetChild(eng::Random::Range(0, holder->transform().ChildCount()))->gameObject();
-  else
-    car = GetWorld().Instantiate(RandomOf(carArray));
-  if (!car) return nullptr;
-  car->transform().SetParent(nullptr, true);
-  car->SetActive(true);
-  return car;
+  if (!holder) return nullptr;
+  int held = 0;
+  for (Transform* c : holder->transform().Children()) held += c->gameObject()->CompareTag(tag);
+  if (held == 0) return nullptr;
+  int k = eng::Random::Range(0, held);
+  for (Transform* c : holder->transform().Children())
+    if (c->gameObject()->CompareTag(tag) && k-- == 0) return c->gameObject();
+  return nullptr;
 }
 
-GameObject* GameManager::GetRandomBus() {
-  GameObject* bus = GetWorld().Instantiate(RandomOf(busArray));
-  if (bus) bus->SetActive(true);
-  return bus;
+GameObject* GameManager::TakeVehicle(const char* tag, const std::vector<eng::Ref<GameObject>>& templates) {
+  GameObject* vehicle = TakeHeld(tag);
+  if (!vehicle) vehicle = GetWorld().Instantiate(RandomOf(templates));
+  if (!vehicle) return nullptr;
+  vehicle->transform().SetParent(nullptr, true);
+  vehicle->SetActive(true);
+  return vehicle;
 }
 
-GameObject* GameManager::GetRandomTanker() {
-  GameObject* tanker = GetWorld().Instantiate(RandomOf(tankerArray));
-  if (tanker) tanker->SetActive(true);
-  return tanker;
-}
+GameObject* GameManager::GetRandomCar() { return TakeVehicle("Car", carArray); }
+GameObject* GameManager::GetRandomBus() { return TakeVehicle("Bus", busArray); }
+GameObject* GameManager::GetRandomTanker() { return TakeVehicle("Tanker", tankerArray); }
 
 GameObject* GameManager::GetRandomGoldPattern(int last_index) {
   GameObject* pool = goldPatternPool.Get();

@@ -1,5 +1,7 @@
 #include "player/camera_controller.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
@@ -32,7 +34,7 @@ void CameraController::OnPhysicsStep() {
   const bool playing = game_link::IsPlaying();
   if (!playing && !game_link::CameraAlwaysFollowPlayer()) return;
   if (!playerTransform) return;
-  const vec3 target = playerTransform->transform().Position() + originalDistance;
+  const vec3 target = playerTransform->transform().Position() + originalDistance + (playing ? lean : vec3(0.0f));
   const float smooth = playing ? smoothTime : 0.5f;
   transform().SetPosition(SmoothDamp(transform().Position(), target, velocity, smooth, Time::DeltaTime()));
 }
@@ -54,6 +56,11 @@ void CameraController::FixPosition() {
 
 void CameraController::ShakeCamera() { StartRoutine(Shake()); }
 
+void CameraController::Kick() {
+  if (MotionPreference::Reduced()) return;  // the player asked for a steady picture
+  transform().SetPosition(transform().Position() + kickOffset);
+}
+
 // The camera swings opposite to the player's lane change: the player's left is +X,
 // the camera's left is -X. Decided on the camera's own X, so it may swing even when
 // the player's change is refused at an outer lane; the follow brings it back.
@@ -61,6 +68,9 @@ Routine CameraController::TurnLeft() { return Swing(-1); }
 Routine CameraController::TurnRight() { return Swing(+1); }
 
 Routine CameraController::Swing(float direction) {
+  // Leaning to keep the keepers in the picture: the follow alone moves the camera, a
+  // swing would throw them out of it.
+  if (std::abs(lean.x) > 0.5f) co_return;
   const float startX = float(RoundToInt(transform().Position().x));
   const float endX = startX + 4 * direction;
   if (direction < 0 ? endX < -8 : endX > 8) co_return;  // only the edge it moves toward

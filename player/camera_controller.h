@@ -39,6 +39,11 @@ class CameraController : public eng::Component {
 
  public:
   float zoomInFov = 40;
+  // Added to the follow's target while playing: the chase leans the camera toward the
+  // keepers closing in, so they stay in the picture.
+  eng::vec3 lean{0.0f};
+  // A squash's jolt: the camera dips and lurches this far, and the follow takes it back.
+  eng::vec3 kickOffset{0, -0.6f, 0.9f};
 
   CameraController() = default;
   CameraController(const CameraController&) = default;
@@ -53,6 +58,8 @@ class CameraController : public eng::Component {
   void MoveRight();
   void FixPosition();
   void ShakeCamera();
+  // The short jolt of a squash; none under reduced motion.
+  void Kick();
 
   // Read-outs for tests and the trace.
   eng::vec3 OriginalDistance() const { return originalDistance; }

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween.h"
+#include "player/camera_controller.h"
 #include "player/extensions.h"
 #include "player/game_link.h"
 #include "player/player_controller.h"
@@ -16,6 +17,7 @@
 using namespace eng;
 
 eng::Event<const char*> PlayerController::PickedUp;
+eng::Event<float> PlayerController::SlowedDown;
 
 namespace {
 
@@ -70,6 +72,7 @@ void PlayerController::CrashIntoTanker(GameObject& tanker) {
 }
 
 void PlayerController::SlowDown() {
+  const float before = currentSpeed;
   const float s = currentSpeed - kCarHitSpeedLoss;
   if (s < 0) {
     minSpeed = 0;
@@ -80,6 +83,8 @@ void PlayerController::SlowDown() {
   }
   gamePassingTime = 0;  // the ramp climbs again from here; its top stays
   nitroMin = nitroCoefficient * minSpeed;
+  if (CameraController* cc = cameraController.Get()) cc->Kick();
+  SlowedDown.Raise(before - currentSpeed);
 }
 
 void PlayerController::RotatePlayer() {

@@ -37,6 +37,9 @@ class PlayerController : public eng::Component {
   // Raised for every pick-up taken while playing, with its tag: "Gold", "Nitro" or
   // "Exploder" (for the trace).
   static eng::Event<const char*> PickedUp;
+  // Raised when a squashed car or bus takes speed off, with the speed lost (the burst,
+  // the camera's jolt and the HUD's sign listen).
+  static eng::Event<float> SlowedDown;
 
   // --- fields, in declaration order ---
   eng::Ref<CameraController> cameraController;

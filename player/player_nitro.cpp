@@ -2,6 +2,8 @@
 // multiplied by `nitroCoefficient`, the animal runs its cycle at double speed, the
 // camera blurs, the HUD shows the bar and the score grows faster. When it ends the
 // gold won from hurled vehicles is banked and the crowd is placed behind again.
+#include <algorithm>
+
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -20,7 +22,10 @@ namespace {
 constexpr float kBoostAnimSpeed = 2;
 constexpr float kAnimSpeedTweenTime = 0.4f;
 constexpr float kNitroBarRange = 3;  // the bar reads NitroTime / 3, whatever the boost's length
-constexpr float kBoostScorePerFrame = 0.2f;
+// The boost's extra score: 0.2 per thirtieth of a second of game time, so a boost is
+// worth the same at every frame rate.
+constexpr float kBoostScorePerTick = 0.2f;
+constexpr float kBoostScoreTick = 1.0f / 30.0f;
 }  // namespace
 
 UIManager* PlayerController::Hud() {
@@ -51,10 +56,12 @@ void PlayerController::NitroUpdate() {
   if (NitroTime > 0) {
     minSpeed = nitroMin;
     maxSpeed = nitroMax;
+    // Only the part of the frame the boost still covers counts.
+    const float boosted = std::min(Time::DeltaTime(), NitroTime);
     NitroTime -= Time::DeltaTime();
     HasNitro = true;
     if (bar) bar->SetValue(NitroTime / kNitroBarRange);
-    game_link::AddScore(kBoostScorePerFrame);
+    game_link::AddScore(kBoostScorePerTick * boosted / kBoostScoreTick);
     if (blur && !blur->Enabled()) {
       blur->SetEnabled(true);
       if (bar) bar->gameObject()->SetActive(true);

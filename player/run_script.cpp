@@ -346,6 +346,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         return false;
       }
       o.fps = d;
+    } else if (a == "--render-scale") {
+      double d;
+      if (!next(v)) return false;
+      if (!ToDouble(v, d) || d < 0.25 || d > 1) {
+        error = "--render-scale needs a scale from 0.25 to 1, not \"" + eng::Excerpt(v) + "\"";
+        return false;
+      }
+      o.renderScale = float(d);
     } else if (a == "--seed") {
       uint64_t n;
       if (!next(v)) return false;
@@ -456,6 +464,8 @@ const char* RunOptionsHelp() {
          "  --frames N            length of a run in frames, on the virtual clock also in a window\n"
          "                        (with --screenshot: the frame to save)\n"
          "  --fps F               frame rate of the virtual clock (default 60)\n"
+         "  --render-scale S      draw the 3-D picture at S (0.25 to 1) of the window's size; by\n"
+         "                        default the scale follows the frame time (the interface stays sharp)\n"
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
          "  --data-dir DIR        folder of the saved settings\n"
          "  --tuning FILE         tuning values (default content/tuning.json)\n"

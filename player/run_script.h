@@ -53,6 +53,9 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<int64_t> frames;
   double fps = 60;
+  // Scale of the 3-D picture against the window, 0.25 to 1; 0: picked each frame to
+  // keep the frame in its budget (render_scale.h).
+  float renderScale = 0;
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string platform = "desktop";

@@ -11,6 +11,7 @@ void ShotCamera::Match() {
   to->orthographicSize = from->orthographicSize;
   to->nearClip = from->nearClip;
   to->farClip = from->farClip;
+  to->nearHideDepth = from->nearHideDepth;
   to->cullingMask = from->cullingMask;
   to->clearFlags = from->clearFlags;
   to->backgroundColor = from->backgroundColor;

@@ -63,6 +63,13 @@ double FrameStats::PercentileMs(double q) const {
   return MaxMs();
 }
 
+void FrameStats::AddScale(float scale) {
+  scaleMin_ = scaled_ ? std::min(scaleMin_, scale) : scale;
+  scaleLast_ = scale;
+  scaleSum_ += scale;
+  ++scaled_;
+}
+
 nlohmann::json FrameStats::ToJson() const {
   auto mb = [](int64_t b) { return double(b) / (1024.0 * 1024.0); };
   nlohmann::json samples = nlohmann::json::array();
@@ -70,7 +77,7 @@ nlohmann::json FrameStats::ToJson() const {
   nlohmann::json startup = nlohmann::json::object();
   for (size_t i = 0; i < markCount_; ++i)
     startup[marks_[i].name] = startNs_ ? double(marks_[i].ns - startNs_) / 1e6 : 0.0;
-  return {{"firstFrameAtNs", firstFrameNs_},
+  nlohmann::json out = {{"firstFrameAtNs", firstFrameNs_},
           {"firstFrameMs", frames_ && startNs_ ? double(firstFrameNs_ - startNs_) / 1e6 : 0.0},
           {"startupMs", startup},
           {"frames", frames_},
@@ -85,6 +92,12 @@ nlohmann::json FrameStats::ToJson() const {
             {"peak", mb(peakRss_)},
             {"last", rssSamples_.empty() ? 0.0 : mb(rssSamples_.back())},
             {"samples", samples}}}};
+  if (scaled_)
+    out["renderScale"] = {{"last", scaleLast_},
+                          {"min", scaleMin_},
+                          {"mean", scaleSum_ / double(scaled_)},
+                          {"rule", scaleRule_}};
+  return out;
 }
 
 bool FrameStats::Write(std::FILE* out) const {

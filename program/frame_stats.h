@@ -33,10 +33,15 @@ class FrameStats {
   double MeanMs() const { return frames_ ? double(totalNs_) / double(frames_) / 1e6 : 0.0; }
   double MaxMs() const { return double(maxNs_) / 1e6; }
   int64_t PeakResidentBytes() const { return peakRss_; }
+  // The scale the 3-D picture was drawn at this frame (windowed runs), and the rule
+  // that picks it, for "renderScale".
+  void AddScale(float scale);
+  void SetScaleRule(std::string rule) { scaleRule_ = std::move(rule); }
 
   // {"firstFrameAtNs", "firstFrameMs" (from SetStart), "startupMs": {mark: ms from SetStart},
   //  "frames", "workMs": {"p50", "p90", "p99", "max", "mean"},
-  //  "rssMB": {"first", "peak", "last", "samples"}}
+  //  "rssMB": {"first", "peak", "last", "samples"},
+  //  "renderScale": {"last", "min", "mean", "rule"} (windowed runs)}
   nlohmann::json ToJson() const;
   // Writes ToJson() as one line; false when the write fails.
   bool Write(std::FILE* out) const;
@@ -48,6 +53,10 @@ class FrameStats {
   int64_t frames_ = 0, totalNs_ = 0, maxNs_ = 0;
   int64_t startNs_ = 0, firstFrameNs_ = 0, lastSampleNs_ = 0;
   int64_t peakRss_ = 0;
+  int64_t scaled_ = 0;
+  double scaleSum_ = 0;
+  float scaleLast_ = 1, scaleMin_ = 1;
+  std::string scaleRule_;
   struct MarkAt {
     const char* name;
     int64_t ns;

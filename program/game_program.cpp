@@ -374,6 +374,9 @@ bool GameProgram::Open(std::string& error) {
     eng::Application::SetScreenSize(window_->Width(), window_->Height());
     eng::Input::SetScreenSize(window_->Width(), window_->Height());
     stats_.Mark("window");
+    dynamicScale_ = opt_.renderScale == 0 && opt_.screenshotFile.empty() && !replaying_;
+    if (dynamicScale_) stats_.SetScaleRule(scaleRule_.Describe());
+    if (opt_.renderScale > 0) world.GetSystem<eng::RenderSystem>().Settings().renderScale = opt_.renderScale;
     // The first frame's pictures are painted on the other core while the frame
     // builds its shaders.
     std::vector<eng::Texture*> pictures;
@@ -463,6 +466,13 @@ bool GameProgram::Step() {
   if (frames_ == returnMemoryAt_) eng::ReturnFreeMemory();
   const int64_t t1 = FrameStats::NowNs();
   stats_.AddFrame(t1 - t0, t1);
+  // A big screen or a slow machine draws the 3-D picture smaller to keep the frame in
+  // its budget (a screenshot or a replay keeps the full picture).
+  if (dynamicScale_) {
+    eng::RenderSettings& rs = world_->GetSystem<eng::RenderSystem>().Settings();
+    rs.renderScale = scaleRule_.Update(double(t1 - t0) / 1e6);
+    stats_.AddScale(rs.renderScale);
+  }
   // Pace play to the target frame rate. A run on the virtual clock keeps to its own
   // step (frame N at N / fps seconds); a screenshot run goes as fast as it can.
   if (window_ && settings_.pace && opt_.screenshotFile.empty()) {

@@ -26,6 +26,7 @@
 #include "engine/time/time.h"
 #include "player/run_script.h"
 #include "player/session_file.h"
+#include "engine/render/render_scale.h"
 #include "program/frame_stats.h"
 #include "program/trace.h"
 
@@ -109,6 +110,8 @@ class GameProgram {
   std::unique_ptr<platform::LocalSocialSdk> social_;
   Recorder rec_;
   FrameStats stats_;
+  eng::RenderScaleRule scaleRule_;
+  bool dynamicScale_ = false;
   eng::VirtualClock virtualClock_;
   eng::RealClock realClock_;
   bool firstLoad_ = true, gamepads_ = false;

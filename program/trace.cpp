@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "crowd/chase_gap.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -65,6 +66,23 @@ json TraceLine(eng::World& world, const Recorder& rec) {
     line["camera"] = c;
   } else {
     line["camera"] = nullptr;
+  }
+  // The nearest keeper after the player: how far behind, and whether the game camera
+  // shows it.
+  line["chase"] = nullptr;
+  if (pc) {
+    std::vector<eng::GameObject*> scratch;
+    const ChaseGap near = NearestChaser(world, *pc, scratch);
+    if (near.keeper) {
+      eng::GameObject* cam = world.FindWithTag("MainCamera");
+      const eng::Camera* camera = cam ? cam->GetComponent<eng::Camera>() : nullptr;
+      // Every keeper after the player that the picture shows.
+      int seen = 0;
+      if (camera)
+        for (eng::GameObject* k : scratch)
+          if (IsChasing(*k, *pc) && KeeperInView(*camera, *k)) ++seen;
+      line["chase"] = {{"gap", near.gap}, {"x", near.keeper->transform().Position().x}, {"inView", camera && KeeperInView(*camera, *near.keeper)}, {"seen", seen}};
+    }
   }
   // The screens showing, by their fields' names, and what the HUD reads.
   json ui = json::array();

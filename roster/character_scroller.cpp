@@ -74,6 +74,7 @@ void CharacterScroller::OnStart() {
   characterAngleSpace = count > 0 ? kTwoPi / float(count) : 1.0f;
   currentAngle = characterAngleSpace * float(k);
   const int layer = eng::Layers::NameToLayer("CharacterSelectionUI");
+  raise_.assign(size_t(count), 0.0f);
 
   for (int i = 0; i < count; ++i) {
     eng::GameObject* entry = roster->characters[size_t(i)].Get();
@@ -92,6 +93,7 @@ void CharacterScroller::OnStart() {
     model->transform().SetLocalScale(originalScale);
     model->transform().SetParent(&transform(), true);
     eng::Transform& tf = model->transform();
+    raise_[size_t(i)] = tf.LocalPosition().y - centerLocal_.y;
     if (scrollerStyle == ScrollerStyle::Line) {
       tf.SetLocalPosition(tf.LocalPosition() + vec3(characterSpace * float(i - k), 0, 0));
     } else {
@@ -99,6 +101,9 @@ void CharacterScroller::OnStart() {
       tf.SetLocalPosition(vec3(centerLocal_.x + std::sin(a) * characterScrollerRadius, centerLocal_.y,
                                centerLocal_.z - std::cos(a) * characterScrollerRadius));
     }
+    vec3 p = tf.LocalPosition();
+    p.y = centerLocal_.y + RaiseOf(tf, 1.0f);  // every model starts at its own size
+    tf.SetLocalPosition(p);
     if (eng::Transform* second = tf.GetChild(1); second && layer >= 0) SetLayerRecursively(second->gameObject(), layer);
   }
 
@@ -106,6 +111,9 @@ void CharacterScroller::OnStart() {
     currentCharacter = listCharacter[size_t(k)];
     eng::Transform& tf = currentCharacter->transform();
     tf.SetLocalScale(originalScale * maxScale);
+    vec3 p = tf.LocalPosition();
+    p.y = centerLocal_.y + RaiseOf(tf, maxScale);
+    tf.SetLocalPosition(p);
     if (scrollerStyle == ScrollerStyle::Line) tf.SetLocalPosition(tf.LocalPosition() + vec3(0, 0, moveForwardAmount));
   }
   lastCurrentCharacter = nullptr;
@@ -230,7 +238,8 @@ void CharacterScroller::UpdateLabels() {
         rec->characterSequenceNumber == CharacterManager::CurrentCharacterIndex() ? selectedText : selectText;
     if (l->text != want) l->text = want;
   }
-  const bool showPrice = !rec->isFree;
+  // A price only means something while the animal is still locked.
+  const bool showPrice = !rec->IsUnlocked();
   if (eng::Text* t = priceText.Get()) {
     t->gameObject()->SetActive(showPrice);
     if (showPrice && rec->price != shownPrice_) {
@@ -259,28 +268,38 @@ void CharacterScroller::MoveAndScale(eng::Transform& tf, vec3 moveVector) {
   vec3 p = tf.LocalPosition() + moveVector;
   const float d = std::fabs(p.x - centerLocal_.x);
   const float half = characterSpace / 2;
+  float factor = minScale;
   if (d < half) {
     const float f = 1 - d / half;
-    tf.SetLocalScale(originalScale * eng::LerpUnclamped(minScale, maxScale, f));
+    factor = eng::LerpUnclamped(minScale, maxScale, f);
     p.z = centerLocal_.z + eng::LerpUnclamped(0, moveForwardAmount, f);
   } else {
-    tf.SetLocalScale(originalScale * minScale);
     p.z = centerLocal_.z;
   }
+  tf.SetLocalScale(originalScale * factor);
+  p.y = centerLocal_.y + RaiseOf(tf, factor);
   tf.SetLocalPosition(p);
+}
+
+float CharacterScroller::RaiseOf(const eng::Transform& tf, float factor) const {
+  const auto* rec = tf.gameObject()->GetComponent<Character>();
+  const int i = rec ? rec->characterSequenceNumber : -1;
+  if (i < 0 || i >= int(raise_.size()) || maxScale == 0) return 0;
+  return raise_[size_t(i)] * factor / maxScale;
 }
 
 void CharacterScroller::MoveAndScaleCircleVer(eng::Transform& tf, vec3, int index) {
   const float a = characterAngleSpace * float(index) - currentAngle;
-  const vec3 p(centerLocal_.x + std::sin(a) * characterScrollerRadius, centerLocal_.y,
-               centerLocal_.z - std::cos(a) * characterScrollerRadius);
-  tf.SetLocalPosition(p);
+  vec3 p(centerLocal_.x + std::sin(a) * characterScrollerRadius, centerLocal_.y,
+         centerLocal_.z - std::cos(a) * characterScrollerRadius);
   const vec3 dir = p - centerLocal_;
   const float len = glm::length(dir);
   const float theta = len > 0 ? std::acos(std::clamp(glm::dot(vec3(0, 0, -1), dir / len), -1.0f, 1.0f)) : 0.0f;
   const float half = characterAngleSpace / 2;
-  if (theta >= half) tf.SetLocalScale(originalScale * minScale);
-  else tf.SetLocalScale(originalScale * eng::LerpUnclamped(minScale, maxScale, 1 - theta / half));
+  const float factor = theta >= half ? minScale : eng::LerpUnclamped(minScale, maxScale, 1 - theta / half);
+  tf.SetLocalScale(originalScale * factor);
+  p.y += RaiseOf(tf, factor);
+  tf.SetLocalPosition(p);
 }
 
 eng::GameObject* CharacterScroller::FindCharacterNearestToCenter(int& index) const {

@@ -106,6 +106,9 @@ class CharacterScroller : public eng::Component {
   void UpdateLabels();
   void PlaySound(bool unlock);
   float WrapAngle(float a) const;
+  // How high a model stands at a scale factor: entries built about their middle are
+  // raised by an amount tuned for the centred scale, so a smaller one stands lower.
+  float RaiseOf(const eng::Transform& tf, float factor) const;
 
   std::vector<eng::Ref<eng::GameObject>> listCharacter;
   eng::Ref<eng::GameObject> currentCharacter, lastCurrentCharacter;
@@ -119,4 +122,5 @@ class CharacterScroller : public eng::Component {
   bool started_ = false;
   int snaps_ = 0;
   int shownCoins_ = -1, shownPrice_ = -1;
+  std::vector<float> raise_;  // by sequence number: the local raise at the centred scale
 };

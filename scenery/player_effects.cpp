@@ -5,11 +5,23 @@
 #include "engine/core/game_object.h"
 #include "player/player_controller.h"
 
-void PlayerEffects::OnCreate() { pickedUp_ = PlayerController::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp); }
+void PlayerEffects::OnCreate() {
+  pickedUp_ = PlayerController::PickedUp.Subscribe(this, &PlayerEffects::OnPickedUp);
+  slowed_ = PlayerController::SlowedDown.Subscribe(this, &PlayerEffects::OnSlowedDown);
+}
 
 void PlayerEffects::OnDestroy() {
   if (pickedUp_) PlayerController::PickedUp.Unsubscribe(pickedUp_);
-  pickedUp_ = 0;
+  if (slowed_) PlayerController::SlowedDown.Unsubscribe(slowed_);
+  pickedUp_ = slowed_ = 0;
+}
+
+void PlayerEffects::OnSlowedDown(float) {
+  PlayerController* pc = player.Get();
+  eng::ParticleEmitter* burst = squashBurst.Get();
+  if (!pc || !burst) return;
+  burst->transform().SetPosition(pc->transform().Position() + squashOffset);
+  burst->Emit(squashBits);
 }
 
 void PlayerEffects::OnPickedUp(const char* tag) {

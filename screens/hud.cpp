@@ -7,6 +7,7 @@
 
 #include "engine/app/application.h"
 #include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
 #include "screens/ui_manager.h"
@@ -17,6 +18,7 @@
 #include "services/korvo/daily_reward_controller.h"
 #include "services/korvo/score_manager.h"
 #include "services/korvo/sound_manager.h"
+#include "services/korvo/store_keys.h"
 #include "services/korvo/utilities.h"
 
 using eng::GameObject;
@@ -69,6 +71,8 @@ void UIManager::OnFrame() {
     if (IsShowing(characterSelectionUI)) CloseCharacterSelectionScene();
     else RunBackAction();
   }
+  // A screen opened over the focused button this frame takes the ring away at once.
+  if (eng::Button* b = FocusedButton(); b && !InFocusLayer(b)) SetFocus(nullptr);
 }
 
 void UIManager::RefreshScoreTexts() {
@@ -168,12 +172,15 @@ void UIManager::ShowDailyRewardBtn() {
 void UIManager::GrabDailyReward() {
   Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
   if (!d || !d->CanRewardNow()) return;
-  ShowRewardUI(RoundReward(d->GetRandomReward()));
+  // The coins are stored as the reward is granted, with the next reward time (whose
+  // write flushes both): quitting or a crash during the animation loses nothing.
+  const int amount = RoundReward(d->GetRandomReward());
+  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance) coins->AddCoins(amount);
   d->ResetNextRewardTime();
+  ShowRewardUI(amount);
 }
 
 void UIManager::ShowRewardUI(int reward) {
-  if (IsShowing(shareUI)) SetActive(shareUI, false);
   SetActive(rewardUI, true);
   if (GameObject* r = rewardUI.Get())
     if (auto* c = r->GetComponent<Korvo::RewardUIController>()) c->Reward(reward);
@@ -238,8 +245,29 @@ void UIManager::HighScoreButton() {
 }
 
 void UIManager::LogComp(bool success) {
-  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  SignedIn(success);
   if (success) LocalGameServices::ShowLeaderboard(kLeaderboard);
+}
+
+void UIManager::SignedIn(bool success) {
+  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  if (!success) return;
+  // Remembered, so the next start signs in by itself.
+  eng::Store::SetInt(Korvo::Keys::kSignedIn, 1);
+  // The best score made before signing in goes on the board, once.
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  const int best = sm ? sm->HighScore : 0;
+  const auto& scores = LocalGameServices::Scores(kLeaderboard);
+  if (best > 0 && (scores.empty() || scores.front().score < best)) LocalGameServices::ReportScore(best, kLeaderboard);
+}
+
+void UIManager::RestoreSignIn() {
+  AnalyticsManager* a = AnalyticsManager::Instance;
+  if (eng::Store::GetInt(Korvo::Keys::kSignedIn, 0) != 1 || (a && a->IsLoggedInGameServices)) return;
+  Ref<UIManager> self(this);
+  LocalGameServices::SignIn([self](bool ok) {
+    if (UIManager* u = self.Get()) u->SignedIn(ok);
+  });
 }
 
 void UIManager::OnLeaderboardShown(const std::string& board) {
@@ -275,7 +303,11 @@ void UIManager::FillLeaderboard() {
       if (date) date->text.clear();
     }
     if (row) row->text = buf;
+    // An empty board shows its note instead of ten empty rows.
+    if (eng::Transform* line = row ? row->transform().Parent() : nullptr)
+      SetActive(Ref<GameObject>(line->gameObject()), !scores.empty());
   }
+  SetActive(leaderboardEmpty, scores.empty());
 }
 
 // --- links ---------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 
 #include "engine/math/random.h"
 #include "engine/time/time.h"
-#include "services/korvo/coin_manager.h"
 #include "services/korvo/sound_manager.h"
 
 namespace Korvo {
@@ -71,7 +70,6 @@ eng::Routine RewardUIController::CRPlayRewardAnim(int rewardValue) {
     Play(&SoundManager::tick);
     co_await eng::WaitSeconds{0.03f};
   }
-  if (CoinManager* coins = CoinManager::Instance) coins->AddCoins(rewardValue);
   co_await eng::WaitSeconds{0.2f};
 
   Play(&SoundManager::rewarded);

@@ -1,8 +1,8 @@
 #pragma once
 // The reward panel: a gift box that shakes, bursts and gives way to the amount,
-// counted up with a tick per coin, paid into the balance, then a congratulation.
-// While the animation runs the panel ignores a second reward and its close button,
-// so the coins are paid exactly once per opened panel.
+// counted up with a tick per coin, then a congratulation. It only shows the amount:
+// the coins were stored when the reward was granted. While the animation runs the
+// panel ignores a second reward and its close button.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"

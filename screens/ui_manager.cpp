@@ -31,7 +31,7 @@ eng::Event<> UIManager::GameFirstOpened;
 namespace {
 
 constexpr float kGameOverDelay = 1.2f;
-constexpr float kPanelHeight = 600, kPanelHeightNo = 680, kPanelHeightAsk = 850;
+constexpr float kPanelHeight = 600, kPanelHeightAsk = 850;
 constexpr float kPanelTween = 0.4f;
 constexpr float kCountdownStep = 0.5f;
 constexpr float kTimeScaleDelay = 0.08f;
@@ -119,6 +119,9 @@ void UIManager::OnStart() {
   if (eng::Text* s = score.Get()) scoreAnimator = s->gameObject()->GetComponent<eng::Animator>();
   if (GameObject* b = dailyRewardBtn.Get()) dailyRewardAnimator = b->GetComponent<eng::Animator>();
   BackButtonAction = &UIManager::ShowSureToQuitMenu;
+  if (GameObject* panel = PausePanel())
+    if (auto* r = panel->GetComponent<eng::RectTransform>(); r && r->sizeDelta.y > 0) panelHeight_ = r->sizeDelta.y;
+  RestoreSignIn();
   Reset();
   GameManager* gm = GameManager::Instance();
   if (gm && gm->GameState() == GameState::Playing) {
@@ -206,6 +209,9 @@ void UIManager::ShowGameOverUI() {
   SetActive(RewardedGameOver, gm && !gm->IsRewardedUsed && (!ads || ads->GameOverRewardedLoadCheck()));
   SetActive(PauseButton, false);
   SetActive(highScoreButton, true);
+  // The back key asks to quit here, also after a pause taken between the death and
+  // this screen (its resume set the back key to pause again).
+  BackButtonAction = &UIManager::ShowSureToQuitMenu;
   ShowDailyRewardBtn();
   ShowShareUI();
 }
@@ -230,9 +236,15 @@ void UIManager::ShowSwipeup() {
 
 void UIManager::HideTutorial() {
   SetActive(tutorial, false);
-  if (PlayerController* p = playerController.Get()) p->finishTurn = true;
   if (Korvo::SoundManager* sm = Sound(); sm && sm->background.clip) sm->PlayMusic(sm->background, true);
   StopRoutine(delayTime_);
+  // Hidden while paused or counting down: the gate opens and time runs when the
+  // countdown ends, not under the pause menu.
+  if (inputHeld_) {
+    heldFinishTurn_ = true;
+    return;
+  }
+  if (PlayerController* p = playerController.Get()) p->finishTurn = true;
   delayTime_ = StartRoutine(delayTimeScale());
 }
 
@@ -345,7 +357,8 @@ eng::Routine UIManager::ShowSureBackToMenuAnim() {
 }
 
 void UIManager::UnShowBackToMenu() {
-  TweenPanelHeight(kPanelHeightNo);
+  // Back to the panel's own height: the prompt's band goes with the prompt.
+  TweenPanelHeight(panelHeight_);
   SetActive(AreYouSure, false);
   SetActive(YesNo, false);
 }
@@ -362,7 +375,7 @@ void UIManager::ResumeGame() {
   if (YesNo && YesNo->ActiveSelf()) {
     SetActive(AreYouSure, false);
     SetActive(YesNo, false);
-    SetPanelHeight(kPanelHeight);
+    SetPanelHeight(panelHeight_);
   }
   SetActive(PauseMenu, false);
   StopRoutine(resumeIE_);
@@ -463,11 +476,6 @@ eng::Button* UIManager::MainButton() const {
   if (IsShowing(leaderboardUI)) return named(leaderboardUI, "HideLeaderboardUI");
   if (IsShowing(sureToQuit)) return named(sureToQuit, "Quit");
   if (IsShowing(settingsUI)) return named(settingsUI, "HideSettingsUI");
-  // The share panel opens over the game-over screen: Enter closes it first.
-  if (IsShowing(shareUI)) {
-    if (eng::Button* b = named(shareUI, "HideShareUI")) return b;
-    return named(shareUI, "CloseShareButton");
-  }
   if (IsShowing(PauseMenu)) {
     if (eng::Button* yes = named(YesNo, "BackToMenu")) return yes;
     return named(PauseMenu, "ResumeGame");
@@ -485,7 +493,7 @@ void UIManager::ReadKeys() {
   ReadNavigation();
   if (eng::Input::GetKeyUp(eng::Key::Return)) {
     eng::Button* b = focused_.Get();
-    if (!b || !b->IsActiveAndEnabled() || !b->Interactable()) b = MainButton();
+    if (!b || !b->IsActiveAndEnabled() || !b->Interactable() || !InFocusLayer(b)) b = MainButton();
     if (b) b->Click();
   }
   // P pauses during play, as the pause button does.
@@ -496,7 +504,8 @@ void UIManager::ReadKeys() {
 // first, an upward one (or Up / Space) for the second; a tap presses either. A swipe
 // the other way does nothing.
 void UIManager::ReadTutorialSwipe() {
-  if (!IsShowing(tutorial)) {
+  // Paused or counting down, the hints wait: the taps and keys are the menu's.
+  if (!IsShowing(tutorial) || inputHeld_) {
     swipeDown_ = false;
     return;
   }
@@ -535,22 +544,28 @@ void UIManager::ReadTutorialSwipe() {
 // The buttons of the topmost thing in view; none in play (the arrows steer there),
 // none while the tutorial waits (the arrows do its hints) and none in the character
 // view (the carousel takes the arrows and Enter).
+GameObject* UIManager::FocusLayer() const {
+  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &PauseMenu})
+    if (IsShowing(*r)) return r->Get();
+  if (IsShowing(tutorial) || IsShowing(PauseButton) ||
+      IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject()) : Ref<GameObject>()))
+    return nullptr;
+  // The character view reads its own keys (the carousel).
+  if (IsShowing(characterSelectionUI)) return nullptr;
+  return mainCanvas.Get();
+}
+
+bool UIManager::InFocusLayer(const eng::Button* b) const {
+  const GameObject* layer = FocusLayer();
+  if (!layer) return false;
+  for (const eng::Transform* t = &b->transform(); t; t = t->Parent())
+    if (t == &layer->transform()) return true;
+  return false;
+}
+
 void UIManager::Focusable(std::vector<eng::Button*>& out) const {
   out.clear();
-  GameObject* layer = nullptr;
-  for (const Ref<GameObject>* r : {&rewardUI, &leaderboardUI, &sureToQuit, &settingsUI, &shareUI, &PauseMenu})
-    if (IsShowing(*r)) {
-      layer = r->Get();
-      break;
-    }
-  if (!layer) {
-    if (IsShowing(tutorial) || IsShowing(PauseButton) || IsShowing(NumImage ? Ref<GameObject>(NumImage->gameObject())
-                                                                           : Ref<GameObject>()))
-      return;
-    // The character view reads its own keys (the carousel).
-    if (IsShowing(characterSelectionUI)) return;
-    layer = mainCanvas.Get();
-  }
+  GameObject* layer = FocusLayer();
   if (!layer) return;
   for (eng::Button* b : layer->GetComponentsInChildren<eng::Button>())
     if (b->IsActiveAndEnabled() && b->Interactable() && b->gameObject()->GetComponent<eng::RectTransform>())
@@ -579,7 +594,10 @@ void UIManager::ReadNavigation() {
   else if (Input::GetKeyDown(Key::Up)) dir = {0, 1};
   else if (Input::GetKeyDown(Key::Down)) dir = {0, -1};
   eng::Button* current = focused_.Get();
-  const bool stale = current && (!current->IsActiveAndEnabled() || !current->Interactable());
+  // A ring left on a screen now covered by another (a prompt over the share panel)
+  // goes: the ring and Enter belong to the topmost screen only.
+  const bool stale =
+      current && (!current->IsActiveAndEnabled() || !current->Interactable() || !InFocusLayer(current));
   if (dir == eng::vec2(0.0f) && !stale) return;
   std::vector<eng::Button*> buttons;
   Focusable(buttons);

@@ -29,6 +29,7 @@
 #include "player/player_controller.h"
 
 class ShareUIController;
+class DangerCue;
 
 class UIManager : public eng::Component {
  public:
@@ -57,6 +58,8 @@ class UIManager : public eng::Component {
   eng::Ref<eng::GameObject> watchRewardedAdBtn;
   eng::Ref<eng::GameObject> shareUI;
   eng::Ref<ShareUIController> shareUIController;
+  eng::Ref<DangerCue> dangerCue;
+  eng::Ref<eng::GameObject> leaderboardEmpty;  // the empty board's note  // the crowd's warning at the lower edge
   eng::Ref<eng::GameObject> rewardUI;
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
@@ -141,6 +144,10 @@ class UIManager : public eng::Component {
   void ToggleReducedMotion();
   void HighScoreButton();
   void LogComp(bool success);
+  // A sign-in done: remembered for the next start, and the best score posted.
+  void SignedIn(bool success);
+  // At start: signs in again when an earlier run did.
+  void RestoreSignIn();
   void ShowLeaderboardUI();
   void HideLeaderboardUI();
   void RateApp();
@@ -185,6 +192,10 @@ class UIManager : public eng::Component {
   void RunBackAction();
   void ReadKeys();
   void ReadNavigation();
+  // The screen whose buttons take the focus and Enter: the topmost one in view; null
+  // in play, under the tutorial and in the character view.
+  eng::GameObject* FocusLayer() const;
+  bool InFocusLayer(const eng::Button* b) const;
   void Focusable(std::vector<eng::Button*>& out) const;
   void SetFocus(eng::Button* b);
   void ReadTutorialSwipe();
@@ -209,6 +220,7 @@ class UIManager : public eng::Component {
   bool swipeDown_ = false;
   eng::vec2 swipeFrom_{0.0f};
   bool rewardDue_ = false;
+  float panelHeight_ = 600;  // the pause panel's own height, read at start-up
   int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
   std::string scratch_;
   eng::RoutineHandle resumeIE_, colorCycle_, delayTime_;

@@ -71,12 +71,14 @@ void CarController::Squeeze() {
   if (eng::RigidBody* rb = rigid.Get()) rb->SetUseGravity(false);
   if (auto* c = gameObject()->GetComponent<eng::Collider>()) c->SetTrigger(true);
   eng::Tween::ScaleY(transform(), kFlatScale, kSqueezeTime);
-  eng::Tween::MoveY(transform(), kFlatY, kSqueezeTime);
+  squeezeHold_ = eng::Tween::MoveY(transform(), kFlatY, kSqueezeTime);
   Squeezed.Raise(*this);
 }
 
 void CarController::Hurtle() {
   Play(&Korvo::SoundManager::Wiuw);
+  // The squeeze's hold at the road's height would keep the vehicle skimming the road.
+  squeezeHold_.Stop();
   eng::RigidBody* rb = rigid.Get();
   if (rb) rb->SetConstraints(eng::Constraints::None);
   const float tilt = eng::Random::Range(60.0f, 80.0f);

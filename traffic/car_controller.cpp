@@ -36,7 +36,13 @@ void CarController::OnCreate() {
   }
 }
 
-void CarController::OnEnable() { ResetCar(); }
+// Enabling is the vehicle's (re)use: a removal still due from a hurtle or a sweep
+// before it was retired would take it off the road again, so it goes. Retirement
+// itself keeps it, so a thrown bus or tanker is still destroyed on time.
+void CarController::OnEnable() {
+  CancelInvoke(&CarController::DestroyThisGameobject);
+  ResetCar();
+}
 
 void CarController::OnDisable() {
   // Switching the object off ends its lane-change routines without their last step.
@@ -59,21 +65,31 @@ void CarController::SetSolidWithGravity() {
 }
 
 // A reused vehicle drives and turns like a new one: the lane-change lock of an old
-// crash, the constraints a hurtle released, a squeeze still in progress and a removal
-// still due from a hurtle (which would take it off the road again) all go.
+// crash, the constraints a hurtle released and a squeeze still in progress all go.
 void CarController::RestoreMotion() {
   stopTurn = false;
-  CancelInvoke(&CarController::DestroyThisGameobject);
   if (eng::RigidBody* rb = rigid.Get(); rb && haveTemplateConstraints_) rb->SetConstraints(templateConstraints_);
   if (eng::TweenSystem* tweens = eng::TweenSystem::Current()) tweens->StopAll(gameObject());
+}
+
+eng::vec3 CarController::ScaleFor(const eng::GameObject& vehicle) {
+  return vehicle.CompareTag("Bus") || vehicle.CompareTag("Tanker") ? kBigScale : kCarScale;
+}
+
+// A tanker that blew the player up drives again (a continue, a reuse) without its fire;
+// only a tanker carries crash effects, anything else's children are its own.
+void CarController::CrashEffectsOff() {
+  if (!CompareTag("Tanker")) return;
+  for (int i = 0; i < 2; ++i)
+    if (eng::Transform* fx = transform().GetChild(i)) fx->gameObject()->SetActive(false);
 }
 
 void CarController::ResetCar() {
   IsDead = false;
   Stopper = false;
   RestoreMotion();
-  const bool big = CompareTag("Bus") || CompareTag("Tanker");
-  transform().SetLocalScale(big ? kBigScale : kCarScale);
+  CrashEffectsOff();
+  transform().SetLocalScale(ScaleFor(*gameObject()));
   SetSolidWithGravity();
   transform().SetRotation(eng::kIdentityQuat);
   movingDirection = kForwardDirection;
@@ -83,9 +99,10 @@ void CarController::ResetCar(eng::quat carRotation) {
   IsDead = false;
   Stopper = true;
   RestoreMotion();
+  CrashEffectsOff();
   SetSolidWithGravity();
   transform().SetRotation(carRotation);
-  transform().SetLocalScale(kCarScale);
+  transform().SetLocalScale(ScaleFor(*gameObject()));
   movingDirection = kForwardDirection;
 }
 

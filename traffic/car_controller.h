@@ -12,6 +12,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
 
 namespace eng {
 struct Contact;
@@ -23,6 +24,8 @@ class CarController : public eng::Component {
   // Scales the plain reset gives by tag; the templates are modelled for them.
   static constexpr eng::vec3 kCarScale{100, 100, 80};
   static constexpr eng::vec3 kBigScale{140, 200, 220};  // "Bus" and "Tanker"
+  // The scale of the vehicle's kind, whichever reset it goes through.
+  static eng::vec3 ScaleFor(const eng::GameObject& vehicle);
   // Gold a hurtled vehicle earns, by tag; 0 for anything else.
   static int GoldFor(const eng::GameObject& vehicle);
 
@@ -84,6 +87,9 @@ class CarController : public eng::Component {
   friend struct CarControllerTestAccess;
   void SetSolidWithGravity();
   void RestoreMotion();
+  void CrashEffectsOff();
+  // The squeeze's hold of the vehicle's height; a hurtle lets go of it.
+  eng::TweenHandle squeezeHold_;
   // Constraints the template was made with; Hurtle releases them, a reset brings them back.
   eng::Constraints templateConstraints_ = eng::Constraints::None;
   bool haveTemplateConstraints_ = false;

@@ -32,6 +32,9 @@ class Registry {
       return i;
     }
     slots_.push_back(Slot{});
+    // Every slot may come back at once: the room for that is taken now, while objects
+    // are being made, so that destroying them never allocates.
+    if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     return uint32_t(slots_.size() - 1);
   }
   void Bind(uint32_t i, Object* o) { slots_[i].ptr = o; }
@@ -49,7 +52,10 @@ class Registry {
   size_t SlotCount() const { return slots_.size(); }
 
  private:
-  Registry() { slots_.reserve(1024); }
+  Registry() {
+    slots_.reserve(1024);
+    free_.reserve(1024);
+  }
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
 };

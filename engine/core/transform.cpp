@@ -10,6 +10,10 @@ namespace eng {
 void Transform::Dirty() {
   ++version_;
   ++changeCount_;
+  if (armed_) {
+    armed_ = false;
+    watcher_->TransformMoved(*this);
+  }
   if (dirty_) {
     // Still bump versions below: they moved too.
     for (Transform* c : children_) c->Dirty();
@@ -17,6 +21,22 @@ void Transform::Dirty() {
   }
   dirty_ = true;
   for (Transform* c : children_) c->Dirty();
+}
+
+void Transform::Watch(TransformWatcher* w, uint32_t tag) {
+  if (watches_ == 0) {
+    watcher_ = w;
+    armed_ = true;
+  }
+  watchTag_ = tag;
+  ++watches_;
+}
+
+void Transform::Unwatch(TransformWatcher* w) {
+  if (watches_ == 0 || watcher_ != w) return;
+  if (--watches_ != 0) return;
+  watcher_ = nullptr;
+  armed_ = false;
 }
 
 void Transform::SetLocalPosition(vec3 p) {
@@ -56,9 +76,27 @@ vec3 Transform::Position() const {
 }
 
 quat Transform::Rotation() const {
-  quat q = localRotation_;
-  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-  return q;
+  if (!parent_) return localRotation_;
+  if (rotationAt_ != version_) {
+    quat q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    rotation_ = q;
+    rotationAt_ = version_;
+  }
+  return rotation_;
+}
+
+const mat4& Transform::WorldToLocal() const {
+  if (inverseAt_ != version_) {
+    inverse_ = glm::inverse(LocalToWorld());
+    inverseAt_ = version_;
+  }
+  return inverse_;
+}
+
+void Transform::Forget() {
+  inverseAt_ = rotationAt_ = kNever;
+  for (Transform* c : children_) c->Forget();
 }
 
 vec3 Transform::LossyScale() const {
@@ -68,7 +106,7 @@ vec3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(vec3 p) {
-  localPosition_ = parent_ ? vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f)) : p;
+  localPosition_ = parent_ ? vec3(parent_->WorldToLocal() * vec4(p, 1.0f)) : p;
   Dirty();
 }
 
@@ -79,7 +117,7 @@ void Transform::SetRotation(quat q) {
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
   if (parent_) {
-    localPosition_ = vec3(glm::inverse(parent_->LocalToWorld()) * vec4(p, 1.0f));
+    localPosition_ = vec3(parent_->WorldToLocal() * vec4(p, 1.0f));
     localRotation_ = glm::inverse(parent_->Rotation()) * q;
   } else {
     localPosition_ = p;
@@ -95,6 +133,7 @@ Transform* Transform::Root() {
 }
 
 void Transform::Attach(Transform* parent, int index) {
+  Forget();
   parent_ = parent;
   if (!parent) return;
   if (index < 0 || index > int(parent->children_.size())) parent->children_.push_back(this);
@@ -103,6 +142,7 @@ void Transform::Attach(Transform* parent, int index) {
 
 void Transform::Detach() {
   if (!parent_) return;
+  Forget();
   auto& v = parent_->children_;
   v.erase(std::find(v.begin(), v.end(), this));
   parent_ = nullptr;

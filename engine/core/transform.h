@@ -8,6 +8,18 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+// Hears that a watched transform moved: once, at the first change of it or of an
+// ancestor after it was (re)armed, so a system can keep a list of what moved instead of
+// looking at everything.
+class TransformWatcher {
+ public:
+  virtual void TransformMoved(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -39,7 +51,7 @@ class Transform {
   void SetPositionAndRotation(vec3 p, quat q);
 
   const mat4& LocalToWorld() const;
-  mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  const mat4& WorldToLocal() const;
   vec3 TransformPoint(vec3 p) const { return vec3(LocalToWorld() * vec4(p, 1)); }
   vec3 InverseTransformPoint(vec3 p) const { return vec3(WorldToLocal() * vec4(p, 1)); }
   vec3 TransformDirection(vec3 d) const { return Rotation() * d; }
@@ -71,9 +83,24 @@ class Transform {
   // Bumped on every change of any transform: a cheap "did anything move at all".
   static uint64_t ChangeCount() { return changeCount_; }
 
+  // One watcher per transform, which may watch it for several reasons: each Watch is
+  // undone by an Unwatch. Watching arms it. The tag is the watcher's own (where it keeps
+  // what it knows of the transform).
+  void Watch(TransformWatcher* w, uint32_t tag);
+  void Unwatch(TransformWatcher* w);
+  int Watches() const { return watches_; }
+  uint32_t WatchTag() const { return watchTag_; }
+  // Told of a move and not rearmed since.
+  bool WatchTold() const { return watches_ != 0 && !armed_; }
+  // Tell the watcher again at the next move.
+  void Rearm() { armed_ = watches_ != 0; }
+
  private:
   friend class World;
   void Dirty();
+  // Drops the world rotation and inverse kept for this transform and those below: for
+  // changes of the hierarchy that do not go through Dirty.
+  void Forget();
   void Attach(Transform* parent, int index = -1);
   void Detach();
 
@@ -84,8 +111,18 @@ class Transform {
   quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   vec3 localScale_{1.0f};
   mutable mat4 world_{1.0f};
+  // World rotation and inverse matrix, kept while version_ says nothing moved: many
+  // children of one parent are placed each step, each needing the parent's.
+  static constexpr uint32_t kNever = ~0u;
+  mutable mat4 inverse_{1.0f};
+  mutable quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable uint32_t inverseAt_ = kNever, rotationAt_ = kNever;
   mutable bool dirty_ = true;
+  bool armed_ = false;
+  uint16_t watches_ = 0;
   uint32_t version_ = 0;
+  uint32_t watchTag_ = 0;
+  TransformWatcher* watcher_ = nullptr;
   static inline uint64_t changeCount_ = 0;
 };
 

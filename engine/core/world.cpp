@@ -100,7 +100,7 @@ void World::Reparent(GameObject* go, GameObject* parent, bool keepWorld) {
   if (keepWorld) {
     if (parent) {
       const Transform& p = parent->transform_;
-      t.localPosition_ = vec3(glm::inverse(p.LocalToWorld()) * vec4(wp, 1.0f));
+      t.localPosition_ = vec3(p.WorldToLocal() * vec4(wp, 1.0f));
       t.localRotation_ = glm::inverse(p.Rotation()) * wr;
       const vec3 ps = p.LossyScale();
       t.localScale_ = vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
@@ -512,6 +512,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<u
   go->transform_.localPosition_ = src->transform_.localPosition_;
   go->transform_.localRotation_ = src->transform_.localRotation_;
   go->transform_.localScale_ = src->transform_.localScale_;
+  go->transform_.Forget();
   AddObject(go, parent);
   if (!src->tag_.empty()) go->SetTag(src->tag_);
 

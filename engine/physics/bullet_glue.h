@@ -41,6 +41,19 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// The solver with its working lists sized for a busy road from the start, so the first
+// crowded moments do not grow them.
+struct Solver : btSequentialImpulseConstraintSolver {
+  Solver() {
+    constexpr int kBodies = 256, kContacts = 512;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+  }
+};
+
 // Declared in dependency order: the world goes first on the way out.
 struct Bullet {
   PairFilter filter;
@@ -48,7 +61,7 @@ struct Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 

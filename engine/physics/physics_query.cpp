@@ -1,5 +1,6 @@
 // Ray and sphere casts.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -117,6 +118,36 @@ bool Direction(vec3 origin, vec3& dir, float maxDistance) {
 }  // namespace
 
 // An unlimited cast stops where the scene ends.
+namespace {
+
+// Times a query and the Bullet call inside it, when asked to.
+class QueryClock {
+ public:
+  QueryClock(bool on, PhysicsWorld::StepStats& stats) : on_(on), stats_(stats) {
+    ++stats_.queries;
+    if (on_) start_ = std::chrono::steady_clock::now();
+  }
+  ~QueryClock() {
+    if (on_) stats_.querySeconds += Since(start_);
+  }
+  void BulletBegins() {
+    if (on_) bullet_ = std::chrono::steady_clock::now();
+  }
+  void BulletEnds() {
+    if (on_) stats_.queryBulletSeconds += Since(bullet_);
+  }
+
+ private:
+  static double Since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  }
+  bool on_;
+  PhysicsWorld::StepStats& stats_;
+  std::chrono::steady_clock::time_point start_, bullet_;
+};
+
+}  // namespace
+
 float PhysicsWorld::LimitFor(vec3 origin, float maxDistance) const {
   if (std::isfinite(maxDistance)) return maxDistance;
   btVector3 lo, hi;
@@ -133,13 +164,16 @@ float PhysicsWorld::LimitFor(vec3 origin, float maxDistance) const {
 bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit, QueryTriggers triggers,
                            const RigidBody* ignore) {
   if (!Direction(origin, direction, maxDistance)) return false;
+  QueryClock clock(timeQueries_, stats_);
   Sync(false);
   const float length = LimitFor(origin, maxDistance);
   if (length <= 0.0f) return false;
   const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
   RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, nullptr);
   cb.ignore = ignore;
+  clock.BulletBegins();
   bt_->world.rayTest(from, to, cb);
+  clock.BulletEnds();
   if (!cb.best.collider) return false;
   hit = cb.best;
   return true;
@@ -149,12 +183,15 @@ void PhysicsWorld::RaycastAll(vec3 origin, vec3 direction, float maxDistance, st
                               QueryTriggers triggers) {
   out.clear();
   if (!Direction(origin, direction, maxDistance)) return;
+  QueryClock clock(timeQueries_, stats_);
   Sync(false);
   const float length = LimitFor(origin, maxDistance);
   if (length <= 0.0f) return;
   const btVector3 from = Bt(origin), to = Bt(origin + direction * length);
   RayHits cb(from, to, length, triggers == QueryTriggers::Ignore, &out);
+  clock.BulletBegins();
   bt_->world.rayTest(from, to, cb);
+  clock.BulletEnds();
   // Nearest first, equal distances in the order found. An insertion sort: a ray meets
   // few things, and std::stable_sort would take a scratch buffer from the heap.
   for (size_t i = 1; i < out.size(); ++i)
@@ -171,6 +208,7 @@ bool PhysicsWorld::SphereCast(float radius, vec3 origin, vec3 direction, float m
                               QueryTriggers triggers) {
   if (!(radius > 0.0f)) return Raycast(origin, direction, maxDistance, hit, triggers);
   if (!Direction(origin, direction, maxDistance) || !std::isfinite(radius)) return false;
+  QueryClock clock(timeQueries_, stats_);
   Sync(false);
   const float length = LimitFor(origin, maxDistance);
   if (length <= 0.0f) return false;
@@ -178,7 +216,9 @@ bool PhysicsWorld::SphereCast(float radius, vec3 origin, vec3 direction, float m
   const btTransform from(btQuaternion::getIdentity(), Bt(origin));
   const btTransform to(btQuaternion::getIdentity(), Bt(origin + direction * length));
   SweepHit cb(from.getOrigin(), radius, length, triggers == QueryTriggers::Ignore);
+  clock.BulletBegins();
   bt_->world.convexSweepTest(&sphere, from, to, cb);
+  clock.BulletEnds();
   if (!cb.best.collider) return false;
   hit = cb.best;
   return true;

@@ -7,6 +7,7 @@
 #include "engine/app/log.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/bullet_glue.h"
+#include "engine/physics/bullet_memory.h"
 
 namespace eng {
 using namespace physics_detail;
@@ -160,7 +161,9 @@ RigidBody* RaycastHit::body() const { return collider ? collider->AttachedRigidB
 
 // --- world -----------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bt_(std::make_unique<Bullet>()) {
+// Bullet's memory goes through the engine's allocator from its first block on.
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), bt_((InstallBulletMemory(), std::make_unique<Bullet>())) {
   for (uint32_t& m : layerMasks_) m = ~0u;
   bt_->filter.layerMasks = layerMasks_;
   bt_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&bt_->filter);
@@ -170,6 +173,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bt_(std::make_unique<B
   bt_->world.setGravity(Bt(gravity_));
   pairs_.reserve(1024);
   events_.reserve(64);
+  moved_.reserve(512);
+  movedBodies_.reserve(512);
+  movedStatics_.reserve(512);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -179,10 +185,12 @@ PhysicsWorld::~PhysicsWorld() {
     b->body_->setCollisionShape(&bt_->empty);
     b->compound_.reset();
     b->inWorld_ = false;
+    if (b->world_ == this) Unwatch(b->transform(), b, nullptr);
     b->world_ = nullptr;
     b->listIndex_ = -1;
     for (Collider* c : b->colliders_) {
       c->body_ = c->shapeOf_ = nullptr;
+      if (c->world_ == this) Unwatch(c->transform(), nullptr, c);
       c->world_ = nullptr;
     }
     b->colliders_.clear();
@@ -193,9 +201,14 @@ PhysicsWorld::~PhysicsWorld() {
     c->object_.reset();
     c->listIndex_ = -1;
   }
+  // The transforms outlive this world: none may keep telling it of moves.
+  auto drop = [this](Collider* c) {
+    if (c->world_ == this) Unwatch(c->transform(), nullptr, c);
+    c->world_ = nullptr;
+  };
   for (auto& r : pendingColliders_)
-    if (Collider* c = r.Get()) c->world_ = nullptr;
-  for (Collider* c : objects_) c->world_ = nullptr;
+    if (Collider* c = r.Get()) drop(c);
+  for (Collider* c : objects_) drop(c);
 }
 
 void PhysicsWorld::SetGravity(vec3 g) {
@@ -262,6 +275,7 @@ size_t PhysicsWorld::BroadphasePairCount() const {
 // --- registration ----------------------------------------------------------------------
 
 void PhysicsWorld::AddCollider(Collider* c) {
+  if (c->world_ != this) Watch(c->transform(), nullptr, c);
   c->world_ = this;
   c->id_ = ++nextId_;
   c->body_ = c->shapeOf_ = nullptr;
@@ -276,6 +290,7 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
+  if (c->world_ == this) Unwatch(c->transform(), nullptr, c);
   Detach(c);
   c->pending_ = false;
   c->world_ = nullptr;
@@ -283,6 +298,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 }
 
 void PhysicsWorld::AddBody(RigidBody* b) {
+  if (b->world_ != this) Watch(b->transform(), b, nullptr);
   b->world_ = this;
   if (!b->body_) {
     btRigidBody::btRigidBodyConstructionInfo info(b->kinematic_ ? 0.0f : b->mass_, nullptr, &bt_->empty,
@@ -312,6 +328,7 @@ void PhysicsWorld::BodyChanged(RigidBody* b) {
 }
 
 void PhysicsWorld::RemoveBody(RigidBody* b) {
+  if (b->world_ == this) Unwatch(b->transform(), b, nullptr);
   if (b->inWorld_) bt_->world.removeRigidBody(b->body_.get());
   b->inWorld_ = false;
   b->body_->setCollisionShape(&bt_->empty);
@@ -679,17 +696,110 @@ void PhysicsWorld::SyncStatic(Collider* c) {
   c->seenParent_ = t.Parent();
 }
 
+void PhysicsWorld::TransformMoved(Transform& t) { moved_.push_back(&t); }
+
+void PhysicsWorld::Watch(Transform& t, RigidBody* b, Collider* c) {
+  uint32_t tag;
+  if (t.Watches() == 0) {
+    if (freeWatched_.empty()) {
+      tag = uint32_t(watched_.size());
+      watched_.emplace_back();
+    } else {
+      tag = freeWatched_.back();
+      freeWatched_.pop_back();
+    }
+    watched_[tag] = Watched{};
+    watched_[tag].transform = &t;
+  } else {
+    tag = t.WatchTag();
+  }
+  t.Watch(this, tag);
+  Watched& w = watched_[tag];
+  if (b) w.body = b;
+  if (c) {
+    if (w.count < std::size(w.colliders)) w.colliders[w.count++] = c;
+    else w.more = true;
+  }
+}
+
+void PhysicsWorld::Unwatch(Transform& t, RigidBody* b, Collider* c) {
+  if (t.Watches() == 0) return;
+  const uint32_t tag = t.WatchTag();
+  Watched& w = watched_[tag];
+  if (b && w.body == b) w.body = nullptr;
+  if (c) {
+    for (uint8_t i = 0; i < w.count; ++i)
+      if (w.colliders[i] == c) {
+        w.colliders[i] = w.colliders[--w.count];
+        break;
+      }
+  }
+  if (t.Watches() > 1) {
+    t.Unwatch(this);
+    return;
+  }
+  if (t.WatchTold()) {
+    auto it = std::find(moved_.begin(), moved_.end(), &t);
+    if (it != moved_.end()) {
+      *it = moved_.back();
+      moved_.pop_back();
+    }
+  }
+  t.Unwatch(this);
+  w = Watched{};
+  freeWatched_.push_back(tag);
+}
+
+void PhysicsWorld::TakeUnit(RigidBody* b, Collider* c) {
+  if (b && b->world_ == this && b->listIndex_ >= 0) movedBodies_.push_back(b);
+  if (!c || c->world_ != this) return;
+  if (c->body_) movedBodies_.push_back(c->body_);
+  else if (c->object_ && c->listIndex_ >= 0) movedStatics_.push_back(c);
+}
+
+void PhysicsWorld::TakeMoved() {
+  movedBodies_.clear();
+  movedStatics_.clear();
+  for (Transform* t : moved_) {
+    t->Rearm();
+    const Watched& w = watched_[t->WatchTag()];
+    if (w.more) {
+      for (Component* comp : t->gameObject()->Components()) {
+        if (auto* c = dynamic_cast<Collider*>(comp)) TakeUnit(nullptr, c);
+        else if (auto* b = dynamic_cast<RigidBody*>(comp)) TakeUnit(b, nullptr);
+      }
+      continue;
+    }
+    TakeUnit(w.body, nullptr);
+    for (uint8_t i = 0; i < w.count; ++i) TakeUnit(nullptr, w.colliders[i]);
+  }
+  moved_.clear();
+  // The order of a whole walk: Bullet's broadphase tree, and so everything after it,
+  // depends on the order bounds are updated in.
+  auto byList = [](const auto* a, const auto* b) { return a->listIndex_ < b->listIndex_; };
+  std::sort(movedBodies_.begin(), movedBodies_.end(), byList);
+  movedBodies_.erase(std::unique(movedBodies_.begin(), movedBodies_.end()), movedBodies_.end());
+  std::sort(movedStatics_.begin(), movedStatics_.end(), byList);
+  movedStatics_.erase(std::unique(movedStatics_.begin(), movedStatics_.end()), movedStatics_.end());
+}
+
 void PhysicsWorld::Sync(bool forStep) {
-  // Queries come often (a look-ahead ray per vehicle per step): skip the walk over every
-  // body and collider when nothing has moved or changed since the last one.
-  if (!forStep && pendingColliders_.empty() && pendingBodies_.empty() && Transform::ChangeCount() == synced_) return;
+  // Queries come often (a look-ahead ray per vehicle per step, a keeper's cast after each
+  // of its moves): only what moved since the last step or query is brought up to date.
+  if (!forStep && pendingColliders_.empty() && pendingBodies_.empty() && moved_.empty()) return;
   ProcessPending();
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(bodies_[i], forStep);
-  for (size_t i = 0; i < objects_.size(); ++i)
-    if (!objects_[i]->body_) SyncStatic(objects_[i]);
+  TakeMoved();
+  if (forStep) {
+    // Every body steps: moves asked for, spin limits, the velocity the step began with.
+    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(bodies_[i], true);
+  } else {
+    for (RigidBody* b : movedBodies_) SyncBody(b, false);
+    stats_.synced += movedBodies_.size() + movedStatics_.size();
+  }
+  for (Collider* c : movedStatics_)
+    if (!c->body_ && c->listIndex_ >= 0) SyncStatic(c);
   // Syncing may have queued colliders that changed owner.
   if (!pendingColliders_.empty() || !pendingBodies_.empty()) ProcessPending();
-  synced_ = Transform::ChangeCount();
 }
 
 // --- the step --------------------------------------------------------------------------
@@ -745,8 +855,9 @@ void PhysicsWorld::WriteBack() {
     }
     if (riders) PlaceRiders(b, true);
   }
-  // Nothing else moved since the sync before the step.
-  synced_ = Transform::ChangeCount();
+  // Nothing else moved since the sync before the step: what the writing logged is done.
+  for (Transform* t : moved_) t->Rearm();
+  moved_.clear();
 }
 
 void PhysicsWorld::CollectContacts() {

@@ -27,7 +27,7 @@ struct Bullet;
 struct Glue;
 }
 
-class PhysicsWorld final : public System {
+class PhysicsWorld final : public System, private TransformWatcher {
  public:
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld() override;
@@ -63,7 +63,8 @@ class PhysicsWorld final : public System {
   bool SphereCast(float radius, vec3 origin, vec3 direction, float maxDistance, RaycastHit& hit,
                   QueryTriggers triggers = QueryTriggers::Include);
 
-  // Brings the simulation up to date with the scene (done before every step and query).
+  // Brings the simulation up to date with the scene (done before every step and query):
+  // only what moved since the last step or query is looked at.
   void SyncTransforms() { Sync(false); }
 
   // Counts for tests and benchmarks.
@@ -72,14 +73,23 @@ class PhysicsWorld final : public System {
   size_t AwakeBodyCount() const;
   // Broadphase pairs: what the narrow phase looks at each step.
   size_t BroadphasePairCount() const;
-  // Time spent in PhysicsStep since the last reset (benchmarks).
+  // Time spent in PhysicsStep since the last reset (benchmarks), and with TimeQueries
+  // on, in the queries too: the whole physics phase against Bullet's own part of it.
   struct StepStats {
     uint64_t steps = 0;
     double seconds = 0;
     double bulletSeconds = 0;  // of which inside Bullet's own stepSimulation
+    uint64_t queries = 0;      // rays and sphere casts (counted always)
+    double querySeconds = 0;
+    double queryBulletSeconds = 0;  // of which inside Bullet's rayTest and convexSweepTest
+    // Bodies and static colliders brought up to date with their objects outside a step:
+    // what moved since the last step or query, not everything.
+    uint64_t synced = 0;
   };
   const StepStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
+  // Two clock reads around each query and its Bullet part: off unless measuring.
+  void TimeQueries(bool on) { timeQueries_ = on; }
   // Changes whenever a collision object joins, leaves or is rebuilt.
   uint64_t Layout() const;
   size_t ColliderObjectCount() const { return objects_.size(); }
@@ -89,7 +99,6 @@ class PhysicsWorld final : public System {
   friend class Collider;
   friend class RigidBody;
   friend struct physics_detail::Glue;
-  friend class BareMirror;
 
   struct PairState {
     uint64_t key;
@@ -112,6 +121,20 @@ class PhysicsWorld final : public System {
   void BodyChanged(RigidBody* b);
 
   void Sync(bool forStep);
+  void TransformMoved(Transform& t) override;
+  // Sorts what moved into the bodies and static colliders it touches, in list order.
+  void TakeMoved();
+  // What is watched on one transform: the body and the colliders it carries.
+  struct Watched {
+    Transform* transform = nullptr;
+    RigidBody* body = nullptr;
+    Collider* colliders[3] = {};
+    uint8_t count = 0;
+    bool more = false;  // more colliders than fit: their object is searched
+  };
+  void Watch(Transform& t, RigidBody* b, Collider* c);
+  void Unwatch(Transform& t, RigidBody* b, Collider* c);
+  void TakeUnit(RigidBody* b, Collider* c);
   void ProcessPending();
   RigidBody* FindOwner(Collider* c) const;
   void Detach(Collider* c);
@@ -143,10 +166,17 @@ class PhysicsWorld final : public System {
   std::vector<Collider*> claim_;
   StepStats stats_;
   uint32_t layerMasks_[32];
-  uint64_t synced_ = ~uint64_t(0);  // Transform::ChangeCount() when last in step with the scene
+  // Transforms of bodies and colliders that moved since the last sync, and what they
+  // touch: kept lists, so a sync allocates nothing once they have grown.
+  std::vector<Transform*> moved_;
+  std::vector<Watched> watched_;  // by the transform's watch tag
+  std::vector<uint32_t> freeWatched_;
+  std::vector<RigidBody*> movedBodies_;
+  std::vector<Collider*> movedStatics_;
   uint32_t stamp_ = 0;
   uint32_t nextId_ = 0;
   bool delivering_ = false;
+  bool timeQueries_ = false;
 };
 
 }  // namespace eng

@@ -21,7 +21,6 @@ class btCollisionShape;
 
 namespace eng {
 
-class BareMirror;
 class Collider;
 class PhysicsWorld;
 namespace physics_detail {
@@ -101,7 +100,6 @@ class RigidBody final : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend class BareMirror;
   friend struct physics_detail::Glue;
   void ApplyFactors();
   void ApplyGravityFlag();

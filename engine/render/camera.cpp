@@ -50,6 +50,7 @@ Camera::Camera(const Camera& o)
       orthographicSize(o.orthographicSize),
       nearClip(o.nearClip),
       farClip(o.farClip),
+      nearHideDepth(o.nearHideDepth),
       viewport(o.viewport),
       depth(o.depth),
       cullingMask(o.cullingMask),
@@ -109,6 +110,11 @@ mat4 Camera::CullingMatrix() const {
 }
 
 bool Camera::CanSee(const Bounds& b) const { return Frustum::FromMatrix(CullingMatrix()).Intersects(b); }
+
+float Camera::FarDepthOf(const Bounds& b) const {
+  const vec3 fwd = transform().Forward();
+  return glm::dot(b.center - transform().Position(), fwd) + glm::dot(b.extents, glm::abs(fwd));
+}
 
 vec3 Camera::WorldToViewportPoint(vec3 p) const {
   const vec4 e = ViewMatrix() * vec4(p, 1.0f);

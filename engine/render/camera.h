@@ -44,6 +44,12 @@ class Camera : public Component {
   float fieldOfView = 60.0f;       // vertical, degrees
   float orthographicSize = 5.0f;   // half the view height in world units
   float nearClip = 0.3f, farClip = 1000.0f;
+  // Meshes lying wholly nearer than this (depth along the view) are not drawn: a
+  // follow camera set well back from its subject passes scenery that would otherwise
+  // fill the picture as a flat slab, cut by the near plane. 0 draws everything.
+  float nearHideDepth = 0.0f;
+  // The farthest depth of `b` along this camera's view (negative: wholly behind it).
+  float FarDepthOf(const Bounds& b) const;
   // Aspect (width / height) follows the pixel rect unless set.
   float Aspect() const;
   void SetAspect(float aspect) { aspect_ = aspect; }

@@ -138,11 +138,11 @@ struct RenderSystem::Gl {
         fogRange;
   } u{};
   GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
-  // Motion blur: the scene picture and two trails that swap each frame. They are let
-  // go once the blur has been off for a while (it is a burst: three screen-sized
-  // pictures kept for nothing the rest of the time).
-  RenderTexturePtr blurScene, blurTrail[2];
-  int blurIdleFrames = 0;
+  // Motion blur: the scene picture and two half-size trails that swap each frame. They
+  // are let go once the blur has been off for a while (it is a burst: the pictures
+  // would be kept for nothing the rest of the time).
+  RenderTexturePtr scene, blurTrail[2];
+  int blurIdleFrames = 0, sceneIdleFrames = 0;
   static constexpr int kBlurKeptIdleFrames = 120;
   int trail = 0;
   std::vector<Instance> upload;
@@ -416,7 +416,7 @@ void RenderSystem::Collect(Camera& cam, const mat4& cull) {
       continue;
     }
     const Bounds wb = r->WorldBounds();
-    if (!f.Intersects(wb)) {
+    if (!f.Intersects(wb) || (cam.nearHideDepth > 0 && cam.FarDepthOf(wb) < cam.nearHideDepth)) {
       ++stats_.culledRenderers;
       continue;
     }
@@ -496,7 +496,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
   if (blur && (!blur->IsActiveAndEnabled() || !settings_.motionBlur)) blur = nullptr;
   if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
-  if (blur) ++stats_.drawCalls;
+  if (blur) stats_.drawCalls += 2;  // the picture and the trail
 
   if (Headless()) {
     // Count what Submit would draw.
@@ -521,32 +521,53 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     gl_->Init();
   }
   Gl& g = *gl_;
+  const GLint vx = GLint(pr.x), vy = GLint(pr.y), vw = GLint(pr.width + 0.5f), vh = GLint(pr.height + 0.5f);
+  // The 3-D picture of a window camera goes through a picture of its own when it is
+  // drawn smaller than the window or blurred; the trails of the blur are half the window.
+  const float scale = toScreen ? Clamp(settings_.renderScale, 0.25f, 1.0f) : 1.0f;
+  bool scaled = scale < 0.999f;
+  GLint sx = vx, sy = vy, sw = vw, sh = vh;
   if (toScreen) {
+    stats_.renderScale = scaled ? scale : 1.0f;
     if (blur) {
       g.blurIdleFrames = 0;
-    } else if (g.blurScene && ++g.blurIdleFrames > Gl::kBlurKeptIdleFrames) {
-      g.blurScene.reset();
+    } else if (g.blurTrail[0] && ++g.blurIdleFrames > Gl::kBlurKeptIdleFrames) {
       g.blurTrail[0].reset();
       g.blurTrail[1].reset();
     }
-    if (blur) {
-      if (!g.blurScene || g.blurScene->Width() != screenW || g.blurScene->Height() != screenH) {
-        g.blurScene = std::make_shared<RenderTexture>(screenW, screenH, 24);
-        g.blurTrail[0] = std::make_shared<RenderTexture>(screenW, screenH, 0);
-        g.blurTrail[1] = std::make_shared<RenderTexture>(screenW, screenH, 0);
+    if (blur || scaled) {
+      g.sceneIdleFrames = 0;
+    } else if (g.scene && ++g.sceneIdleFrames > Gl::kBlurKeptIdleFrames) {
+      g.scene.reset();
+    }
+    if (blur || scaled) {
+      const int tw = std::max(1, int(std::lround(float(screenW) * scale)));
+      const int th = std::max(1, int(std::lround(float(screenH) * scale)));
+      if (!g.scene || g.scene->Width() != tw || g.scene->Height() != th) g.scene = std::make_shared<RenderTexture>(tw, th, 24);
+      const int hw = (screenW + 1) / 2, hh = (screenH + 1) / 2;
+      if (blur && (!g.blurTrail[0] || g.blurTrail[0]->Width() != hw || g.blurTrail[0]->Height() != hh)) {
+        g.blurTrail[0] = std::make_shared<RenderTexture>(hw, hh, 0);
+        g.blurTrail[1] = std::make_shared<RenderTexture>(hw, hh, 0);
         blur->restart = true;
       }
-      if (!g.blurScene->Bind()) blur = nullptr;
+      if (!g.scene->Bind()) {
+        blur = nullptr;
+        scaled = false;
+      } else if (scaled) {
+        sx = GLint(std::lround(float(vx) * scale));
+        sy = GLint(std::lround(float(vy) * scale));
+        sw = std::max(1, GLint(std::lround(float(vw) * scale)));
+        sh = std::max(1, GLint(std::lround(float(vh) * scale)));
+      }
     }
-    stats_.effectTargets = g.blurScene ? 3 : 0;
-    if (!blur) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stats_.effectTargets = (g.scene ? 1 : 0) + (g.blurTrail[0] ? 2 : 0);
+    if (!blur && !scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else if (!cam.targetTexture->Bind()) {
     return;
   }
-  const GLint vx = GLint(pr.x), vy = GLint(pr.y), vw = GLint(pr.width + 0.5f), vh = GLint(pr.height + 0.5f);
-  glViewport(vx, vy, vw, vh);
+  glViewport(sx, sy, sw, sh);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
+  glScissor(sx, sy, sw, sh);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (cam.clearFlags == ClearFlags::SolidColor) {
@@ -559,34 +580,44 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glDisable(GL_SCISSOR_TEST);
 
   if (blur) {
-    // New trail = mix(this picture, last trail); shown on the window, kept for next frame.
+    // The picture shown = mix(this picture, the trail), drawn straight on the window;
+    // the trail is the same mix kept at half size for the next frame (a quarter of the
+    // pixels to write, and no copy of a full-size trail to the window).
     const float amount = blur->restart ? 0.0f : Clamp(blur->amount, 0.0f, 0.95f);
     blur->restart = false;
     RenderTexture& next = *g.blurTrail[g.trail ^ 1];
     RenderTexture& prev = *g.blurTrail[g.trail];
-    if (next.Bind()) {
-      glViewport(0, 0, screenW, screenH);
+    if (prev.Bind() && next.Bind()) {
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
       glDisable(GL_CULL_FACE);
       glUseProgram(g.blur);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, g.blurScene->ColorTexture()->GlId());
+      glBindTexture(GL_TEXTURE_2D, g.scene->ColorTexture()->GlId());
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, prev.Bind() ? prev.ColorTexture()->GlId() : 0);
-      next.Bind();
+      glBindTexture(GL_TEXTURE_2D, prev.ColorTexture()->GlId());
       glUniform1i(g.blurCur, 0);
       glUniform1i(g.blurHist, 1);
       glUniform1f(g.blurAmount, amount);
       glBindVertexArray(g.emptyVao);
+      glViewport(0, 0, next.Width(), next.Height());
       glDrawArrays(GL_TRIANGLES, 0, 3);
-      glActiveTexture(GL_TEXTURE0);
-      // Copy the trail to the window.
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, screenW, screenH);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(vx, vy, vw, vh);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDisable(GL_SCISSOR_TEST);
+      glActiveTexture(GL_TEXTURE0);
       g.trail ^= 1;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+  } else if (scaled) {
+    // Stretched over the window, smoothly; the interface is drawn over it at full size.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(sx, sy, sx + sw, sy + sh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 }
 

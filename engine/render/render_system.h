@@ -38,6 +38,10 @@ struct RenderSettings {
   bool motionBlur = true;
   // Ambient when no light is enabled: 1 shows vertex and material colours as they are.
   vec3 ambientWithoutLight{1.0f};
+  // Size of the 3-D picture of cameras that draw to the window, against the window
+  // (0.25 .. 1): below 1 the scene is drawn smaller and stretched over the window; the
+  // overlay passes (the interface) are drawn at full size after it. See render_scale.h.
+  float renderScale = 1.0f;
 };
 
 // Counts of one frame, added up over every camera drawn.
@@ -50,7 +54,8 @@ struct RenderStats {
   int maskedRenderers = 0;    // on a layer the camera does not draw
   int particles = 0;
   uint64_t triangles = 0;
-  int effectTargets = 0;      // screen-sized pictures the effects hold (motion blur: 3, let go when long off)
+  int effectTargets = 0;      // pictures the effects hold (motion blur: the scene and two half-size trails, let go when long off)
+  float renderScale = 1.0f;   // of the last camera drawn to the window
 };
 
 // The default look of particles: a white puff that fades out at its rim (alpha).

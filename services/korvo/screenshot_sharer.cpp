@@ -35,15 +35,15 @@ void ScreenshotSharer::OnDisable() {
   GameManager::GameStateChanged.Unsubscribe(this, &ScreenshotSharer::GameManager_GameStateChanged);
 }
 
-void ScreenshotSharer::PlayerController_PlayerDied(bool) {
+void ScreenshotSharer::PlayerController_PlayerDied(bool IsTanker) {
   if (!disableSharing && (sharedImageFormat == SharedImageType::PNG || sharedImageFormat == SharedImageType::Both))
-    StartRoutine(CRCaptureScreenshot());
+    StartRoutine(CRCaptureScreenshot(IsTanker ? crashShotDelay : catchShotDelay));
 }
 
 void ScreenshotSharer::GameManager_GameStateChanged(GameState, GameState) {}
 
-eng::Routine ScreenshotSharer::CRCaptureScreenshot() {
-  co_await eng::WaitSeconds{0.16f};
+eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
+  co_await eng::WaitSeconds{delay};
   eng::GameObject* camObj = GetWorld().FindWithTag("Camera");
   eng::Ref<eng::Camera> cam = camObj ? camObj->GetComponent<eng::Camera>() : nullptr;
   if (!cam) {

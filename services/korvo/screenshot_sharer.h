@@ -1,5 +1,5 @@
 #pragma once
-// Takes the picture of a death: 0.16 s after PlayerDied the camera tagged "Camera"
+// Takes the picture of a death: 0.16 s after a tanker crash (1 s after a catch) the camera tagged "Camera"
 // draws the game view once into a render target of the screen's size, and the
 // picture is copied into CapturedScreenshot (made at the first capture's size and
 // reused). The game-over screen hands it to the share panel. Kept through scene loads;
@@ -23,6 +23,10 @@ class ScreenshotSharer : public eng::Component {
 
   bool disableSharing = false;
   SharedImageType sharedImageFormat = SharedImageType::PNG;
+  // A catch's picture waits until the keeper has hold of the animal, so it shows who
+  // caught it; a crash's is taken in the blast.
+  float crashShotDelay = 0.16f;
+  float catchShotDelay = 1.0f;
   // RGB, no alpha, no mipmaps; null until the first capture.
   eng::TexturePtr CapturedScreenshot;
 
@@ -38,7 +42,7 @@ class ScreenshotSharer : public eng::Component {
   void OnDisable() override;
   void OnDestroy() override;
 
-  eng::Routine CRCaptureScreenshot();
+  eng::Routine CRCaptureScreenshot(float delay = 0.16f);
 
  private:
   void PlayerController_PlayerDied(bool IsTanker);

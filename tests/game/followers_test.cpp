@@ -93,11 +93,9 @@ TEST_F(FollowersTest, ContinueClearsTheRoadAndRebuildsTheFormationBehindThePlaye
   gm().SavePlayerPeople();
   Frame();
   ExpectFormationBehind(500, 40);
-  // The followers on the road were switched off; the formation is new.
-  for (const auto& f : before) {
-    ASSERT_TRUE(f);
-    EXPECT_FALSE(f->ActiveSelf());
-  }
+  // The followers on the road are gone, not kept switched off in the scene (a crowd
+  // for every continue of a long game); the formation is new.
+  for (const auto& f : before) EXPECT_FALSE(f);
 }
 
 TEST_F(FollowersTest, NoTemplatesMakeNoFollowers) {

@@ -110,14 +110,14 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
   for (int i = 0; i < 30; ++i) {
     Recycle();
     std::set<const GameObject*> now;
-    int step = 0;  // 0: placed as a car (maybe a retired bus), 1: the bus, 2: the tanker
+    int step = 0;  // 0: the car, 1: the bus, 2: the tanker
     for (Transform* v : holder("ActiveCarManager")->transform().Children()) {
       now.insert(v->gameObject());
       if (known.count(v->gameObject())) continue;  // placed earlier; a crash may have turned it since
       auto* car = v->gameObject()->GetComponent<CarController>();
       const float x = v->Position().x;
       SCOPED_TRACE(step);
-      // Whatever was taken for the car slot turns like a car; the new bus and tanker slower.
+      // The car turns like a car; the bus and tanker slower.
       EXPECT_FLOAT_EQ(car->turnTime, gm().turnTime * (step == 0 ? 3.0f : 5.0f));
       if (step++ > 0) {
         EXPECT_FALSE(car->IsParked());
@@ -142,6 +142,36 @@ TEST_F(PlacementTest, OnlyCarsInTheOuterLanesAreParked) {
   }
   EXPECT_GT(parked, 0);
   EXPECT_GT(driving, 0);
+}
+
+// A car slot gives a car, the bus slot a bus, the tanker slot a tanker, however many
+// of each have been retired into the holder; so the mix stays what the chances say and
+// the vehicles in the game stop growing once each kind has enough.
+TEST_F(PlacementTest, EachSlotTakesBackOnlyItsOwnKindAndTheVehiclesStayBounded) {
+  chances.car = chances.bus = chances.tanker = 1;
+  Start();
+  std::set<const GameObject*> known;
+  auto vehicles = [&] {
+    return holder("ActiveCarManager")->transform().ChildCount() + holder("UnactiveCarManager")->transform().ChildCount();
+  };
+  int warm = 0;
+  for (int i = 0; i < 240; ++i) {
+    Recycle();
+    std::set<const GameObject*> now;
+    const char* kinds[] = {"Car", "Bus", "Tanker"};
+    int slot = 0;
+    for (Transform* v : holder("ActiveCarManager")->transform().Children()) {
+      now.insert(v->gameObject());
+      if (known.count(v->gameObject())) continue;
+      ASSERT_LT(slot, 3);
+      EXPECT_EQ(v->gameObject()->Tag(), kinds[slot]) << "segment " << i << " slot " << slot;
+      EXPECT_EQ(v->LocalScale(), slot == 0 ? CarController::kCarScale : CarController::kBigScale);
+      ++slot;
+    }
+    known = now;
+    if (i == 40) warm = vehicles();
+  }
+  EXPECT_LE(vehicles(), warm) << "the vehicles grow with the length of the game";
 }
 
 TEST_F(PlacementTest, PickUpsStandAtTheirHeightsWhateverTheAnchor) {

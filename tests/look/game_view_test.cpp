@@ -74,13 +74,22 @@ class GameView : public ::testing::Test {
     if (const char* dir = std::getenv("STOMPEDE_SHOTS"))
       SavePng(std::string(dir) + "/" + name + ".png", pixels, pw, ph);
   }
-  // Pixels of the lower half of the picture (the road) that pass `test`.
+  // Pixels of the rows below `row` (counted from the bottom) that pass `test`.
   template <class F>
-  int CountBelowHorizon(F test) const {
+  int CountBelow(int row, F test) const {
     int n = 0;
-    for (int y = 0; y < ph / 2; ++y)
+    for (int y = 0; y < row; ++y)
       for (int x = 0; x < pw; ++x) n += test(At(x, y)) ? 1 : 0;
     return n;
+  }
+  template <class F>
+  int CountLowerHalf(F test) const { return CountBelow(ph / 2, test); }
+  // The horizon's row: the highest the road ahead of the animal shows, bend and all.
+  int HorizonRow() {
+    float top = 0;
+    for (float d = 10; d <= 300; d += 10)
+      if (const vec3 s = Screen(Pc().transform().Position() + vec3(0, 0, d)); s.z > 0) top = std::max(top, s.y);
+    return std::clamp(int(top) + 1, 0, ph);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world->Frame(1.0 / 60);
@@ -154,9 +163,9 @@ TEST_F(GameView, SoftShadowLiesUnderTheAnimal) {
   ASSERT_NE(shadow, nullptr);
   auto* disc = shadow->gameObject()->GetComponent<MeshRenderer>();
   ASSERT_NE(disc, nullptr);
-  // Ground just behind the hind legs, seen past the body, inside the shadow; and the
+  // Ground beside the hind legs, seen past the body, inside the shadow; and the
   // same lane further back, outside it.
-  const vec3 under(p.x + 0.8f, 0, p.z - 1.9f), open(p.x + 0.8f, 0, p.z - 6.0f);
+  const vec3 under(p.x + 1.2f, 0, p.z - 0.8f), open(p.x + 1.2f, 0, p.z - 6.0f);
   Shoot();
   const Rgb shaded = AtWorld(under), road = AtWorld(open);
   disc->SetEnabled(false);
@@ -202,30 +211,31 @@ TEST_F(GameView, NitroLeavesABlueFlameTrailAndShowsTheStreaks) {
   Play(120);
   auto glowingBlue = [](Rgb c) { return c.b > 190 && c.b > c.r + 70; };
   Shoot();
-  const int before = CountBelowHorizon(glowingBlue);
+  const int before = CountLowerHalf(glowingBlue);
   Pc().NitroHandler();  // as a nitro pick-up does
   Frames(20);
   ASSERT_TRUE(Pc().HasNitro);
   ASSERT_TRUE(Pc().particle->gameObject()->ActiveInHierarchy()) << "streaks on in a boost";
   Shoot();
   Keep("nitro");
-  EXPECT_GT(CountBelowHorizon(glowingBlue), before + 150) << "a trail of blue flame on the road";
+  EXPECT_GT(CountLowerHalf(glowingBlue), before + 150) << "a trail of blue flame on the road";
   Frames(4 * 60);
   ASSERT_FALSE(Pc().HasNitro);
   EXPECT_FALSE(Pc().particle->gameObject()->ActiveInHierarchy());
   Shoot();
-  EXPECT_LE(CountBelowHorizon(glowingBlue), before + 20) << "the trail dies with the boost";
+  EXPECT_LE(CountLowerHalf(glowingBlue), before + 20) << "the trail dies with the boost";
 }
 
 TEST_F(GameView, GoldSparksAndATankerFireReadAtSpeed) {
   Play(120);
   auto fiery = [](Rgb c) { return c.r > 230 && c.g > 120 && c.b < 150; };
   Shoot();
-  const int before = CountBelowHorizon(fiery);
-  // A wreck 22 ahead in the next lane, its crash effects on as a crash turns them on.
+  const int before = CountBelow(HorizonRow(), fiery);
+  // A wreck 9 ahead in the next lane (35 from the camera), its crash effects on as a
+  // crash turns them on.
   GameObject* tanker = world->Instantiate(GameManager::Instance()->tankerArray[0].Get());
   const vec3 p = Pc().transform().Position();
-  tanker->transform().SetPosition(vec3(p.x - 4, 0, p.z + 22));
+  tanker->transform().SetPosition(vec3(p.x - 4, 0, p.z + 9));
   for (const char* fx : {"Explosion", "FireAndSmoke"}) {
     Transform* t = tanker->transform().Find(fx);
     ASSERT_NE(t, nullptr) << fx;
@@ -235,7 +245,7 @@ TEST_F(GameView, GoldSparksAndATankerFireReadAtSpeed) {
   Frames(12);
   Shoot();
   Keep("crash");
-  EXPECT_GT(CountBelowHorizon(fiery), before + 400) << "fire and the burst stand out";
+  EXPECT_GT(CountBelow(HorizonRow(), fiery), before + 400) << "fire and the burst stand out";
   auto* sparks = world->Find("GoldBurst")->GetComponent<ParticleEmitter>();
   EXPECT_GT(sparks->ParticleCount(), 0u);
 }

@@ -165,3 +165,74 @@ TEST_F(WorldCostTest, SolverPassesAreASettingOfTheWorld) {
   physics.SetSolverIterations(0);
   EXPECT_EQ(physics.SolverIterations(), 1);
 }
+
+// A query brings up to date only what moved since the last step or query, and still
+// sees every move: of a static collider, of a body, of a parent carrying a collider.
+TEST_F(WorldCostTest, AQueryBringsUpToDateOnlyWhatMoved) {
+  std::vector<GameObject*> posts;
+  for (int i = 0; i < 100; ++i) posts.push_back(Box("post" + std::to_string(i), {float(i) * 3, 0.5f, 40}, {1, 1, 1}, 0, false));
+  GameObject* holder = world.CreateObject("holder");
+  GameObject* sign = Box("sign", {0, 0.5f, 60}, {1, 1, 1}, 0, false);
+  sign->transform().SetParent(&holder->transform());
+  GameObject* crate = Box("crate", {0, 0.5f, 80}, {1, 1, 1}, 0, true);
+  crate->GetComponent<RigidBody>()->SetUseGravity(false);
+  Step();
+  RaycastHit hit;
+  physics.Raycast({-50, 0.5f, 0}, kForward, 1, hit);  // whatever the set-up left
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    vec3 rayFrom;  // a ray along +z from here meets the moved object at its new place
+    GameObject* expect;
+  };
+  const Case cases[] = {
+      {"a static collider", [&] { posts[42]->transform().SetPosition({-20, 0.5f, 10}); }, {-20, 0.5f, 0}, posts[42]},
+      {"a body", [&] { crate->transform().SetPosition({-30, 0.5f, 10}); }, {-30, 0.5f, 0}, crate},
+      {"the parent of a collider", [&] { holder->transform().SetPosition({-40, 0, -50}); }, {-40, 0.5f, 0}, sign},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = physics.Stats().synced;
+    c.move();
+    ASSERT_TRUE(physics.Raycast(c.rayFrom, kForward, 30, hit));
+    EXPECT_EQ(hit.gameObject(), c.expect);
+    EXPECT_EQ(physics.Stats().synced - before, 1u) << "only the moved one is looked at";
+    // Nothing moved since: the next query looks at nothing.
+    ASSERT_TRUE(physics.Raycast(c.rayFrom, kForward, 30, hit));
+    EXPECT_EQ(physics.Stats().synced - before, 1u);
+  }
+}
+
+// An object that moved and then left the world before any query is forgotten: the
+// next query neither touches it nor sees it.
+TEST_F(WorldCostTest, AnObjectThatMovedAndLeftBeforeTheNextQueryIsForgotten) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject*)> leave;
+    bool gone;  // the object itself is destroyed
+  };
+  const Case cases[] = {
+      {"destroyed", [&](GameObject* g) { world.Destroy(g); }, true},
+      {"switched off", [](GameObject* g) { g->SetActive(false); }, false},
+      {"collider removed", [&](GameObject* g) { world.Destroy(g->GetComponent<BoxCollider>()); }, false},
+  };
+  for (const Case& c : cases) {
+    for (bool body : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (body ? ", a body" : ", static"));
+      GameObject* box = Box("box", {0, 0.5f, 10}, {1, 1, 1}, 0, body);
+      GameObject* other = Box("other", {5, 0.5f, 10}, {1, 1, 1}, 0, false);
+      Step();
+      box->transform().SetPosition({0, 0.5f, 12});
+      other->transform().SetPosition({5, 0.5f, 12});
+      c.leave(box);
+      Step();  // the end of the frame frees what was destroyed
+      RaycastHit hit;
+      EXPECT_FALSE(physics.Raycast({0, 0.5f, 0}, kForward, 30, hit)) << "hit " << hit.gameObject()->Name();
+      ASSERT_TRUE(physics.Raycast({5, 0.5f, 0}, kForward, 30, hit));
+      EXPECT_NEAR(hit.distance, 11.5f, 1e-3f);
+      world.Destroy(other);
+      if (!c.gone) world.Destroy(box);
+      Step();
+    }
+  }
+}

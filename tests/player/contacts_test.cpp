@@ -70,8 +70,11 @@ TEST_F(Contacts, CarOrBusTakesSpeedOffAndRestartsTheRamp) {
     float speed;
     float after;
   } cases[] = {{"Car", 10, 7.5f}, {"Bus", 10, 7.5f}, {"Car", 2, 0}, {"Car", 2.5f, 0}};
+  std::vector<float> lost;
+  const eng::EventToken slowed = PlayerController::SlowedDown.Subscribe([&](float l) { lost.push_back(l); });
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.kind << " at " << k.speed);
+    lost.clear();
     pc->currentSpeed = k.speed;
     PCA::SetPassingTime(*pc, 30);
     GameObject* v = Vehicle(std::string(k.kind) == "Bus" ? traffic.buses : traffic.cars, vec3(0, 0, 5));
@@ -79,6 +82,8 @@ TEST_F(Contacts, CarOrBusTakesSpeedOffAndRestartsTheRamp) {
     EXPECT_TRUE(Squashed(v));
     EXPECT_FLOAT_EQ(pc->currentSpeed, k.after);
     EXPECT_FLOAT_EQ(pc->minSpeed, k.after);
+    ASSERT_EQ(lost.size(), 1u) << "one hit, one slow-down for the feedback";
+    EXPECT_FLOAT_EQ(lost[0], k.speed - k.after) << "the speed really lost";
     EXPECT_EQ(pc->maxSpeed, 30);
     EXPECT_EQ(pc->GamePassingTime(), 0);
     // The ramp climbs again from there, and the boost's lower end follows it.
@@ -89,6 +94,7 @@ TEST_F(Contacts, CarOrBusTakesSpeedOffAndRestartsTheRamp) {
     world.DestroyImmediate(v);
     pc->minSpeed = 10;
   }
+  PlayerController::SlowedDown.Unsubscribe(slowed);
 }
 
 TEST_F(Contacts, TankerThrowsThePlayerBackwardsAndEndsTheRun) {

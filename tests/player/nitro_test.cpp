@@ -86,12 +86,24 @@ TEST_F(Nitro, BoostRunsTheBarFromOneToZeroInThreeSecondsWithBlurAndFasterRamp) {
   EXPECT_NEAR(pc->currentSpeed, normal, 1e-3);
 }
 
-TEST_F(Nitro, ScoreRisesAFifthEveryBoostFrame) {
-  pc->NitroHandler();
-  Frame();
-  const float before = score->Score;
-  Frame(10);
-  EXPECT_NEAR(score->Score - before, 10 * 0.2f, 0.15f);  // the distance score ticks every 0.2 s on top
+// A fifth of a point per thirtieth of a second of boost: a three-second boost is worth
+// 18 on top of the distance score whatever the frame rate, not twice that at 60 fps.
+TEST_F(Nitro, BoostScoreIsTheSameAtEveryFrameRate) {
+  for (const double fps : {30.0, 60.0, 144.0, 24.0}) {
+    SCOPED_TRACE(fps);
+    const float before = score->Score;
+    pc->NitroHandler();
+    double boosted = 0;
+    world.Frame(1.0 / fps);
+    const float distancePerSecond = pc->currentSpeed / 150.0f * 5.0f;  // the 0.2 s ticks, at the boost's speed
+    while (pc->HasNitro && boosted < 10) {
+      world.Frame(1.0 / fps);
+      boosted += 1.0 / fps;
+    }
+    const float extra = score->Score - before - distancePerSecond * float(boosted);
+    EXPECT_NEAR(extra, 18.0f, 0.5f);
+    world.Frame(1.0 / fps);
+  }
 }
 
 TEST_F(Nitro, RenewedBoostRestartsTheClockAndBringsTheCrowdBackOnce) {

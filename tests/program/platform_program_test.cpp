@@ -129,7 +129,7 @@ class PhoneAds : public ::testing::Test {
 TEST_F(PhoneAds, TheContinueAdWatchedToTheEndResumesTheGameTheFrameAfterItCloses) {
   const double open = death + 1.5, close = open + 5.5;
   const std::string trace = Scratch() + "continue.jsonl";
-  const Result r = Play("continue", kStart + Click(death + 1.4, "CloseShareButton") + Click(open, "RewardedGameOver") +
+  const Result r = Play("continue", kStart + Click(open, "RewardedGameOver") +
                                         Click(close, "RewardedCloseButton"),
                         close + 2, trace);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -155,7 +155,7 @@ TEST_F(PhoneAds, TheContinueAdWatchedToTheEndResumesTheGameTheFrameAfterItCloses
 TEST_F(PhoneAds, ClosedEarlyGrantsNoContinueAndAsksForBothRewardedAdsAgain) {
   const double open = death + 1.5, close = open + 1.0;
   const std::string trace = Scratch() + "early.jsonl";
-  const Result r = Play("early", kStart + Click(death + 1.4, "CloseShareButton") + Click(open, "RewardedGameOver") +
+  const Result r = Play("early", kStart + Click(open, "RewardedGameOver") +
                                      Click(close, "RewardedCloseButton"),
                         close + 3, trace);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -175,7 +175,7 @@ TEST_F(PhoneAds, WithNoPeriodAnInterstitialShowsAtTheRestartAndFreezesTheGameTil
   tuning = Tuning("tanker_period0.json", [](json& t) { t["ads"]["interstitialAdPeriod"] = 0; });
   const double restart = death + 1.5, close = restart + 2.0;
   const std::string trace = Scratch() + "interstitial.jsonl";
-  const Result r = Play("interstitial", kStart + Click(death + 1.4, "CloseShareButton") + Click(restart, "restartBtn") +
+  const Result r = Play("interstitial", kStart + Click(restart, "restartBtn") +
                                             Click(close, "InterstitialCloseButton"),
                         close + 1, trace);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -219,7 +219,8 @@ TEST_F(PhoneAds, TheContinueButtonShowsOnlyWhileAContinueAdIsLoaded) {
 
 TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
   const std::string trace = Scratch() + "coin.jsonl";
-  // A second coin ad, watched while the reward is not due again, pays nothing.
+  // A second press, while the reward is not due again, starts no coin ad (it would pay
+  // nothing); the close clicked after it finds no ad.
   const Result r = Play("coin", Click(4.0, "dailyRewardBtn") + Click(9.5, "RewardedCloseButton") +
                                     Click(17.5, "HideRewardUI") + Click(18.0, "dailyRewardBtn") +
                                     Click(23.5, "RewardedCloseButton"),
@@ -232,7 +233,8 @@ TEST_F(PhoneAds, TheDailyRewardComesAfterTheCoinAdWatchedToTheEnd) {
     return lines.back().j;
   };
   EXPECT_EQ(at(3.9)["dailyReward"]["label"], "FREE REWARD! WATCH ADS");
-  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 2u);
+  ASSERT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "rewarded"); }).size(), 1u);
+  EXPECT_EQ(When(lines, [](const json& e) { return IsAd(e, "coin", "opened"); }).size(), 1u);
   EXPECT_FALSE(Shows(at(9.0), "rewardUI"));  // nothing before the ad closes
   EXPECT_TRUE(Shows(at(9.7), "rewardUI"));
   EXPECT_FALSE(Shows(lines.back().j, "rewardUI"));

@@ -1,9 +1,11 @@
 // The running game allocates nothing in its steady frames: the shipped scene through
 // the program's own loop, headless with the built-in player, as `stompede --headless
-// --autoplay` runs it. Steady means playing, five seconds or more after the last start,
-// death or restart (those may build screens and load the scene), and not within a few
-// frames of making or activating scene objects (a segment laid ahead, a follower
-// joining or coming back).
+// --autoplay` runs it. Every allocation counts: operator new and the malloc family, so
+// Bullet's and the libraries' own too. Steady means playing, past the first minute (the
+// lists that keep their room are still growing to their size), two seconds or more
+// after the last start, death or restart (those may build screens and load the scene),
+// and not within a few frames of making or activating scene objects (a segment laid
+// ahead, a follower joining or coming back).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,7 +33,7 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
   std::string error;
   ASSERT_TRUE(program.Open(error)) << error;
 
-  constexpr int kSettle = 300, kAfterMaking = 3, kWarmUp = 180 * 60;
+  constexpr int kSettle = 120, kAfterMaking = 3, kWarmUp = 60 * 60;
   int settled = 0, sinceMaking = 0, steady = 0, deaths = 0, restarts = 0, lastPath = -1, mostHeld = 0;
   int64_t holder = 0;
   uint64_t lastMade = 0;
@@ -52,9 +54,9 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
     lastPath = path;
     lastMade = made;
     ++sinceMaking;
-    // Retired buses and tankers stay in the inactive-vehicle holder for good, so its
-    // list of children grows now and then to a size it never had: frames at its
-    // highest so far are not steady. A restart brings a new holder.
+    // The inactive-vehicle holder keeps each kind for reuse, so its list of children
+    // grows now and then to a size it never had (more buses at once than ever): frames
+    // at its highest so far are not steady. A restart brings a new holder.
     const eng::GameObject* pool = gm->unactiveCarManager.Get();
     if (pool && pool->InstanceId() != holder) holder = pool->InstanceId(), mostHeld = 0;
     const int held = pool ? pool->transform().ChildCount() : 0;
@@ -73,7 +75,7 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
       allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) + ";";
   }
   EXPECT_EQ(program.Frames(), 360 * 60);
-  EXPECT_GT(steady, 3000) << "too few steady frames to say anything";
+  EXPECT_GT(steady, 8000) << "too few steady frames to say anything";
   EXPECT_TRUE(allocating.empty()) << "allocations in steady frames:" << allocating;
 }
 

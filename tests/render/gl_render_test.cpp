@@ -207,7 +207,7 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   wall->GetMaterial()->color = vec4(0, 0, 1, 1);
   ExpectRgb(screen(), Rgb(128, 0, 128), 3, "half of the last frame");
   ExpectRgb(screen(), Rgb(64, 0, 191), 3, "a quarter of the one before");
-  EXPECT_EQ(rs().Stats().drawCalls, 2) << "the wall and the blend";
+  EXPECT_EQ(rs().Stats().drawCalls, 3) << "the wall, the blended picture and the half-size trail";
   blur->SetEnabled(false);
   ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
   EXPECT_EQ(rs().Stats().effectTargets, 3) << "kept for a while, for the next burst";
@@ -217,6 +217,38 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   wall->GetMaterial()->color = vec4(0, 1, 0, 1);
   ExpectRgb(screen(), Rgb(0, 255, 0), 2, "on again: made afresh, no trail of the old pictures");
   EXPECT_EQ(rs().Stats().effectTargets, 3);
+}
+
+// Below full scale the 3-D picture is drawn smaller and stretched over the whole
+// window: things stay where they were on the screen, blurred or not.
+TEST_F(GlRender, ARenderScaleBelowOneStretchesTheSmallerPictureOverTheWindow) {
+  Thing(MakeBox(vec3(40, 40, 1)), vec4(0, 0, 1, 1), vec3(-20, 0, 10));  // covers one half
+  auto screen = [&](int x, int y) {
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    const size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3;
+    return p.size() > i + 2 ? Rgb(p[i], p[i + 1], p[i + 2]) : Rgb(-1);
+  };
+  world->Frame(0.016);
+  const Rgb left = screen(W / 4, H / 2), right = screen(3 * W / 4, H / 2);
+  ASSERT_NE(left, right) << "the box covers one half of the picture";
+  for (bool blurred : {false, true}) {
+    SCOPED_TRACE(blurred ? "blurred" : "plain");
+    if (blurred) cam->gameObject()->AddComponent<MotionBlur>()->amount = 0.5f;
+    rs().Settings().renderScale = 0.5f;
+    ExpectRgb(screen(W / 4, H / 2), left, 2, "the box's half");
+    ExpectRgb(screen(3 * W / 4, H / 2), right, 2, "the other half");
+    ExpectRgb(screen(W - 1, H - 1), right, 2, "the far corner: the picture reaches the window's edge");
+    EXPECT_FLOAT_EQ(rs().Stats().renderScale, 0.5f);
+    EXPECT_EQ(rs().Stats().effectTargets, blurred ? 3 : 1);
+    rs().Settings().renderScale = 1.0f;
+    ExpectRgb(screen(W / 4, H / 2), left, 2, "back to full scale");
+    EXPECT_FLOAT_EQ(rs().Stats().renderScale, 1.0f);
+  }
 }
 
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {

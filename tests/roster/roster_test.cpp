@@ -142,6 +142,9 @@ TEST_F(Carousel, RowStartsAtTheStoredCharacterAndABeyondIndexIsClamped) {
   }
 }
 
+// The pig (1) and the giraffe (6) are built about their middle and raised to stand on
+// the floor; the raise is tuned for the centred scale of 2 and follows the scale, so a
+// neighbour at scale 1 stands on the floor too instead of floating.
 TEST_F(Carousel, DisplayModelsDrawOnTheCarouselsLayerAndEntriesOneAndSixAreRaised) {
   Make();
   for (int i = 0; i < kAnimalCount; ++i) {
@@ -153,9 +156,21 @@ TEST_F(Carousel, DisplayModelsDrawOnTheCarouselsLayerAndEntriesOneAndSixAreRaise
       ++renderers;
     }
     EXPECT_GT(renderers, 3);
-    const float raise = i == 6 ? 3.0f : i == 1 ? 1.8f : 0.0f;
-    EXPECT_FLOAT_EQ(m->transform().LocalPosition().y, raise) << i;
+    const float centred = i == 6 ? 3.0f : i == 1 ? 1.8f : 0.0f;
+    const float scale = m->transform().LocalScale().y;
+    EXPECT_FLOAT_EQ(m->transform().LocalPosition().y, centred * scale / 2.0f) << i;
   }
+  // Centred, the pig stands at the full raise; moved on to a neighbour's place, at half.
+  eng::Transform& pig = s->ListCharacter()[1]->transform();
+  EXPECT_FLOAT_EQ(pig.LocalPosition().y, 0.9f);
+  s->SnapInc();
+  Frames(30);
+  ASSERT_EQ(CurrentIndex(), 1);
+  EXPECT_FLOAT_EQ(pig.LocalScale().y, 2.0f);
+  EXPECT_FLOAT_EQ(pig.LocalPosition().y, 1.8f);
+  s->SnapInc();
+  Frames(30);
+  EXPECT_FLOAT_EQ(pig.LocalPosition().y, 0.9f);
 }
 
 TEST_F(Carousel, ATapWithoutTravelNeitherScrollsNorSnaps) {
@@ -254,6 +269,28 @@ TEST_F(Carousel, ButtonsFollowPriceAndBalanceAndUnlockPaysTheExactPrice) {
   Key(eng::Key::Return);  // Enter rides what is on show
   EXPECT_EQ(CharacterManager::CurrentCharacterIndex(), 1);
   EXPECT_EQ(label->text, "RIDING");
+}
+
+// The price shows only while the animal is locked: not under RIDE or RIDING.
+TEST_F(Carousel, APriceShowsOnlyWhileTheAnimalIsLocked) {
+  Make();
+  auto* price = world.CreateObject("Price")->AddComponent<eng::Text>();
+  s->priceText = price;
+  s->SnapInc();  // the pig, 250
+  Frames(30);
+  EXPECT_TRUE(price->gameObject()->ActiveSelf());
+  EXPECT_EQ(price->text, "250");
+  coins->AddCoins(250);
+  Frames(1);
+  s->UnlockCharacter();
+  Frames(1);
+  EXPECT_FALSE(price->gameObject()->ActiveSelf()) << "owned, on RIDE";
+  s->SelectCharacter();
+  Frames(1);
+  EXPECT_FALSE(price->gameObject()->ActiveSelf()) << "owned, on RIDING";
+  s->SnapDec();  // the bull, free
+  Frames(30);
+  EXPECT_FALSE(price->gameObject()->ActiveSelf());
 }
 
 TEST_F(Carousel, UnlockCostsNothingWhenFreeOrAlreadyUnlockedAndFailsShortOfThePrice) {

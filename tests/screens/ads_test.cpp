@@ -41,6 +41,22 @@ TEST_F(PhoneWithAds, DailyRewardWaitsForItsCoinAdAndPaysAfterIt) {
   EXPECT_GT(Korvo::CoinManager::Instance->Coins, before);
 }
 
+// The button counting down ("REWARD IN ...") is pressable, but starts no coin ad: the
+// ad would pay nothing.
+TEST_F(PhoneWithAds, AWaitingRewardButtonStartsNoAd) {
+  Seconds(2.2f);
+  network.FillAll();
+  Frames(1);
+  ASSERT_TRUE(Shows("dailyRewardBtn"));
+  Korvo::DailyRewardController::Instance->ResetNextRewardTime();
+  Frames(1);
+  ASSERT_EQ(ui().dailyRewardBtnText->text.rfind("REWARD IN ", 0), 0u) << ui().dailyRewardBtnText->text;
+  Press("dailyRewardBtn");
+  EXPECT_EQ(network.Showing(), nullptr);
+  Seconds(1);
+  EXPECT_FALSE(Shows("rewardUI"));
+}
+
 TEST_F(PhoneWithAds, ContinueShowsWithALoadedAdAndContinuesAfterIt) {
   Press("playBtn");
   Seconds(2.5f);

@@ -62,6 +62,85 @@ TEST_F(FirstRunTest, TutorialFreezesTheWorldUntilBothHintsAreDone) {
   UIManager::GameFirstOpened.Unsubscribe(token);
 }
 
+// The pause menu over the tutorial: whether the player taps (the tap on Resume and one
+// during the 3-2-1) or presses the hints' keys under the menu, time stays frozen under
+// the menu and the countdown, the hints wait, and once they are done the gate is open.
+TEST_F(FirstRunTest, APauseOverTheTutorialKeepsItFrozenAndLeavesTheAnimalSteerable) {
+  auto tap = [&](const char* button) {
+    eng::Input::Feed(eng::InputEvent::MouseDown({540, 700}));
+    Frames(1);
+    eng::Input::Feed(eng::InputEvent::MouseUp({540, 700}));
+    if (button) eng::Input::Feed(eng::InputEvent::Click(button));
+    Frames(1);
+  };
+  struct Case {
+    const char* what;
+    bool keys;
+  };
+  for (const Case c : {Case{"taps", false}, Case{"keys", true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.keys) {
+      // A second first run: a fresh game scene with the tutorial due again.
+      eng::Store::DeleteKey("firstTime");
+      world.LoadSceneNow(kGameScene);
+      Frames(1);
+    }
+    Press("playBtn");
+    ASSERT_TRUE(Shows("swipeLR"));
+    Back();
+    ASSERT_TRUE(Shows("PauseMenu"));
+    if (c.keys) {
+      Key(Key::Right);  // would be the first hint
+      Key(Key::Up);     // and the second
+      Seconds(0.3f);
+      EXPECT_TRUE(Shows("PauseMenu"));
+      EXPECT_EQ(Time::TimeScale(), 0.0f) << "time runs under the open pause menu";
+      Press("ResumeGame");
+    } else {
+      tap("ResumeGame");
+      Seconds(0.3f);
+      tap(nullptr);  // during the 3-2-1
+    }
+    EXPECT_TRUE(ui().IsCountingDown());
+    Seconds(0.3f);
+    EXPECT_EQ(Time::TimeScale(), 0.0f) << "time runs under the countdown";
+    EXPECT_TRUE(Shows("swipeLR")) << "a hint took the menu's input";
+    Seconds(1.5f);
+    ASSERT_FALSE(ui().IsCountingDown());
+    // The tutorial is still up and keeps the world frozen until its hints are done.
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    Drag(300, 0);
+    Drag(0, 300);
+    ASSERT_FALSE(Shows("tutorial"));
+    Seconds(0.2f);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(gm().playerController->finishTurn) << "the animal cannot be steered";
+    const float x = gm().playerController->transform().Position().x;
+    Key(Key::Left);
+    Seconds(0.5f);
+    EXPECT_NE(gm().playerController->transform().Position().x, x);
+  }
+}
+
+// The hints done while the pause menu is open (a click reaching them under the menu):
+// the gate and time wait for the countdown, then both are on.
+TEST_F(FirstRunTest, TheTutorialHiddenWhilePausedOpensTheGateAtTheEndOfTheCountdown) {
+  Press("playBtn");
+  Back();
+  Press("swipeLR");
+  Press("swipeUp");
+  ASSERT_FALSE(Shows("tutorial"));
+  Seconds(0.3f);
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  EXPECT_FALSE(gm().playerController->finishTurn);
+  Press("ResumeGame");
+  Seconds(0.8f);
+  EXPECT_EQ(Time::TimeScale(), 0.0f);
+  Seconds(1.0f);
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_TRUE(gm().playerController->finishTurn);
+}
+
 TEST_F(FirstRunTest, TheNextGameStartsWithoutTutorialWithMusic) {
   Press("playBtn");
   Press("swipeLR");
@@ -116,12 +195,12 @@ TEST_F(ScreensTest, PausePromptGrowsShrinksAndSnapsThePanel) {
   EXPECT_FLOAT_EQ(PanelHeight(), 850);
   EXPECT_TRUE(Shows("YesNo"));
 
-  // No: hidden at once, the panel shrinks to 680.
+  // No: hidden at once, the panel shrinks back to its own height, with no empty band.
   Press("UnShowBackToMenu");
   EXPECT_FALSE(Shows("YesNo"));
   EXPECT_FALSE(Shows("AreYouSure"));
   Seconds(0.5f);
-  EXPECT_FLOAT_EQ(PanelHeight(), 680);
+  EXPECT_FLOAT_EQ(PanelHeight(), 600);
 
   // Resuming while the prompt is open snaps the panel back to 600.
   Back();
@@ -195,6 +274,25 @@ TEST_F(ScreensTest, APauseRightAfterTheGameScreenComesUpStaysFrozen) {
   Press("RewardedGameOver");
   ASSERT_EQ(gm().GameState(), GameState::Playing);
   pauseAtOnce();
+}
+
+// A pause taken in the 1.2 s between the death and the game-over screen, then resumed:
+// the back key on the game-over screen asks to quit, as that screen does.
+TEST_F(ScreensTest, TheBackKeyOnTheGameOverScreenAsksToQuitAfterAPauseBeforeIt) {
+  Press("playBtn");
+  Seconds(1);
+  Die(false);
+  Seconds(0.5f);
+  ASSERT_TRUE(Shows("PauseButton"));
+  Press("PauseButton");
+  ASSERT_TRUE(Shows("PauseMenu"));
+  Press("ResumeGame");
+  Seconds(2.6f);  // the 3-2-1, then the rest of the 1.2 s
+  ASSERT_TRUE(Shows("restartBtn"));
+  Back();
+  EXPECT_TRUE(Shows("sureToQuit"));
+  EXPECT_FALSE(Shows("PauseMenu"));
+  EXPECT_EQ(Time::TimeScale(), 1.0f);
 }
 
 TEST_F(ScreensTest, BackToMenuUnfreezesStopsTheMusicAndReloadsToTheStartScreen) {
@@ -310,7 +408,6 @@ TEST_F(ScreensTest, EnterPressesTheMainButtonOfTheScreenAndPPauses) {
   Seconds(2);
   Die();
   Seconds(1.3f);
-  if (Shows("shareUI")) Key(Key::Return);  // the share panel over the screen closes first
   Key(Key::Return);  // restart
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -461,15 +558,20 @@ TEST_F(ScreensTest, MenuInputWhilePausedDoesNotMoveTheRunAfterwards) {
 
 namespace {
 
-TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
+// The share card is part of the game-over screen: its buttons show beside RESTART,
+// there is nothing to close, and Enter restarts at once.
+TEST_F(ScreensTest, OnTheGameOverScreenTheShareCardHidesNothingAndEnterRestarts) {
   Press("playBtn");
   Seconds(1);
   Die();
   Seconds(1.3f);
   if (!Shows("shareUI")) GTEST_SKIP() << "sharing is off in this build's tuning";
-  Key(Key::Return);
-  EXPECT_FALSE(Shows("shareUI"));
-  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "the first Enter only closes the panel";
+  EXPECT_TRUE(Shows("restartBtn"));
+  for (const char* name : {"ShareButton", "PngButton", "GifButton"}) {
+    eng::GameObject* b = world.Find(name);
+    EXPECT_TRUE(b && b->ActiveInHierarchy()) << name;
+  }
+  EXPECT_EQ(world.Find("CloseShareButton"), nullptr) << "nothing to close";
   Key(Key::Return);
   Seconds(0.3f);
   EXPECT_EQ(gm().GameState(), GameState::Playing);
@@ -478,6 +580,27 @@ TEST_F(ScreensTest, OnTheGameOverScreenEnterClosesTheSharePanelThenRestarts) {
 }  // namespace
 
 namespace {
+
+// The quit prompt over the game-over screen: the ring on the screen's button goes, and
+// Enter answers the prompt instead of pressing the covered button.
+TEST_F(ScreensTest, EnterOnAPromptPressesThePromptsButtonNotTheOneUnderIt) {
+  Press("playBtn");
+  Seconds(1);
+  Die();
+  Seconds(1.3f);
+  ASSERT_TRUE(Shows("restartBtn"));
+  Key(Key::Down);
+  ASSERT_NE(ui().FocusedButton(), nullptr);
+  EXPECT_EQ(ui().FocusedButton()->Name(), "restartBtn");
+  Back();
+  ASSERT_TRUE(Shows("sureToQuit"));
+  EXPECT_EQ(ui().FocusedButton(), nullptr) << "the ring stays on the covered screen";
+  EXPECT_FALSE(ui().focusRing->ActiveInHierarchy());
+  Key(Key::Return);
+  EXPECT_TRUE(eng::Application::QuitRequested()) << "Enter did not answer the prompt";
+  Seconds(0.3f);
+  EXPECT_EQ(gm().GameState(), GameState::GameOver) << "Enter pressed the covered RESTART";
+}
 
 TEST_F(FirstRunTest, OnATouchScreenTheHintsTakeFingerSwipesAndTaps) {
   eng::Application::SetPlatform(eng::Platform::Android);

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "screens/reward_ui_controller.h"
 #include "screens_fixture.h"
+#include "services/korvo/store_keys.h"
 #include "services/korvo/date_time.h"
 
 namespace {
@@ -133,6 +134,7 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   sounds.clear();
   Press("dailyRewardBtn");
   ASSERT_TRUE(Shows("rewardUI"));
+  EXPECT_EQ(coins->Coins, before + 20) << "paid as the reward is granted";
   EXPECT_TRUE(panel().isRewarding);
   // Close during the shake: ignored, and not remembered.
   Seconds(1);
@@ -144,12 +146,12 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   Seconds(1.2f);
   EXPECT_FALSE(panel().animatedGiftBox->ActiveSelf()) << "burst and gone after 2.15 s";
   EXPECT_TRUE(panel().reward->ActiveSelf());
-  // The count runs 1..20 at 0.03 s steps; the balance rises only at the end.
+  // The count runs 1..20 at 0.03 s steps; it only shows the coins already paid.
   Seconds(0.25f);
   const int counted = std::stoi(panel().rewardText->text);
   EXPECT_GT(counted, 1);
   EXPECT_LT(counted, 20);
-  EXPECT_EQ(coins->Coins, before);
+  EXPECT_EQ(coins->Coins, before + 20);
   Seconds(0.6f);
   EXPECT_EQ(panel().rewardText->text, "20");
   EXPECT_EQ(coins->Coins, before + 20);
@@ -165,6 +167,26 @@ TEST_F(DailyRewardScreen, PanelCountsUpPaysOnceAndIgnoresCloseWhileRunning) {
   Press("HideRewardUI");
   EXPECT_FALSE(Shows("rewardUI"));
   EXPECT_EQ(coins->Coins, before + 20);
+}
+
+// Quitting during the animation (the back key opens the quit prompt over it) or a
+// crash loses nothing: the coins are in the store with the next reward time.
+TEST_F(DailyRewardScreen, ARewardCutShortByAQuitKeepsItsCoins) {
+  reward->minRewardValue = reward->maxRewardValue = 35;
+  const int before = coins->Coins;
+  Press("dailyRewardBtn");
+  ASSERT_TRUE(panel().isRewarding);
+  Seconds(0.5f);
+  Back();
+  ASSERT_TRUE(Shows("sureToQuit"));
+  EXPECT_EQ(eng::Store::GetInt(Korvo::Keys::kCoins, -1), before + 35);
+  EXPECT_FALSE(reward->CanRewardNow());
+  // The game goes (the scene is dropped mid-animation) and comes back.
+  world.LoadSceneNow(kGameScene);
+  Frames(1);
+  Korvo::CoinManager::Instance->Reset();
+  EXPECT_EQ(Korvo::CoinManager::Instance->Coins, before + 35);
+  EXPECT_FALSE(Korvo::DailyRewardController::Instance->CanRewardNow());
 }
 
 // A wait of more than a day counts its whole hours: nothing is dropped at 24.
@@ -246,6 +268,39 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   EXPECT_EQ(ui().leaderboardRows[1]->text, " 2.  123");
   EXPECT_FALSE(ui().leaderboardDates[0]->text.empty()) << "the day it was scored";
   EXPECT_TRUE(ui().leaderboardDates[2]->text.empty());
+}
+
+TEST_F(ScreensTest, AnEmptyBoardSaysHowToGetOnItAndTheSignInOutlivesTheLaunch) {
+  auto showing = [&](const char* name) {
+    eng::GameObject* go = world.Find(name);
+    return go && go->ActiveInHierarchy();
+  };
+  Press("highScoreButton");
+  ASSERT_TRUE(Shows("leaderboardUI"));
+  EXPECT_TRUE(showing("EmptyBoard"));
+  EXPECT_FALSE(showing("Row")) << "no empty rows under the note";
+  Press("HideLeaderboardUI");
+
+  // The next launch: the services forget this run's sign-in and board; the stored
+  // settings keep a best of 32 and the sign-in.
+  eng::Store::SetInt(Korvo::Keys::kHighScore, 32);
+  LocalGameServices::Reset();
+  AnalyticsManager::Instance->IsLoggedInGameServices = false;
+  world.LoadSceneNow(kGameScene);
+  Frames(1);
+  EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices) << "signed in again at start";
+  const auto& board = LocalGameServices::Scores("HIGHSCORES");
+  ASSERT_EQ(board.size(), 1u) << "signing in posts the best made before";
+  EXPECT_EQ(board[0].score, 32);
+  Press("highScoreButton");  // straight to the board
+  ASSERT_TRUE(Shows("leaderboardUI"));
+  EXPECT_FALSE(showing("EmptyBoard"));
+  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  32");
+  Press("HideLeaderboardUI");
+
+  // A sign-in again with that best already on the board posts nothing twice.
+  ui().SignedIn(true);
+  EXPECT_EQ(LocalGameServices::Scores("HIGHSCORES").size(), 1u);
 }
 
 TEST(LocalLeaderboard, KeepsTheBestTenHighestFirstAcrossRuns) {

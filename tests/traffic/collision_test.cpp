@@ -171,6 +171,66 @@ TEST_F(CollisionTest, AHurtledVehicleRetiredAndReusedBeforeItsRemovalStaysOnTheR
   }
 }
 
+// Retired by the road before its removal was due (the road outruns the 4 s), a thrown
+// bus or tanker is still destroyed on time; a thrown car stays held for reuse.
+TEST_F(CollisionTest, AVehicleThrownAndRetiredIsStillRemovedOnTime) {
+  struct Case {
+    eng::GameObject* tpl;
+    bool swept;  // by the exploder instead of hurtled
+    bool destroyed;
+  };
+  const Case cases[] = {{content.buses[0].Get(), false, true},
+                        {content.tankers[0].Get(), false, true},
+                        {content.tankers[0].Get(), true, true},
+                        {content.cars[0].Get(), false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tpl->Name() << (c.swept ? " swept" : " hurtled"));
+    const eng::Ref<CarController> v = Spawn(c.tpl, 0, 0);
+    Frame();
+    if (c.swept) {
+      v->IsDead = true;
+      v->Invoke(&CarController::DestroyThisGameobject, 4.0f);
+    } else {
+      v->Squeeze();
+      v->Hurtle();
+    }
+    Frame(60);
+    // Fallen behind: the road retires it into the holder.
+    v->gameObject()->SetActive(false);
+    v->stopMoving = false;
+    v->ResetCar();
+    v->transform().SetParent(&gm->unactiveCarManager->transform(), true);
+    Frame(3 * 60 + 10);
+    if (c.destroyed) {
+      EXPECT_FALSE(v) << "it stays in the holder for good";
+    } else {
+      ASSERT_TRUE(v);
+      EXPECT_EQ(v->transform().Parent(), &gm->unactiveCarManager->transform());
+      world.DestroyImmediate(v->gameObject());
+    }
+  }
+}
+
+// The squeeze holds the height at 0.2 for 0.8 s; a hurtle in that time lets go, so the
+// vehicle flies up and sideways instead of skimming the road.
+TEST_F(CollisionTest, AHurtleDuringTheSqueezeFliesUpAndAway) {
+  for (eng::GameObject* tpl : {content.cars[0].Get(), content.tankers[0].Get()}) {
+    SCOPED_TRACE(tpl->Name());
+    CarController* v = Spawn(tpl, 0, 0);
+    Frame(5);
+    v->Squeeze();
+    Frame(3);
+    v->Hurtle();
+    Frame(18);  // 0.3 s, well inside the squeeze's 0.8 s
+    const vec3 p = Pos(v);
+    EXPECT_GT(p.y, 4.0f);
+    EXPECT_GT(std::fabs(p.x), 4.0f);
+    Frame(30);
+    EXPECT_GT(Pos(v).y, p.y) << "still rising";
+    world.DestroyImmediate(v->gameObject());
+  }
+}
+
 TEST_F(CollisionTest, TheIconShowsOnlyForTheFirstGoldOfABoost) {
   ui->set_total_gold(6);
   CarController* car = SpawnCar(0, 0);

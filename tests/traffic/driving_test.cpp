@@ -8,7 +8,7 @@ using eng::vec3;
 
 class DrivingTest : public TrafficFixture {};
 
-TEST_F(DrivingTest, ResetsScaleByTagAndParkingAlwaysLikeACar) {
+TEST_F(DrivingTest, BothResetsGiveTheScaleOfTheVehiclesKind) {
   struct Case {
     const char* what;
     eng::GameObject* tpl;
@@ -21,7 +21,8 @@ TEST_F(DrivingTest, ResetsScaleByTagAndParkingAlwaysLikeACar) {
       {"bus", content.buses[0].Get(), false, CarController::kBigScale},
       {"tanker", content.tankers[0].Get(), false, CarController::kBigScale},
       {"parked saloon", content.cars[0].Get(), true, CarController::kCarScale},
-      {"bus parked as a car", content.buses[0].Get(), true, CarController::kCarScale},
+      {"parked bus", content.buses[0].Get(), true, CarController::kBigScale},
+      {"parked tanker", content.tankers[0].Get(), true, CarController::kBigScale},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -35,6 +36,33 @@ TEST_F(DrivingTest, ResetsScaleByTagAndParkingAlwaysLikeACar) {
     EXPECT_EQ(CarControllerTestAccess::Stopper(*v), c.parked);
     EXPECT_FALSE(v->gameObject()->GetComponent<eng::Collider>()->IsTrigger());
     EXPECT_TRUE(v->rigid->UseGravity());
+    world.DestroyImmediate(v->gameObject());
+  }
+}
+
+// A tanker that blew the player up burns (its first two children); whichever reset
+// brings it back to the road puts the fire out. A car's children are its own.
+TEST_F(DrivingTest, BothResetsPutATankersCrashEffectsOut) {
+  struct Case {
+    const char* what;
+    eng::GameObject* tpl;
+    bool parked;
+  };
+  const Case cases[] = {{"tanker, plain reset", content.tankers[0].Get(), false},
+                        {"tanker, parking reset", content.tankers[0].Get(), true},
+                        {"car", content.cars[0].Get(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarController* v = Spawn(c.tpl, 0, 0);
+    // A car's own pieces, to see that its reset leaves them alone.
+    for (int i = v->transform().ChildCount(); i < 2; ++i) world.CreateObject("Piece", v->gameObject());
+    Frame();
+    for (int i = 0; i < 2; ++i) v->transform().GetChild(i)->gameObject()->SetActive(true);  // the crash
+    const bool tanker = v->CompareTag("Tanker");
+    if (c.parked) v->ResetCar(eng::AngleAxis(90, eng::kUp));
+    else v->ResetCar();
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(v->transform().GetChild(i)->gameObject()->ActiveSelf(), !tanker) << "child " << i;
     world.DestroyImmediate(v->gameObject());
   }
 }
