@@ -48,6 +48,7 @@
 #include "traffic/car_controller.h"
 #include "platform/ad_network.h"
 #include "platform/analytics_service.h"
+#include "platform/browser_share_sheet.h"
 #include "platform/share_sheet.h"
 #include "platform/simulated_ad_network.h"
 #include "platform/social_sdk.h"
@@ -222,7 +223,11 @@ bool GameProgram::Open(std::string& error) {
   if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);
   analytics_ = std::make_unique<platform::LocalAnalytics>(analyticsStatus);
   if (!opt_.analyticsFile.empty() && !analytics_->OpenFile(opt_.analyticsFile, error)) return false;
+#ifdef __EMSCRIPTEN__
+  shareSheet_ = std::make_unique<platform::BrowserShareSheet>();
+#else
   shareSheet_ = std::make_unique<platform::PicturesShareSheet>();
+#endif
   social_ = std::make_unique<platform::LocalSocialSdk>();
   platform::SetAnalytics(analytics_.get());
   platform::SetSharing(shareSheet_.get());

@@ -36,7 +36,7 @@ class World;
 }  // namespace eng
 namespace platform {
 class LocalAnalytics;
-class PicturesShareSheet;
+class ShareSheet;
 class LocalSocialSdk;
 }  // namespace platform
 
@@ -106,7 +106,7 @@ class GameProgram {
   bool replaying_ = false, recording_ = false;
   // Our own layers for the outside services; nothing leaves the machine.
   std::unique_ptr<platform::LocalAnalytics> analytics_;
-  std::unique_ptr<platform::PicturesShareSheet> shareSheet_;
+  std::unique_ptr<platform::ShareSheet> shareSheet_;
   std::unique_ptr<platform::LocalSocialSdk> social_;
   Recorder rec_;
   FrameStats stats_;

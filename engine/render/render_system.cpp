@@ -362,8 +362,7 @@ void RenderSystem::Render() {
     captureRequested_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<uint8_t> bottomUp(size_t(sw) * size_t(sh) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, sw, sh, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    ReadRgbPixels(0, 0, sw, sh, bottomUp.data());
     capture_.resize(bottomUp.size());
     const size_t row = size_t(sw) * 3;
     for (int y = 0; y < sh; ++y) std::memcpy(&capture_[size_t(y) * row], &bottomUp[size_t(sh - 1 - y) * row], row);

@@ -25,6 +25,10 @@
 #include "engine/app/log.h"
 #include "engine/app/read_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 namespace eng {
 namespace {
 
@@ -70,6 +74,9 @@ struct State {
   std::string diskText;         // the file as this copy last read or wrote it ("" = none)
   std::atomic<int> failPoint{0};
   EventToken quitHook = 0, focusHook = 0;
+#ifdef __EMSCRIPTEN__
+  long writeTimer = 0;  // the page has no threads: a timer of its event loop writes instead
+#endif
 };
 
 State& S() {
@@ -324,6 +331,27 @@ bool WriteNow(State& s) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+void ScheduleWrite(State& s);
+
+void OnWriteTimer(void*) {
+  State& s = S();
+  s.writeTimer = 0;
+  if (!WriteNow(s) && s.open && !s.readOnly) ScheduleWrite(s);
+}
+
+// The writer thread's single-threaded form: changes gather for `delay`, then one write.
+void ScheduleWrite(State& s) {
+  if (!s.writeTimer) s.writeTimer = emscripten_set_timeout(OnWriteTimer, s.delay * 1000.0, nullptr);
+}
+
+void CancelWrite(State& s) {
+  if (s.writeTimer) emscripten_clear_timeout(s.writeTimer);
+  s.writeTimer = 0;
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
 void WriterLoop() {
   State& s = S();
   std::unique_lock<std::mutex> l(s.mu);
@@ -342,10 +370,14 @@ void WriterLoop() {
     if (!ok) s.cv.wait_for(l, std::chrono::duration<double>(s.delay), [&] { return s.stop || s.wakeNow; });
   }
 }
+#endif
 
 void Changed(State& s) {
   ++s.version;
   if (s.open) s.cv.notify_all();
+#ifdef __EMSCRIPTEN__
+  if (s.open) ScheduleWrite(s);
+#endif
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -562,17 +594,24 @@ bool Store::Open(const std::string& dirIn) {
     s.readOnly = readOnly;
     s.diskText = read == ReadResult::Loaded && refused.empty() ? text : std::string();
   }
+#ifndef __EMSCRIPTEN__
   s.writer = std::thread(WriterLoop);
+#endif
   // A program that returns from main without Close still writes its last changes
   // and stops the writer before anything it uses is torn down.
   static const bool atExit = std::atexit([] { Store::Close(); }) == 0;
   (void)atExit;
   s.quitHook = Application::OnQuit([] { Store::Flush(); });
   s.focusHook = Application::OnFocusLost([] {
+#ifdef __EMSCRIPTEN__
+    CancelWrite(S());
+    WriteNow(S());
+#else
     State& st = S();
     std::lock_guard<std::mutex> l(st.mu);
     st.wakeNow = true;  // the writer thread writes at once; this frame does not wait
     st.cv.notify_all();
+#endif
   });
   return true;
 }
@@ -590,6 +629,9 @@ void Store::Close() {
     s.cv.notify_all();
   }
   if (s.writer.joinable()) s.writer.join();
+#ifdef __EMSCRIPTEN__
+  CancelWrite(s);
+#endif
   WriteNow(s);
   ReleaseLock(s);
   Application::RemoveHook(s.quitHook);
