@@ -3,7 +3,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libglm-dev libsdl2-dev libbullet-dev libstb-dev libgl1-mesa-dev libegl-dev \
-            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils
+            libgl1-mesa-dri fonts-dejavu-core tzdata xdg-utils nlohmann-json3-dev desktop-file-utils libgif-dev
 BUILD    ?= build
 SAN_BUILD ?= build-asan
 JOBS     ?= $(shell nproc)
@@ -21,6 +21,7 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release
 endif
 
 .PHONY: setup play demo test test-sanitize fuzz bench soak build install clean
+.PHONY: web web-setup web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -87,6 +88,33 @@ install: build
 # runs it (no --stats): the memory high-water mark of a long session. Too long for `make bench`.
 soak: build
 	SDL_VIDEODRIVER=$${SDL_VIDEODRIVER:-offscreen} LP_NUM_THREADS=2 ./$(BUILD)/bench_program --soak $(ARGS)
+
+# The game in a web browser (docs/web.md): `make web` lays out the page in build-web/
+# for any static host, `make web-serve` serves it on 127.0.0.1:WEB_PORT, `make
+# test-web` plays it in headless Chromium. SDL2 and Bullet for the web are built once
+# from Debian's source packages into WEB_DEPS, kept outside the checkout so that a new
+# clone (CI's) reuses them; WEB_DEPS=build-web-deps keeps them in the checkout.
+WEB_BUILD ?= build-web
+WEB_OBJ   ?= build-web-obj
+WEB_DEPS  ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/stompede/web-deps-debian$(shell cut -d. -f1 /etc/debian_version 2>/dev/null)
+WEB_PORT  ?= 8080
+web-setup: setup
+	web/setup.sh
+
+web: web-setup
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target stompede_icon
+	JOBS=$(JOBS) web/build.sh $(BUILD)/stompede_icon $(WEB_DEPS) $(WEB_OBJ) $(WEB_BUILD)
+
+web-serve: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+test-web: web
+	node web/test/test-web.mjs $(WEB_BUILD)
+
+# The web build's figures (docs/web.md); ARGS=--soak adds ten minutes of autoplay.
+bench-web: web
+	node web/test/bench-web.mjs $(WEB_BUILD) $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -8,6 +8,7 @@
 #include "content/tuning_schema.h"
 #include "engine/app/log_file.h"
 #include "engine/store/store.h"
+#include "program/browser_loop.h"
 #include "program/run_script.h"
 #include "program/game_program.h"
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     std::puts(kProgramVersion);
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  return RunInBrowser(std::move(opt));  // the browser drives the frames from here
+#else
   // The terminal shows warnings and errors; the rest goes to the data folder's log.
   eng::LogFile log(opt.verbose);
   GameProgram program(opt);
@@ -49,4 +53,5 @@ int main(int argc, char** argv) {
   else
     log.Discard();
   return program.Run();
+#endif
 }

@@ -18,6 +18,11 @@
 //                          percentiles (goal p99 <= 1.5 x median)
 //   BM_PlayedMinute        `stompede --autoplay --seconds 60` as a player runs it (no
 //                          --stats, so no glFinish a frame): the memory high-water mark
+//   BM_ClipRecording      windowed half-minutes with the clip recorder on and off
+//                          (--no-clips), in turns: frame work p99 of each and on/off
+//                          (goal <= 1.05)
+//   BM_ClipReady          a real death in a window, then CLIP: wall time from the press
+//                          to the GIF saved in the pictures folder
 // With --soak, instead: BM_PlayedTenMinutes, the high-water mark of ten minutes as a
 // player runs them (goal <= 150 MB). `make soak` runs it.
 //
@@ -43,11 +48,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/log.h"
+#include "engine/clip/clip_recorder.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"
 #include "program/game_program.h"
+#include "screens/share_ui_controller.h"
+#include "screens/ui_manager.h"
+#include "services/share/screenshot_sharer.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -361,6 +370,77 @@ void WindowedRun(benchmark::State& state, int seconds) {
     }
   }
 }
+
+// The same run with clips off and on, in turns (the host's spells of speed fall on
+// both alike).
+void BM_ClipRecording(benchmark::State& state) {
+  for (auto _ : state) {
+    double p99[2] = {0, 0}, p50[2] = {0, 0};
+    int runs[2] = {0, 0};
+    for (int round = 0; round < 2; ++round)
+      for (int on = 0; on < 2; ++on) {
+        std::vector<std::string> args = {"--autoplay", "--seed", "1", "--seconds", "30"};
+        if (!on) args.push_back("--no-clips");
+        int64_t t0 = 0;
+        std::string error;
+        const json s = RunChild(args, Cores(2), &t0, &error);
+        if (s.is_null()) return state.SkipWithError(error.c_str());
+        p99[on] += s["workMs"]["p99"].get<double>();
+        p50[on] += s["workMs"]["p50"].get<double>();
+        ++runs[on];
+      }
+    state.counters["p50_off_ms"] = p50[0] / runs[0];
+    state.counters["p50_on_ms"] = p50[1] / runs[1];
+    state.counters["p99_off_ms"] = p99[0] / runs[0];
+    state.counters["p99_on_ms"] = p99[1] / runs[1];
+    state.counters["p99_on_over_off"] = p99[0] > 0 ? p99[1] / p99[0] : 0;
+  }
+}
+BENCHMARK(BM_ClipRecording)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A game played in a window to its first death (no input after the start: the animal
+// runs into the traffic), the share panel up, then CLIP.
+void BM_ClipReady(benchmark::State& state) {
+  const std::string pictures = Scratch() + "/pictures";
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  const std::string input = Scratch() + "/clip_input.jsonl";
+  std::ofstream(input) << "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+                          "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+                          "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n";
+  for (auto _ : state) {
+    fs::remove_all(Scratch() + "/data");
+    fs::create_directories(Scratch() + "/data");
+    RunOptions o = PlayOptions(false);
+    o.autoplay = false;
+    o.seed = 4;
+    o.inputFile = input;
+    o.frames = 60 * 120;
+    GameProgram program(o, Unpaced());
+    std::string error;
+    if (!program.Open(error)) return state.SkipWithError(error.c_str());
+    ShareUIController* panel = nullptr;
+    Korvo::ScreenshotSharer* sharer = nullptr;
+    while (program.Step()) {
+      UIManager* ui = program.World().FindObjectOfType<UIManager>();
+      sharer = Korvo::ScreenshotSharer::Instance;
+      panel = ui ? ui->shareUIController.Get() : nullptr;
+      if (panel && panel->gameObject()->ActiveInHierarchy() && sharer && sharer->ClipAvailable()) break;
+    }
+    if (!panel || !sharer || !sharer->ClipAvailable()) return state.SkipWithError("no death with a clip");
+    const int64_t t0 = FrameStats::NowNs();
+    panel->ShareClip();
+    int frames = 0;
+    while (panel->LastSharedFile().empty() && program.Step()) ++frames;
+    const double ms = double(FrameStats::NowNs() - t0) / 1e6;
+    if (panel->LastSharedFile().empty()) return state.SkipWithError(("no clip saved: " + panel->LastStatus()).c_str());
+    state.counters["clip_ready_ms"] = ms;
+    state.counters["frames_meanwhile"] = frames;
+    state.counters["clip_KB"] = double(fs::file_size(panel->LastSharedFile())) / 1024;
+    state.counters["recorder_MB"] = sharer->Clips() ? double(sharer->Clips()->MemoryBytes()) / (1 << 20) : 0;
+    program.Finish();
+  }
+}
+BENCHMARK(BM_ClipReady)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_WindowedMinute(benchmark::State& state) { WindowedRun(state, 60); }
 

@@ -22,6 +22,7 @@
 #include "engine/core/world.h"
 #include "engine/render/light.h"
 #include "engine/render/render_system.h"
+#include "game/daily_run.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
@@ -143,6 +144,7 @@ void BuildGameScene(eng::World& world) {
 
   eng::GameObject* root = world.CreateObject("GameManager");
   auto* gm = root->AddComponent<GameManager>();
+  root->AddComponent<DailyRun>();
   ApplyGameTuning(*gm);
   gm->DefaultAsset = &season;
   gm->firstPath = road.firstPath;

@@ -307,6 +307,9 @@ void BuildStartAndGameOver(Builder& b, UIManager& u, GameObject* main) {
                                    &UIManager::StartGame);
   b.Label(b.Element("PlayLabel", play, {0.5f, 0}, {0, -50}, {400, 90}), "PLAY", 70);
   u.playBtn = play;
+  // Beside PLAY and shown with it: today's road.
+  b.PillButton("dailyBtn", play, {1, 0.5f}, {170, 0}, {250, 120}, ui_art::kBlue, "DAILY", Icon::Star,
+               &UIManager::StartDaily);
 
   // The game-over screen's right column; the share card takes the left.
   u.RewardedGameOver = b.PillButton("RewardedGameOver", main, {0.5f, 0.5f}, {265, 130}, {470, 150}, ui_art::kGreen,
@@ -486,7 +489,7 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
   GameObject* board = b.Veil("leaderboardUI", main);
   GameObject* panel = b.Element("Panel", board, {0.5f, 0.5f}, {0, 0}, {880, 1240});
   b.PanelImage(panel);
-  b.Heading(panel, "HIGH SCORES");
+  if (Text* heading = b.Heading(panel, "HIGH SCORES")->GetComponentInChildren<Text>()) u.leaderboardHeading = heading;
   b.Picture(b.Element("Trophy", panel, {0.5f, 1}, {0, -200}, {120, 120}), ui_art::IconOnly(Icon::Podium, ui_art::kOrange));
   for (int i = 0; i < 10; ++i) {
     GameObject* row = b.Element("Row", panel, {0.5f, 1}, {0, -310 - 86.0f * float(i)}, {720, 80});

@@ -96,8 +96,12 @@ ShareUIController* BuildSharePanel(World& world, UIManager& ui) {
   c->pngButton = SmallButton(world, "PngButton", bar, {-half - 5, 55}, {2 * half - 10, 90}, ui_art::kBlue, "PICTURE", [ref] {
     if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::PNG) s->SwitchFormat();
   });
+  // CLIP makes and saves the clip at once (and shows its format).
   c->gifButton = SmallButton(world, "GifButton", bar, {half + 5, 55}, {2 * half - 10, 90}, ui_art::kBlue, "CLIP", [ref] {
-    if (ShareUIController* s = ref.Get(); s && s->ImageType != ShareUIController::ImageFormat::GIF) s->SwitchFormat();
+    ShareUIController* s = ref.Get();
+    if (!s) return;
+    if (s->ImageType != ShareUIController::ImageFormat::GIF) s->SwitchFormat();
+    s->ShareClip();
   });
   SmallButton(world, "ShareButton", bar, {0, -55}, {kCardWidth - 60, 100}, ui_art::kGreen, "SHARE", [ref] {
     if (ShareUIController* s = ref.Get()) s->Share();

@@ -138,7 +138,12 @@ void Start(std::launch how) {
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// No threads in the page: the sounds are made where they are first needed.
+void PrepareSoundsInBackground() {}
+#else
 void PrepareSoundsInBackground() { Start(std::launch::async); }
+#endif
 
 const GameSounds& Sounds() {
   Start(std::launch::deferred);  // made here and now unless a start-up began it

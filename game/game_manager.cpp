@@ -11,6 +11,7 @@
 #include "engine/time/time.h"
 #include "game/core/lanes.h"
 #include "game/core/locator.h"
+#include "game/daily_road.h"
 #include "game/game_services.h"
 #include "player/player_controller.h"
 
@@ -21,6 +22,7 @@ using eng::vec3;
 
 bool GameManager::isRestart = false;
 int GameManager::gameCount_ = 0;
+eng::Event<int64_t, const std::vector<GameManager::Placed>&> GameManager::SegmentDressed;
 
 namespace {
 
@@ -73,6 +75,7 @@ void GameManager::OnCreate() {
   // Followers set aside during a boost; room for more than a crowd, so withdrawing
   // them allocates nothing.
   PeopleForNitro.reserve(64);
+  placed_.reserve(64);
 }
 
 void GameManager::OnDestroy() {
@@ -97,9 +100,9 @@ void GameManager::OnStart() {
   PlaceTestPattern();
   if (GameObject* prefab = pathPrefab.Get()) ApplySeasonLook(prefab, true);
   if (DefaultAsset) LandElementArray = DefaultAsset->LandElements;
-  CRStartGame();
+  Dressed(-1, [&] { CRStartGame(); });
   if (GameObject* first = firstPath.Get(); first && zPathSize > 0)
-    CreateTreeAndRock(ListTreeAndRockPosition(first), first);
+    Dressed(0, [&] { CreateTreeAndRock(ListTreeAndRockPosition(first), first); });
   // Without a measured segment the ring cannot be laid out; the road stays as it is.
   if (!listPath.empty() && zPathSize > 0) StartRoutine(CheckAndDisableMovePath());
   InitialSpawnChars();
@@ -207,6 +210,7 @@ void GameManager::RestartGame(float delay) {
 
 eng::Routine GameManager::CRRestartGame(float delay) {
   co_await eng::WaitSeconds{delay};
+  DailyRoad::Roll();
   eng::World& world = GetWorld();
   world.LoadScene(world.ActiveSceneName());
 }
@@ -296,7 +300,8 @@ void GameManager::CRStartGame() {
       if (!path) break;
       CreateLamp(path);
       listPath.emplace_back(path);
-      CreateTreeAndRock(ListTreeAndRockPosition(path), path);
+      segmentNumber_ = i + 1;
+      Dressed(segmentNumber_, [&] { CreateTreeAndRock(ListTreeAndRockPosition(path), path); });
     }
     // One more behind the start, outside the ring (never recycled): the camera, set well
     // back from the animal, stands over road on the start screen, not over the void.
@@ -434,6 +439,22 @@ void GameManager::CreateLamp(GameObject* thePath) {
 }
 
 void GameManager::DressRecycledPath(GameObject* thePath) {
-  CreateTreeAndRock(ListTreeAndRockPosition(thePath), thePath);
-  DressTraffic(thePath);
+  ++segmentNumber_;
+  placed_.clear();
+  Dressed(segmentNumber_, [&] {
+    CreateTreeAndRock(ListTreeAndRockPosition(thePath), thePath);
+    DressTraffic(thePath);
+  });
+  SegmentDressed.Raise(segmentNumber_, placed_);
+}
+
+template <class F>
+void GameManager::Dressed(int64_t segment, F&& dress) {
+  if (!DailyRoad::Active()) {
+    dress();
+    return;
+  }
+  eng::RandomStream stream(DailyRoad::SegmentSeed(DailyRoad::Day(), segment));
+  eng::Random::StreamScope scope(stream);
+  dress();
 }

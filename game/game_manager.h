@@ -35,6 +35,16 @@ class GameManager : public core::GameFlow {
   static inline eng::Event<::GameState, ::GameState>& GameStateChanged = core::StateChanged;  // (newState, oldState)
   static int GameCount() { return gameCount_; }
 
+  // What one segment was dressed with, for whoever checks the road (the daily road's
+  // tests): every vehicle, coin and pick-up placed, where it stood when placed.
+  struct Placed {
+    char kind;  // 'c' car, 'p' parked car, 'b' bus, 't' tanker, 'g' coin, 'n' nitro, 'e' exploder
+    const std::string* name;  // the template's name (valid during the raise only)
+    eng::vec3 at;
+  };
+  // (segment number along the road, what it got); the first segment is 0.
+  static eng::Event<int64_t, const std::vector<Placed>&> SegmentDressed;
+
   // --- fields, in declaration order ---
   int targetFrameRate = 30;  // the phones'; -1: the platform's default
   int desktopFrameRate = -1;  // the desktop's: the display's rate (vsync)
@@ -151,6 +161,7 @@ class GameManager : public core::GameFlow {
   eng::vec3 PreviousCarPos() const { return previousCarPos; }
   eng::vec3 LastGoldPos() const { return lastGoldPos; }
   int LastLane() const { return lastLane_; }
+  int64_t SegmentNumber() const { return segmentNumber_; }
 
   // --- as the road sees it (core::GameFlow) ---
   float TurnTime() const override { return turnTime; }
@@ -226,6 +237,14 @@ class GameManager : public core::GameFlow {
   eng::GameObject* GetRandomBus();
   eng::GameObject* GetRandomTanker();
   eng::GameObject* GetRandomGoldPattern(int last_index);
+  // The daily road's picks: by template through the segment's own stream, whatever
+  // the pools hold now (their order follows how the player played).
+  eng::GameObject* DailyVehicle(const std::vector<eng::Ref<eng::GameObject>>& templates);
+  eng::GameObject* DailyGoldPattern(int last_index);
+  // Runs `dress` drawing from the daily road's stream of `segment` when it runs.
+  template <class F>
+  void Dressed(int64_t segment, F&& dress);
+  void Note(char kind, eng::GameObject* go, eng::vec3 at);
 
   static bool isRestart;
   static int gameCount_;
@@ -240,4 +259,6 @@ class GameManager : public core::GameFlow {
   int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
   std::vector<eng::GameObject*> pooling_;  // reused by ListObjectPooling
   std::vector<eng::vec3> carPositions_;    // reused by ListCarPosition
+  int64_t segmentNumber_ = 0;              // of the last segment dressed
+  std::vector<Placed> placed_;             // the segment being dressed
 };

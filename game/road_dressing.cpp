@@ -7,6 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/core/lanes.h"
 #include "game/core/vehicle_kind.h"
+#include "game/daily_road.h"
 #include "game/game_manager.h"
 #include "gold/coin_pattern_builder.h"
 #include "traffic/car_controller.h"
@@ -64,6 +65,12 @@ bool GameManager::PickCarLane(const std::vector<vec3>& sites, vec3& p) {
 }
 
 void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bool mayPark) {
+  auto kind = [&](GameObject* v) {
+    const auto* c = v->GetComponent<CarController>();
+    if (v->CompareTag("Tanker")) return 't';
+    if (v->CompareTag("Bus")) return 'b';
+    return c && c->speed == 0 ? 'p' : 'c';
+  };
   vehicle->transform().SetPosition(p);
   auto* car = vehicle->GetComponent<CarController>();
   if (car) {
@@ -77,19 +84,24 @@ void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bo
     }
     car->turnTime = turnTime * turnFactor;
   }
+  Note(kind(vehicle), vehicle, p);
   if (GameObject* holder = activeCarManager.Get()) vehicle->transform().SetParent(&holder->transform(), true);
 }
 
 void GameManager::DressTraffic(GameObject* thePath) {
   const std::vector<vec3>& sites = ListCarPosition(thePath);
   if (sites.empty()) return;
+  const bool daily = DailyRoad::Active();
   vec3 p;
   if (Chance(carFrequency) && PickCarLane(sites, p))
-    if (GameObject* car = GetRandomCar()) PlaceVehicle(car, p, TurnFactor(core::VehicleKind::Car), true);
+    if (GameObject* car = daily ? DailyVehicle(carArray) : GetRandomCar())
+      PlaceVehicle(car, p, TurnFactor(core::VehicleKind::Car), true);
   if (Chance(BusFrequency) && PickCarLane(sites, p))
-    if (GameObject* bus = GetRandomBus()) PlaceVehicle(bus, p, TurnFactor(core::VehicleKind::Bus), false);
+    if (GameObject* bus = daily ? DailyVehicle(busArray) : GetRandomBus())
+      PlaceVehicle(bus, p, TurnFactor(core::VehicleKind::Bus), false);
   if (Chance(TankerFrequency) && PickCarLane(sites, p))
-    if (GameObject* tanker = GetRandomTanker()) PlaceVehicle(tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
+    if (GameObject* tanker = daily ? DailyVehicle(tankerArray) : GetRandomTanker())
+      PlaceVehicle(tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
   PlaceGold(thePath, sites);
   if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), kNitroHeight, 0);
   if (Chance(ExploderFrequency)) {
@@ -105,13 +117,15 @@ void GameManager::PlaceGold(GameObject* thePath, const std::vector<vec3>& sites)
   const float d = eng::Distance(lastGoldPos, p);
   if (!(d > kGoldNearest && (drawn || d > kGoldFarthest))) return;
   lastGoldPos = p;
-  GameObject* pattern = GetRandomGoldPattern(lastLane_);
+  GameObject* pattern = DailyRoad::Active() ? DailyGoldPattern(lastLane_) : GetRandomGoldPattern(lastLane_);
   if (!pattern) return;
   if (auto* b = pattern->GetComponent<CoinPatternBuilder>(); b && !b->CoinPlaces.empty())
     lastLane_ = b->CoinPlaces.back().place;
   pattern->transform().SetRotation(eng::AngleAxis(180.0f, eng::kUp));
   pattern->transform().SetParent(&thePath->transform(), true);
   pattern->transform().SetLocalPosition(vec3(0, kGoldHeight, 0));
+  for (Transform* coin : pattern->transform().Children())
+    if (coin->gameObject()->CompareTag("Gold")) Note('g', pattern, coin->Position());
 }
 
 void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& sites, GameObject* prefab, float height,
@@ -128,7 +142,10 @@ void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& site
   }
   // A pick-up takes the place of a coin under it; the coin comes back with its pattern.
   if (GameObject* there = Probe(q); there && there->CompareTag("Gold")) there->SetActive(false);
-  if (i < whileCount && prefab) GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
+  if (i < whileCount && prefab) {
+    GameObject* made = GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
+    if (made) Note(made->CompareTag("Exploder") ? 'e' : 'n', prefab, made->transform().Position());
+  }
 }
 
 // A held vehicle of one kind, at a random index among those of its kind; null when
@@ -173,4 +190,50 @@ GameObject* GameManager::GetRandomGoldPattern(int last_index) {
   if (!chosen) chosen = pool->transform().GetChild(0)->gameObject();
   chosen->SetActive(true);
   return chosen;
+}
+
+GameObject* GameManager::DailyVehicle(const std::vector<eng::Ref<GameObject>>& templates) {
+  GameObject* kind = RandomOf(templates);
+  if (!kind) return nullptr;
+  GameObject* car = nullptr;
+  if (GameObject* holder = unactiveCarManager.Get())
+    for (Transform* c : holder->transform().Children())
+      if (c->gameObject()->Name() == kind->Name()) {
+        car = c->gameObject();
+        break;
+      }
+  if (!car) car = GetWorld().Instantiate(kind);
+  if (!car) return nullptr;
+  car->transform().SetParent(nullptr, true);
+  car->SetActive(true);
+  return car;
+}
+
+GameObject* GameManager::DailyGoldPattern(int last_index) {
+  // The templates that join up with the last lane, in their fixed order.
+  GameObject* fits[64];
+  int n = 0;
+  for (const eng::Ref<GameObject>& r : goldPatternPrefabs) {
+    GameObject* t = r.Get();
+    auto* b = t ? t->GetComponent<CoinPatternBuilder>() : nullptr;
+    if (b && !b->CoinPlaces.empty() && std::abs(last_index - b->CoinPlaces.front().place) <= 1 && n < 64) fits[n++] = t;
+  }
+  if (n == 0) return GetRandomGoldPattern(last_index);
+  GameObject* kind = fits[eng::Random::Range(0, n)];
+  GameObject* pool = goldPatternPool.Get();
+  GameObject* chosen = nullptr;
+  if (pool)
+    for (Transform* c : pool->transform().Children())
+      if (c->gameObject()->Name() == kind->Name()) {
+        chosen = c->gameObject();
+        break;
+      }
+  if (!chosen) chosen = GetWorld().Instantiate(kind, pool);
+  if (!chosen) return nullptr;
+  chosen->SetActive(true);
+  return chosen;
+}
+
+void GameManager::Note(char kind, GameObject* go, vec3 at) {
+  if (placed_.size() < placed_.capacity()) placed_.push_back(Placed{kind, &go->Name(), at});
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cmath>
@@ -463,8 +464,19 @@ bool Tuning::Load(const std::string& path, std::string& error) {
 // as the same float (0.15, not 0.15000000596046448).
 static double Tidy(double v) {
   char buf[32];
+#ifdef __EMSCRIPTEN__
+  // The web's C++ library has no floating-point to_chars: the fewest digits that read
+  // back as the same float, which is what it gives.
+  const float f = float(v);
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+  return std::strtod(buf, nullptr);
+#else
   const auto r = std::to_chars(buf, buf + sizeof buf, float(v));
   return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+#endif
 }
 
 std::string Tuning::ToJson() {

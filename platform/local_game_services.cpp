@@ -30,6 +30,7 @@ struct Board {
   std::vector<LeaderboardEntry> pending;  // scores of this copy not yet on disk
   bool loaded = false;
   bool unsavedSaid = false;  // a failing save was reported
+  bool onePerDay = false;    // a daily board: only each day's best stays
 };
 
 struct State {
@@ -64,6 +65,21 @@ void Sort(std::vector<LeaderboardEntry>& v) {
     return a.score != b.score ? a.score > b.score : a.unixTime < b.unixTime;
   });
   if (v.size() > size_t(LocalGameServices::kBoardSize)) v.resize(size_t(LocalGameServices::kBoardSize));
+}
+
+// The UTC day of a time (days since 1970-01-01).
+int64_t DayOf(int64_t t) { return t >= 0 ? t / 86400 : (t - 86399) / 86400; }
+
+// Keeps each day's best entry only (the earlier of equal scores), best first.
+void KeepDayBests(std::vector<LeaderboardEntry>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
+    return a.score != b.score ? a.score > b.score : a.unixTime < b.unixTime;
+  });
+  std::vector<LeaderboardEntry> kept;
+  for (const LeaderboardEntry& e : v)
+    if (std::none_of(kept.begin(), kept.end(), [&](const LeaderboardEntry& k) { return DayOf(k.unixTime) == DayOf(e.unixTime); }))
+      kept.push_back(e);
+  v = std::move(kept);
 }
 
 bool ReadInt(const std::string& s, size_t& at, int64_t& out) {
@@ -158,6 +174,7 @@ void Save(const std::string& name, Board& b) {
   if (problem.empty() && ReadBoard(path, true, disk, problem) != Loaded::Unusable) {
     std::vector<LeaderboardEntry> merged = disk;
     merged.insert(merged.end(), b.pending.begin(), b.pending.end());
+    if (b.onePerDay) KeepDayBests(merged);
     Sort(merged);
     std::string data;
     for (const LeaderboardEntry& e : merged) data += std::to_string(e.score) + ' ' + std::to_string(e.unixTime) + '\n';
@@ -222,6 +239,22 @@ void LocalGameServices::ReportScore(int64_t score, const std::string& board) {
   b.pending.push_back(e);
   b.shown.push_back(e);
   Sort(b.shown);
+  Save(board, b);
+}
+
+void LocalGameServices::ReportDayBest(int64_t score, int64_t unixTime, const std::string& board) {
+  if (!SafeName(board)) {
+    eng::LogWarning("game services: no leaderboard named '%s'", eng::Excerpt(board).c_str());
+    return;
+  }
+  Board& b = BoardFor(board);
+  b.onePerDay = true;
+  const LeaderboardEntry e{score, unixTime};
+  b.pending.push_back(e);
+  b.shown.push_back(e);
+  KeepDayBests(b.shown);
+  Sort(b.shown);
+  // The merge under the lock keeps each day's best of this copy's and the file's.
   Save(board, b);
 }
 

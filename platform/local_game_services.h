@@ -31,6 +31,9 @@ class LocalGameServices {
   // Adds a score; the board keeps its best ten, highest first, the earlier of equal
   // scores first. Written to disk at once.
   static void ReportScore(int64_t score, const std::string& board);
+  // A board of one entry a day (the daily road's): `score` made on the day of
+  // `unixTime` replaces a lower one of that day and is dropped for a higher one.
+  static void ReportDayBest(int64_t score, int64_t unixTime, const std::string& board);
   static const std::vector<LeaderboardEntry>& Scores(const std::string& board);
   static void ShowLeaderboard(const std::string& board);
   static eng::Event<const std::string&>& LeaderboardShown();

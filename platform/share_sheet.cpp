@@ -1,5 +1,6 @@
 #include "platform/share_sheet.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,11 +32,12 @@ std::string Timestamp() {
 ShareSheet* Sharing() { return gSharing; }
 void SetSharing(ShareSheet* sheet) { gSharing = sheet; }
 
-std::string SafePictureName(const std::string& fileName) {
-  const std::string fallback = "screenshot.png";
+namespace {
+std::string SafeName(const std::string& fileName, const std::string& ext, const std::string& fallback) {
   const size_t slash = fileName.find_last_of('/');
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  if (base.size() < 5 || base.size() > 100 || base[0] == '.' || base.compare(base.size() - 4, 4, ".png") != 0)
+  if (base.size() <= ext.size() || base.size() > 100 || base[0] == '.' ||
+      base.compare(base.size() - ext.size(), ext.size(), ext) != 0)
     return fallback;
   for (char c : base) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -44,6 +46,10 @@ std::string SafePictureName(const std::string& fileName) {
   }
   return base;
 }
+}  // namespace
+
+std::string SafePictureName(const std::string& fileName) { return SafeName(fileName, ".png", "screenshot.png"); }
+std::string SafeClipName(const std::string& fileName) { return SafeName(fileName, ".gif", "clip.gif"); }
 
 PicturesShareSheet::PicturesShareSheet(std::string folder) : folder_(std::move(folder)) {
   eng::RemoveStaleTemps(folder_, ".share-");
@@ -57,14 +63,10 @@ std::string PicturesShareSheet::DefaultFolder() {
   return pictures + "/Stompede";
 }
 
-ShareResult PicturesShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int width, int height,
-                                           const std::string& fileName) {
+template <class Write>
+ShareResult PicturesShareSheet::Publish(const std::string& name, const std::string& ext, Write&& write) {
   namespace fs = std::filesystem;
   ShareResult r;
-  if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) {
-    r.error = "no picture to share";
-    return r;
-  }
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) {
@@ -74,17 +76,17 @@ ShareResult PicturesShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int 
   // Write under a private name, then link it to the first free public name: a link
   // never replaces a file that exists, so no earlier share is overwritten.
   const std::string tmp = folder_ + "/.share-" + std::to_string(::getpid()) + ".tmp";
-  if (!eng::SavePng(tmp, rgb, width, height, 3)) {
-    r.error = "cannot write the picture into " + folder_;
+  if (!write(tmp)) {
+    ::unlink(tmp.c_str());
+    r.error = "cannot write into " + folder_;
     return r;
   }
-  const std::string name = SafePictureName(fileName);
-  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string stem = name.substr(0, name.size() - ext.size());
   const std::string base = folder_ + "/" + stem + "-" + Timestamp();
   for (int n = 1; n <= 1000 && !r.shared; ++n) {
     std::string path = base;
     if (n > 1) path.append("-").append(std::to_string(n));
-    path.append(".png");
+    path.append(ext);
     if (::link(tmp.c_str(), path.c_str()) == 0) {
       r.shared = true;
       r.location = path;
@@ -98,6 +100,38 @@ ShareResult PicturesShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int 
   if (r.shared) eng::LogInfo("share: saved %s", r.location.c_str());
   else eng::LogWarning("share: %s", r.error.c_str());
   return r;
+}
+
+ShareResult PicturesShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int width, int height,
+                                           const std::string& fileName) {
+  if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) {
+    ShareResult r;
+    r.error = "no picture to share";
+    return r;
+  }
+  return Publish(SafePictureName(fileName), ".png",
+                 [&](const std::string& tmp) { return eng::SavePng(tmp, rgb, width, height, 3); });
+}
+
+ShareResult PicturesShareSheet::ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) {
+  if (gif.size() < 6 || gif[0] != 'G' || gif[1] != 'I' || gif[2] != 'F') {
+    ShareResult r;
+    r.error = "no clip to share";
+    return r;
+  }
+  return Publish(SafeClipName(fileName), ".gif", [&](const std::string& tmp) {
+    // Created new (never through a link left there) and closed before it is linked.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < gif.size()) {
+      const ssize_t n = ::write(fd, gif.data() + done, gif.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    return ::close(fd) == 0 && done == gif.size();
+  });
 }
 
 }  // namespace platform

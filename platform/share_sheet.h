@@ -22,6 +22,12 @@ class ShareSheet {
   // `rgb`: width x height pixels, 3 bytes each, rows from the top.
   virtual ShareResult ShareImage(const std::vector<uint8_t>& rgb, int width, int height,
                                  const std::string& fileName) = 0;
+  // An animated clip: the bytes of a GIF file, under a name ending in ".gif".
+  virtual ShareResult ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) {
+    (void)gif;
+    (void)fileName;
+    return {false, "", "clips cannot be shared here"};
+  }
 };
 
 ShareSheet* Sharing();
@@ -31,6 +37,8 @@ void SetSharing(ShareSheet* sheet);
 // digits, '-', '_' and '.', ending in ".png", not hidden; anything else gives
 // "screenshot.png".
 std::string SafePictureName(const std::string& fileName);
+// The same for a clip: ending in ".gif", else "clip.gif".
+std::string SafeClipName(const std::string& fileName);
 
 class PicturesShareSheet final : public ShareSheet {
  public:
@@ -42,8 +50,13 @@ class PicturesShareSheet final : public ShareSheet {
 
   ShareResult ShareImage(const std::vector<uint8_t>& rgb, int width, int height,
                          const std::string& fileName) override;
+  ShareResult ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) override;
 
  private:
+  // Writes the file under a private name with `write`, then gives it the first free
+  // name "<stem>-<time>[-n]<ext>" of the folder.
+  template <class Write>
+  ShareResult Publish(const std::string& name, const std::string& ext, Write&& write);
   std::string folder_;
 };
 
@@ -59,6 +72,11 @@ class FakeShareSheet final : public ShareSheet {
     shares.push_back({width, height, fileName, rgb.size()});
     return {true, "fake:" + fileName, ""};
   }
+  ShareResult ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) override {
+    clips.push_back(gif);
+    return {true, "fake:" + fileName, ""};
+  }
+  std::vector<std::vector<uint8_t>> clips;
   std::vector<Share> shares;
 };
 

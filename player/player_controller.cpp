@@ -94,6 +94,11 @@ void PlayerController::OnFrame() {
     case Platform::Desktop:
       HandleMouseInput();
       if (finishTurn) HandleKeyInput();
+#ifdef __EMSCRIPTEN__
+      // The page plays on phones too: a finger swipes as on the phone builds, acting
+      // during the move (touches make no mouse events there).
+      if (finishTurn) HandleTouchInput();
+#endif
       break;
     case Platform::Android:
     case Platform::Ios:

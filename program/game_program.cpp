@@ -34,6 +34,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/daily_road.h"
+#include "services/share/screenshot_sharer.h"
 #include "game/game_manager.h"
 #include "game/game_services.h"
 #include "game/tuning.h"
@@ -46,6 +48,7 @@
 #include "traffic/car_controller.h"
 #include "platform/ad_network.h"
 #include "platform/analytics_service.h"
+#include "platform/browser_share_sheet.h"
 #include "platform/share_sheet.h"
 #include "platform/simulated_ad_network.h"
 #include "platform/social_sdk.h"
@@ -138,8 +141,8 @@ GameProgram::~GameProgram() {
 // The program opens in steps, each with the options it reads.
 bool GameProgram::Open(std::string& error) {
   if (!CheckOptions(error) || !LoadReplay(error) || !OpenFiles(error)) return false;
-  const eng::Platform platform = SeedAndPlatform();
-  if (!WirePlatformServices(error)) return false;
+  eng::Platform platform = eng::Platform::Desktop;
+  if (!SeedAndPlatform(platform, error) || !WirePlatformServices(error)) return false;
   std::string tuningPath;
   int64_t startUtc = 0;
   if (!PrepareContentAndSettings(tuningPath, startUtc, error)) return false;
@@ -220,8 +223,8 @@ bool GameProgram::OpenFiles(std::string& error) {
   return true;
 }
 
-eng::Platform GameProgram::SeedAndPlatform() {
-  eng::Platform platform = eng::Platform::Desktop;
+// The platform, the seed, and the day of a daily road.
+bool GameProgram::SeedAndPlatform(eng::Platform& platform, std::string& error) {
   eng::Application::ParsePlatform(opt_.platform, platform);
   eng::Application::SetPlatform(platform);
   seed_ = replaying_ ? replay_.start.seed
@@ -229,8 +232,19 @@ eng::Platform GameProgram::SeedAndPlatform() {
                       : uint64_t(std::random_device{}()) << 32 | std::random_device{}();
   eng::Random::Seed(seed_);
   eng::Time::Reset();
+  Korvo::ScreenshotSharer::RecordClips = opt_.clips;
+  DailyRoad::Stop();
+  if (!opt_.daily.empty()) {
+    int64_t day = 0;
+    if (opt_.daily == "today") day = DailyRoad::Today();
+    else if (!DailyRoad::ParseDate(opt_.daily, day)) {
+      error = "--daily needs a date (YYYY-MM-DD, 1970 or later) or \"today\", not \"" + eng::Excerpt(opt_.daily) + "\"";
+      return false;
+    }
+    DailyRoad::Start(day, opt_.daily == "today");
+  }
 
-  return platform;
+  return true;
 }
 
 // Our own layers for the outside services.
@@ -239,7 +253,11 @@ bool GameProgram::WirePlatformServices(std::string& error) {
   if (!opt_.analyticsFail.empty()) platform::ParseFailureStatus(opt_.analyticsFail, analyticsStatus);
   analytics_ = std::make_unique<platform::LocalAnalytics>(analyticsStatus);
   if (!opt_.analyticsFile.empty() && !analytics_->OpenFile(opt_.analyticsFile, error)) return false;
+#ifdef __EMSCRIPTEN__
+  shareSheet_ = std::make_unique<platform::BrowserShareSheet>();
+#else
   shareSheet_ = std::make_unique<platform::PicturesShareSheet>();
+#endif
   social_ = std::make_unique<platform::LocalSocialSdk>();
   platform::SetAnalytics(analytics_.get());
   platform::SetSharing(shareSheet_.get());
@@ -351,6 +369,13 @@ void GameProgram::ListenForTrace(bool touch) {
   listeners_.push_back(PlayerController::PlayerDied.Listen([this](bool tanker) {
     ++rec_.deaths;
     if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
+  }));
+  listeners_.push_back(GameManager::SegmentDressed.Listen([this](int64_t n, const std::vector<GameManager::Placed>& placed) {
+    if (!rec_.collecting || !DailyRoad::Active()) return;
+    json items = json::array();
+    for (const GameManager::Placed& p : placed)
+      items.push_back({{"kind", std::string(1, p.kind)}, {"name", *p.name}, {"x", p.at.x}, {"y", p.at.y}, {"z", p.at.z}});
+    rec_.Push({{"type", "segment"}, {"n", n}, {"placed", std::move(items)}});
   }));
   listeners_.push_back(PlayerController::PickedUp.Listen([this](const char* tag) {
     if (rec_.collecting) rec_.Push({{"type", "pickup"}, {"tag", tag}});

@@ -38,7 +38,7 @@ class World;
 }  // namespace eng
 namespace platform {
 class LocalAnalytics;
-class PicturesShareSheet;
+class ShareSheet;
 class LocalSocialSdk;
 }  // namespace platform
 
@@ -85,7 +85,7 @@ class GameProgram {
   bool CheckOptions(std::string& error);
   bool LoadReplay(std::string& error);
   bool OpenFiles(std::string& error);
-  eng::Platform SeedAndPlatform();
+  bool SeedAndPlatform(eng::Platform& platform, std::string& error);
   bool WirePlatformServices(std::string& error);
   bool PrepareContentAndSettings(std::string& tuningPath, int64_t& startUtc, std::string& error);
   eng::WindowOptions SizeTheScreen();
@@ -121,7 +121,7 @@ class GameProgram {
   bool replaying_ = false, recording_ = false;
   // Our own layers for the outside services; nothing leaves the machine.
   std::unique_ptr<platform::LocalAnalytics> analytics_;
-  std::unique_ptr<platform::PicturesShareSheet> shareSheet_;
+  std::unique_ptr<platform::ShareSheet> shareSheet_;
   std::unique_ptr<platform::LocalSocialSdk> social_;
   Recorder rec_;
   FrameStats stats_;

@@ -365,6 +365,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         return false;
       }
       o.seed = n;
+    } else if (a == "--no-clips") {
+      o.clips = false;
+    } else if (a == "--daily") {
+      if (!next(v)) return false;
+      if (v.empty()) {
+        error = "--daily needs a date (YYYY-MM-DD) or \"today\"";
+        return false;
+      }
+      o.daily = v;
     } else if (a == "--data-dir") {
       if (!next(v)) return false;
       if (v.empty()) {
@@ -440,6 +449,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
     error = "give --seconds or --frames, not both";
     return false;
   }
+  if (!o.daily.empty() && !o.recordFile.empty()) {
+    error = "--daily does not go with --record: a recording does not hold the daily road";
+    return false;
+  }
   if (!o.replayFile.empty()) {
     // The recording holds the run's seed, input, clock, screen, tuning and settings.
     const std::pair<bool, const char*> clashes[] = {
@@ -449,7 +462,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::stri
         {o.screenW != 0, "--screen"},        {!o.tuningFile.empty(), "--tuning"},
         {!o.dataDir.empty(), "--data-dir"},  {o.platform != "desktop", "--platform"},
         {o.fps != 60, "--fps"},              {o.ads != "fill", "--ads"},
-        {!o.analyticsFail.empty(), "--analytics-fail"}};
+        {!o.analyticsFail.empty(), "--analytics-fail"}, {!o.daily.empty(), "--daily"}};
     for (auto [given, name] : clashes)
       if (given) {
         error = std::string(name) + " does not go with --replay: the recording says how the run goes";
@@ -472,6 +485,8 @@ std::string RunOptionsHelp(const std::string& defaultTuning, const std::string& 
          "  --seed N              seed of the game's random generator (same seed + input = same run)\n"
          "  --data-dir DIR        folder of the saved settings and the log (stompede.log)\n"
          "                        (default " + defaultDataDir + ")\n"
+         "  --no-clips            record no clip of the last seconds (CLIP then has none)\n"
+         "  --daily DATE          play the daily road of DATE (YYYY-MM-DD, UTC) or of \"today\"\n"
          "  --tuning FILE         tuning values (default " + defaultTuning + ")\n"
          "  --platform P          desktop, android or ios: which input reader runs; the phones also\n"
          "                        get the simulated ad network (see --ads)\n"

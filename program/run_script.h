@@ -70,6 +70,8 @@ struct RunOptions {
   std::string analyticsFail;    // a failure status the analytics check reports
   std::string statsFile;  // where the run's costs go at the end (first frame, frame times, memory)
   bool autoplay = false;
+  std::string daily;       // "YYYY-MM-DD" or "today": that day's daily road
+  bool clips = true;       // a window records the last seconds for CLIP
   std::string recordFile;  // write the session to play it again
   std::string replayFile;  // play a recorded session again, headless
   bool help = false;

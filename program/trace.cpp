@@ -9,7 +9,9 @@
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "engine/ui/text.h"
+#include "game/daily_road.h"
 #include "game/game_manager.h"
+#include "game/ghost_runner.h"
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
 #include "services/characters/character_manager.h"
@@ -53,6 +55,13 @@ json TraceLine(eng::World& world, const Recorder& rec) {
     line["finishTurn"] = false;
     line["hasNitro"] = line["isCatched"] = false;
     line["nitroTime"] = 0;
+  }
+  // The daily road's own: only its runs carry it, so a normal trace stays as it was.
+  if (DailyRoad::Active()) {
+    json d = {{"date", DailyRoad::DateText(DailyRoad::Day())}};
+    GhostRunner* g = world.FindObjectOfType<GhostRunner>();
+    d["ghost"] = g ? Vec(g->transform().Position()) : json(nullptr);
+    line["daily"] = d;
   }
   Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
   line["score"] = sm ? sm->Score : 0.0f;

@@ -8,6 +8,7 @@
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 #include "engine/store/store.h"
+#include "game/daily_road.h"
 #include "platform/local_game_services.h"
 #include "screens/reward_ui_controller.h"
 #include "screens/ui_manager.h"
@@ -27,6 +28,7 @@ using eng::Ref;
 namespace {
 
 constexpr const char* kLeaderboard = "HIGHSCORES";
+constexpr const char* kDailyBoard = "DAILY";  // the daily road's best of each day
 
 // Sets a text only when it reads differently, so a steady HUD lays nothing out
 // again and allocates nothing.
@@ -253,13 +255,13 @@ void UIManager::ToggleMusic() {
 
 void UIManager::HighScoreButton() {
   AnalyticsManager* a = AnalyticsManager::Instance;
-  if (a && a->IsLoggedInGameServices) LocalGameServices::ShowLeaderboard(kLeaderboard);
+  if (a && a->IsLoggedInGameServices) LocalGameServices::ShowLeaderboard(DailyRoad::Active() ? kDailyBoard : kLeaderboard);
   else LocalGameServices::SignIn(LoginComplete);
 }
 
 void UIManager::LogComp(bool success) {
   SignedIn(success);
-  if (success) LocalGameServices::ShowLeaderboard(kLeaderboard);
+  if (success) LocalGameServices::ShowLeaderboard(DailyRoad::Active() ? kDailyBoard : kLeaderboard);
 }
 
 void UIManager::SignedIn(bool success) {
@@ -284,7 +286,9 @@ void UIManager::RestoreSignIn() {
 }
 
 void UIManager::OnLeaderboardShown(const std::string& board) {
-  if (board != kLeaderboard) return;
+  if (board != kLeaderboard && board != kDailyBoard) return;
+  leaderboardBoard = board;
+  if (eng::Text* h = leaderboardHeading.Get()) h->text = board == kDailyBoard ? "DAILY" : "HIGH SCORES";
   ShowLeaderboardUI();
 }
 
@@ -296,7 +300,9 @@ void UIManager::ShowLeaderboardUI() {
 void UIManager::HideLeaderboardUI() { SetActive(leaderboardUI, false); }
 
 void UIManager::FillLeaderboard() {
-  const auto& scores = LocalGameServices::Scores(kLeaderboard);
+  const auto& scores = LocalGameServices::Scores(leaderboardBoard.empty() ? kLeaderboard : leaderboardBoard);
+  // A daily entry's time is noon UTC of its day: shown in UTC, it is that day everywhere.
+  const bool daily = leaderboardBoard == kDailyBoard;
   for (size_t i = 0; i < leaderboardRows.size(); ++i) {
     eng::Text* row = leaderboardRows[i].Get();
     eng::Text* date = i < leaderboardDates.size() ? leaderboardDates[i].Get() : nullptr;
@@ -306,7 +312,8 @@ void UIManager::FillLeaderboard() {
       if (date) {
         const std::time_t when = std::time_t(scores[i].unixTime);
         std::tm tm{};
-        localtime_r(&when, &tm);
+        if (daily) gmtime_r(&when, &tm);
+        else localtime_r(&when, &tm);
         char day[32];
         std::strftime(day, sizeof day, "%d %b %Y", &tm);
         date->text = day;

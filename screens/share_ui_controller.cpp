@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "engine/app/log.h"
+#include "engine/clip/clip_recorder.h"
+#include "engine/time/time.h"
+#include "services/share/screenshot_sharer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -83,6 +86,13 @@ void ShareUIController::LoadImage() {
 }
 
 eng::Routine ShareUIController::ClipRoutine() {
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  if (sharer && (sharer->ClipAvailable() || makingClip_)) {
+    // The death's picture stands for the clip that ends on it.
+    Show(noClipMsg, false);
+    LoadImage();
+    co_return;
+  }
   if (eng::Image* img = staticImage.Get()) img->gameObject()->SetActive(false);
   Show(clipPlayer, true);
   co_await eng::NextFrame{};
@@ -112,9 +122,50 @@ void ShareUIController::SetStatus(const std::string& line) {
   Show(statusbar, true);
 }
 
+void ShareUIController::ShareClip() {
+  if (makingClip_) return;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  if (!sharer || !sharer->ClipAvailable()) {
+    SetStatus("No clip of this run.");
+    return;
+  }
+  platform::ShareSheet* sheet = platform::Sharing();
+  if (!sheet) {
+    SetStatus("Sharing is not available here.");
+    return;
+  }
+  const double pressed = eng::Time::RealTime();
+  eng::Ref<ShareUIController> self(this);
+  makingClip_ = sharer->MakeClip([self, pressed](eng::ClipResult r) {
+    ShareUIController* s = self.Get();
+    if (s) s->makingClip_ = false;
+    if (!r.ok) {
+      eng::LogWarning("clip: %s", r.error.c_str());
+      if (s) s->SetStatus("No clip: " + r.error);
+      return;
+    }
+    // Saved even when the panel has closed meanwhile: the player asked for it.
+    platform::ShareSheet* sheet = platform::Sharing();
+    const platform::ShareResult shared =
+        sheet ? sheet->ShareClip(r.gif, kClipFileName) : platform::ShareResult{false, "", "sharing went away"};
+    eng::LogInfo("clip: %d frames, %d x %d, %zu bytes, encoded in %.0f ms, ready %.0f ms after CLIP", r.frames, r.width,
+                 r.height, r.gif.size(), r.encodeSeconds * 1000, (eng::Time::RealTime() - pressed) * 1000);
+    if (!s) return;
+    if (shared.shared) {
+      s->sharedFile_ = shared.location;
+      s->SetStatus(SavedLine(shared.location));
+      Shared.Raise(shared.location);
+    } else {
+      s->SetStatus("Not shared: " + shared.error);
+    }
+  });
+  if (makingClip_) SetStatus("Making the clip...");
+  else SetStatus("No clip of this run.");
+}
+
 void ShareUIController::Share() {
   if (ImageType == ImageFormat::GIF) {
-    eng::LogInfo("ShareGIF: animated clips cannot be shared in this build.");
+    ShareClip();
     return;
   }
   if (!ImgTex) {

@@ -1,8 +1,10 @@
 #pragma once
 // The share panel of the game-over screen: the death's picture fitted into its
-// frame at the picture's aspect, a format switch (the animated clip format is not
-// supported: choosing it shows the no-clip message), Share through the share sheet
-// with the outcome in the status bar, and the close button (the screens' HideShareUI).
+// frame at the picture's aspect, a format switch, Share through the share sheet with
+// the outcome in the status bar, and the close button (the screens' HideShareUI).
+// CLIP makes the last three seconds before the death into an animated GIF (off the
+// frame) and shares it like the picture; with no clip recorded (no window, clips
+// off) it shows the no-clip message.
 #include <cstdint>
 #include <string>
 
@@ -43,10 +45,14 @@ class ShareUIController : public eng::Component {
 
   // The file name handed to the share sheet.
   static constexpr const char* kShareFileName = "screenshot.png";
+  static constexpr const char* kClipFileName = "clip.gif";
 
   // --- buttons ---
   void SwitchFormat();
   void Share();
+  // Makes and shares the clip of the death.
+  void ShareClip();
+  bool MakingClip() const { return makingClip_; }
 
   // Raised with the file (or place) of each picture shared (the trace listens).
   static eng::Event<const std::string&> Shared;
@@ -70,4 +76,5 @@ class ShareUIController : public eng::Component {
   eng::Ref<eng::Image> gifImage_, pngImage_;
   eng::Ref<eng::RectTransform> frame_;
   std::string status_, sharedFile_;
+  bool makingClip_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/daily_road.h"
 #include "engine/app/application.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -287,6 +288,14 @@ void UIManager::OnPlayerDie(bool IsTanker) {
 
 void UIManager::StartGame() {
   if (GameManager* gm = GameManager::Instance(); gm && gm->GameState() == GameState::Prepare) gm->StartGame();
+}
+
+void UIManager::StartDaily() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->GameState() != GameState::Prepare) return;
+  // The road on show was dressed by the normal draws: today's is built anew.
+  DailyRoad::Start(DailyRoad::Today(), true);
+  gm->RestartGame(0);
 }
 
 void UIManager::RestartGame() {

@@ -69,6 +69,8 @@ class UIManager : public eng::Component, public core::ScreensService {
   eng::Ref<eng::GameObject> leaderboardUI;
   std::vector<eng::Ref<eng::Text>> leaderboardRows;   // rank and score
   std::vector<eng::Ref<eng::Text>> leaderboardDates;  // when, beside each row
+  eng::Ref<eng::Text> leaderboardHeading;             // which board: "HIGH SCORES" or "DAILY"
+  std::string leaderboardBoard;                       // the board on show
 
   // --- HUD (scene references and values) ---
   eng::Ref<eng::Text> bestScore, coinText;
@@ -101,6 +103,8 @@ class UIManager : public eng::Component, public core::ScreensService {
 
   // --- buttons of the screens ---
   void StartGame();
+  // Today's road (the UTC date decides it), started at once.
+  void StartDaily();
   void RestartGame();
   void ShowPauseMenu();
   void ResumeGame();

@@ -11,6 +11,11 @@
 
 extern char** environ;
 
+#ifdef __EMSCRIPTEN__
+// web/library_stompede.js: the page opens the address in a new tab.
+extern "C" int stompede_open_url(const char* address);
+#endif
+
 namespace eng {
 namespace {
 Platform gPlatform = Platform::Desktop;
@@ -62,6 +67,13 @@ bool Application::IsOpenableAddress(std::string_view a) {
   return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page starts no programs.
+bool Application::Spawn(const std::string& program, const std::vector<std::string>&, bool, int*) {
+  LogWarning("could not start %s (a web page runs no programs)", program.c_str());
+  return false;
+}
+#else
 bool Application::Spawn(const std::string& program, const std::vector<std::string>& args, bool wait,
                         int* exitCode) {
   std::vector<char*> argv;
@@ -93,6 +105,7 @@ bool Application::Spawn(const std::string& program, const std::vector<std::strin
   }
   return true;
 }
+#endif
 
 bool Application::OpenURL(const std::string& address) {
   if (!IsOpenableAddress(address)) {
@@ -101,7 +114,11 @@ bool Application::OpenURL(const std::string& address) {
     return false;
   }
   if (gOpener) return gOpener(address);
+#ifdef __EMSCRIPTEN__
+  return stompede_open_url(address.c_str()) != 0;
+#else
   return Spawn("xdg-open", {address});
+#endif
 }
 
 void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) { gOpener = std::move(opener); }

@@ -1,4 +1,5 @@
 #include "engine/app/atomic_write.h"
+#include "engine/app/browser_storage.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -110,6 +111,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
     ::fsync(dfd);
     ::close(dfd);
   }
+#ifdef __EMSCRIPTEN__
+  stompede_sync_storage();
+#endif
   return true;
 }
 

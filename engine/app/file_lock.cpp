@@ -1,5 +1,7 @@
 #include "engine/app/file_lock.h"
 
+#include "engine/app/browser_storage.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,6 +23,10 @@ FileLock::Result FileLock::Take(const std::string& path, double waitSeconds, std
       return Result::Unavailable;
     }
   }
+#ifdef __EMSCRIPTEN__
+  // Another tab holds the saves: that does not change while this one waits.
+  if (!stompede_storage_lock_held()) return Result::Busy;
+#endif
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
   for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

@@ -18,6 +18,9 @@ namespace {
 void IgnoreSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietSoundLibrary() {
+#ifdef __EMSCRIPTEN__
+  return;  // the page's sound is Web Audio: no library of its own to quiet
+#endif
   static const bool done = [] {
     void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
@@ -51,7 +54,11 @@ AudioSystem::AudioSystem() {
   if (gPreferred == AudioBackend::Live) {
     QuietSoundLibrary();
     opening_ = std::make_unique<Opening>();
+#ifdef __EMSCRIPTEN__
+    OpenDevice();  // no threads in the page; Web Audio opens at once and plays from the first touch
+#else
     opening_->thread = std::thread([this] { OpenDevice(); });
+#endif
   } else {
     LogDebug("audio: silent backend at %d Hz", outRate_);
   }

@@ -2,7 +2,8 @@
 
 namespace eng {
 namespace {
-uint32_t gS[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
+uint32_t gEngine[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
+uint32_t* gS = gEngine;  // the state draws come from: the engine's, or a scope's stream
 inline uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 uint64_t SplitMix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -23,17 +24,24 @@ uint32_t Below(uint32_t n) {
   }
   return uint32_t(m >> 32);
 }
-}  // namespace
 
-void Random::Seed(uint64_t seed) {
+void SeedState(uint32_t* s, uint64_t seed) {
   uint64_t x = seed;
   const uint64_t a = SplitMix(x), b = SplitMix(x);
-  gS[0] = uint32_t(a);
-  gS[1] = uint32_t(a >> 32);
-  gS[2] = uint32_t(b);
-  gS[3] = uint32_t(b >> 32);
-  if ((gS[0] | gS[1] | gS[2] | gS[3]) == 0) gS[0] = 1;
+  s[0] = uint32_t(a);
+  s[1] = uint32_t(a >> 32);
+  s[2] = uint32_t(b);
+  s[3] = uint32_t(b >> 32);
+  if ((s[0] | s[1] | s[2] | s[3]) == 0) s[0] = 1;
 }
+}  // namespace
+
+void Random::Seed(uint64_t seed) { SeedState(gEngine, seed); }
+void RandomStream::Seed(uint64_t seed) { SeedState(s_, seed); }
+
+Random::StreamScope::StreamScope(RandomStream& stream) : previous_(gS) { gS = stream.s_; }
+Random::StreamScope::~StreamScope() { gS = previous_; }
+
 
 uint32_t Random::NextU32() {
   const uint32_t result = Rotl(gS[1] * 5, 7) * 9;

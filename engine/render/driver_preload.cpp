@@ -20,13 +20,13 @@ struct Loader {
   }
 } gLoader;
 std::thread& gThread = gLoader.thread;
-bool gStarted = false;
+[[maybe_unused]] bool gStarted = false;
 bool gLoaded = false;
 
 }  // namespace
 
 void PreloadGlDriver() {
-#ifdef STOMPEDE_GL_DRIVER_FILE
+#if defined(STOMPEDE_GL_DRIVER_FILE) && !defined(__EMSCRIPTEN__)  // the browser has its WebGL
   std::lock_guard<std::mutex> lock(gMutex);
   if (gStarted) return;
   gStarted = true;

@@ -5,8 +5,13 @@
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
+#ifdef __EMSCRIPTEN__
+// The browser's WebGL 2: OpenGL ES 3.0's calls (the shaders get their ES header at load).
+#include <GLES3/gl3.h>
+#else
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include <cstdint>
 
@@ -23,6 +28,10 @@ bool HasGlContext();
 // stale and must be made again, never freed.
 uint32_t GlContextGeneration();
 void BumpGlContextGeneration();
+
+// Reads w x h pixels of the bound read framebuffer as RGB, 3 bytes each, rows from the
+// bottom as GL has them. (WebGL reads only RGBA: the web build packs them.)
+void ReadRgbPixels(int x, int y, int w, int h, uint8_t* out);
 
 // Compiles and links a vertex + fragment shader pair; 0 (and a log line naming `what`)
 // when either fails to compile or the program fails to link.

@@ -308,6 +308,15 @@ void RenderSystem::RemoveOverlayPass(int id) {
                   overlays_.end());
 }
 
+int RenderSystem::AddFinishedPass(OverlayPass pass) {
+  finished_.emplace_back(nextOverlay_, std::move(pass));
+  return nextOverlay_++;
+}
+void RenderSystem::RemoveFinishedPass(int id) {
+  finished_.erase(std::remove_if(finished_.begin(), finished_.end(), [id](auto& o) { return o.first == id; }),
+                  finished_.end());
+}
+
 std::vector<Camera*> RenderSystem::SortedCameras() const {
   std::vector<Camera*> c = cameras_;
   std::stable_sort(c.begin(), c.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -345,12 +354,15 @@ void RenderSystem::Render() {
     for (auto& [id, pass] : overlays_) pass(sw, sh);
   }
   for (Camera* c : cams) c->ResetCullingMatrix();
+  if (gl && !finished_.empty()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (auto& [id, pass] : finished_) pass(sw, sh);
+  }
   if (gl && captureRequested_) {
     captureRequested_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<uint8_t> bottomUp(size_t(sw) * size_t(sh) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, sw, sh, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    ReadRgbPixels(0, 0, sw, sh, bottomUp.data());
     capture_.resize(bottomUp.size());
     const size_t row = size_t(sw) * 3;
     for (int y = 0; y < sh; ++y) std::memcpy(&capture_[size_t(y) * row], &bottomUp[size_t(sh - 1 - y) * row], row);

@@ -83,6 +83,11 @@ class RenderSystem : public System {
   // added, with the window's size in pixels. Not run when headless.
   int AddOverlayPass(OverlayPass pass);
   void RemoveOverlayPass(int id);
+  // Runs once the window's picture is complete (3-D and overlays), before it is
+  // shown, with the window's framebuffer bound: readers of the finished picture (the
+  // clip recorder). Not run when headless.
+  int AddFinishedPass(OverlayPass pass);
+  void RemoveFinishedPass(int id);
 
   // One camera into its own target now.
   void RenderCamera(Camera& camera);
@@ -135,7 +140,7 @@ class RenderSystem : public System {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<ParticleEmitter*> emitters_;
-  std::vector<std::pair<int, OverlayPass>> overlays_;
+  std::vector<std::pair<int, OverlayPass>> overlays_, finished_;
   int nextOverlay_ = 1;
   std::vector<Item> items_;
   std::vector<uint32_t> order_, scratch_;

@@ -37,6 +37,10 @@ std::future<void> gAheadWork;
 }  // namespace
 
 void Texture::PaintAhead(const std::vector<Texture*>& textures) {
+#ifdef __EMSCRIPTEN__
+  // No threads in the page: each picture is painted when it is first drawn.
+  (void)textures;
+#else
   struct Job {
     Painter painter;
     std::promise<std::vector<uint8_t>> done;
@@ -60,6 +64,7 @@ void Texture::PaintAhead(const std::vector<Texture*>& textures) {
       }
     }
   });
+#endif
 }
 
 void Texture::FinishPaintingAhead() {
@@ -156,6 +161,16 @@ uint32_t Texture::GlId() {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : format_ == TextureFormat::RGB8 ? GL_RGB : GL_RED;
       const GLint internal = format_ == TextureFormat::RGBA8 ? GL_RGBA8 : format_ == TextureFormat::RGB8 ? GL_RGB8 : GL_R8;
+#ifdef __EMSCRIPTEN__
+      // WebGL 2 has no swizzle: a coverage picture goes up as white with its byte as alpha.
+      if (format_ == TextureFormat::Coverage8) {
+        std::vector<uint8_t> rgba(flipped.size() * 4, 255);
+        for (size_t i = 0; i < flipped.size(); ++i) rgba[i * 4 + 3] = flipped[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, flipped.data());
+      }
+#else
       if (format_ == TextureFormat::Coverage8) {
         // White, with the one byte as alpha.
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
@@ -163,6 +178,7 @@ uint32_t Texture::GlId() {
       }
       glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt,
                    GL_UNSIGNED_BYTE, flipped.data());
+#endif
       if (painter_) {
         // The driver has the picture; the painter can make it again if it is read.
         pixels_.clear();
@@ -223,6 +239,8 @@ bool RenderTexture::Bind() {
   return true;
 }
 
+uint32_t RenderTexture::Framebuffer() const { return fbo_ && Current(context_) ? fbo_ : 0; }
+
 std::vector<uint8_t> RenderTexture::ReadPixels() const {
   std::vector<uint8_t> out;
   if (!fbo_ || !Current(context_)) {
@@ -233,8 +251,7 @@ std::vector<uint8_t> RenderTexture::ReadPixels() const {
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   std::vector<uint8_t> bottomUp(size_t(width_) * size_t(height_) * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  ReadRgbPixels(0, 0, width_, height_, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prev));
   out.resize(bottomUp.size());
   const size_t row = size_t(width_) * 3;

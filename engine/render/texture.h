@@ -101,6 +101,9 @@ class RenderTexture {
   // Makes (or remakes after a context change) the framebuffer and binds it. False
   // with no GL context or when the driver refuses the format.
   bool Bind();
+  // Its framebuffer's GL name, 0 when it has none in the current context (for
+  // readers that read it their own way, as a ReadbackRing).
+  uint32_t Framebuffer() const;
   // RGB bytes of the picture, rows from the top. Empty with no GL context.
   std::vector<uint8_t> ReadPixels() const;
 

@@ -45,9 +45,16 @@ Window::Window(const WindowOptions& o) {
   // lets the leak checker name the driver's own start-up allocations.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!glLoaded) LogWarning("window: GL library not preloaded: %s", SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -78,8 +85,15 @@ Window::Window(const WindowOptions& o) {
   // Adaptive vsync first, then plain; the offscreen driver has no display to sync to.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+#ifdef __EMSCRIPTEN__
+  // The browser paces the page's main loop to the display; SDL's swap interval would
+  // retime a loop that does not exist yet.
+  (void)offscreen;
+  vsync_ = true;
+#else
   if (o.vsync && !offscreen) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   else SDL_GL_SetSwapInterval(0);
+#endif
   UpdateSize();
   if (gWindow) LogWarning("window: a second window was opened; it becomes the one presented");
   gWindow = this;
@@ -148,6 +162,7 @@ void Window::Present() {
   if (!window_) return;
   SDL_GL_SwapWindow(window_);
   presented_ = true;
+#ifndef __EMSCRIPTEN__  // the browser shows the frame when the loop's turn ends; WebGL waits on no fence
   // This frame goes to be drawn first, then the one before it is waited for.
   GLsync now = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();
@@ -157,6 +172,7 @@ void Window::Present() {
     glDeleteSync(last);
   }
   lastFrame_ = now;
+#endif
 }
 
 double Window::FramePeriod() const {

@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,10 @@
 #include "engine/app/keep_aside.h"
 #include "engine/app/log.h"
 #include "engine/app/read_file.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
 
 namespace eng {
 namespace {
@@ -69,6 +74,9 @@ struct State {
   std::string diskText;         // the file as this copy last read or wrote it ("" = none)
   std::atomic<int> failPoint{0};
   EventToken quitHook = 0, focusHook = 0;
+#ifdef __EMSCRIPTEN__
+  long writeTimer = 0;  // the page has no threads: a timer of its event loop writes instead
+#endif
 };
 
 State& S() {
@@ -323,6 +331,27 @@ bool WriteNow(State& s) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+void ScheduleWrite(State& s);
+
+void OnWriteTimer(void*) {
+  State& s = S();
+  s.writeTimer = 0;
+  if (!WriteNow(s) && s.open && !s.readOnly) ScheduleWrite(s);
+}
+
+// The writer thread's single-threaded form: changes gather for `delay`, then one write.
+void ScheduleWrite(State& s) {
+  if (!s.writeTimer) s.writeTimer = emscripten_set_timeout(OnWriteTimer, s.delay * 1000.0, nullptr);
+}
+
+void CancelWrite(State& s) {
+  if (s.writeTimer) emscripten_clear_timeout(s.writeTimer);
+  s.writeTimer = 0;
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
 void WriterLoop() {
   State& s = S();
   std::unique_lock<std::mutex> l(s.mu);
@@ -341,10 +370,14 @@ void WriterLoop() {
     if (!ok) s.cv.wait_for(l, std::chrono::duration<double>(s.delay), [&] { return s.stop || s.wakeNow; });
   }
 }
+#endif
 
 void Changed(State& s) {
   ++s.version;
   if (s.open) s.cv.notify_all();
+#ifdef __EMSCRIPTEN__
+  if (s.open) ScheduleWrite(s);
+#endif
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -561,17 +594,24 @@ bool Store::Open(const std::string& dirIn) {
     s.readOnly = readOnly;
     s.diskText = read == ReadResult::Loaded && refused.empty() ? text : std::string();
   }
+#ifndef __EMSCRIPTEN__
   s.writer = std::thread(WriterLoop);
+#endif
   // A program that returns from main without Close still writes its last changes
   // and stops the writer before anything it uses is torn down.
   static const bool atExit = std::atexit([] { Store::Close(); }) == 0;
   (void)atExit;
   s.quitHook = Application::OnQuit([] { Store::Flush(); });
   s.focusHook = Application::OnFocusLost([] {
+#ifdef __EMSCRIPTEN__
+    CancelWrite(S());
+    WriteNow(S());
+#else
     State& st = S();
     std::lock_guard<std::mutex> l(st.mu);
     st.wakeNow = true;  // the writer thread writes at once; this frame does not wait
     st.cv.notify_all();
+#endif
   });
   return true;
 }
@@ -589,6 +629,9 @@ void Store::Close() {
     s.cv.notify_all();
   }
   if (s.writer.joinable()) s.writer.join();
+#ifdef __EMSCRIPTEN__
+  CancelWrite(s);
+#endif
   WriteNow(s);
   ReleaseLock(s);
   Application::RemoveHook(s.quitHook);
@@ -636,6 +679,43 @@ void Store::DeleteAll() {
 }
 
 bool Store::Flush() { return WriteNow(S()); }
+
+std::string Store::PathInFolder(const std::string& name) {
+  // A plain name only: a file of ours, never a path that leads out of the folder.
+  if (name.empty() || name.size() > 64 || name[0] == '.' || name == kFileName || name == kLockName) return "";
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+      return "";
+  std::lock_guard<std::mutex> l(S().mu);
+  if (!S().open || S().dir.empty()) return "";
+  return S().dir + "/" + name;
+}
+
+bool Store::WriteFile(const std::string& name, const std::string& data, std::string& error) {
+  State& s = S();
+  const std::string path = PathInFolder(name);
+  if (path.empty()) {
+    error = IsOpen() ? "\"" + Excerpt(name) + "\" is not a name for a file of the settings folder" : "no settings folder";
+    return false;
+  }
+  if (!IsSaving()) {
+    error = "this run saves nothing (the folder is another copy's, or its settings could not be read)";
+    return false;
+  }
+  if (data.size() > kMaxFileBytes) {
+    error = name + " would take " + std::to_string(data.size()) + " bytes, more than a file of ours may hold";
+    return false;
+  }
+  // Under the folder's lock, as the settings are: one copy of the game writes here.
+  std::lock_guard<std::mutex> w(s.writeMu);
+  return WriteFileAtomically(path, data, error, WriteStopFor(s));
+}
+
+bool Store::RemoveFile(const std::string& name) {
+  const std::string path = PathInFolder(name);
+  if (path.empty() || !IsSaving()) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 bool Store::IsSaving() {
   std::lock_guard<std::mutex> l(S().mu);

@@ -67,6 +67,15 @@ class Store {
   // the folder cannot be locked).
   static bool IsSaving();
   static std::string FilePath();
+
+  // Another file of the store's folder (a plain name: letters, digits, '-', '_', '.'),
+  // written with the same care as the settings (temporary file, fsync, rename) and only
+  // while this run saves. False with `error` saying why not.
+  static bool WriteFile(const std::string& name, const std::string& data, std::string& error);
+  // Its path ("" without a folder or for a name that is not plain).
+  static std::string PathInFolder(const std::string& name);
+  // Removes it (true when it is gone, or was never there).
+  static bool RemoveFile(const std::string& name);
   static std::string DefaultDirectory();
 
   // Tests: make the next writes fail at a point, as a full disk or a crash would.

@@ -5,6 +5,9 @@
 
 #include "engine/app/application.h"
 #include "engine/app/log.h"
+#include "engine/clip/clip_recorder.h"
+#include "engine/render/readback_ring.h"
+#include "engine/time/time.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -16,12 +19,58 @@ namespace Korvo {
 
 ScreenshotSharer* ScreenshotSharer::Instance = nullptr;
 eng::Event<bool> ScreenshotSharer::Captured;
+bool ScreenshotSharer::RecordClips = true;
+
+namespace {
+// Frames a read of the death's picture may take before it is waited for.
+constexpr int kShotFrames = 30;
+}  // namespace
+
+ScreenshotSharer::ScreenshotSharer() = default;
+ScreenshotSharer::~ScreenshotSharer() = default;
+// A copy (an instance of a template) starts with no recorder and no reads of its own.
+ScreenshotSharer::ScreenshotSharer(const ScreenshotSharer& o)
+    : eng::Component(o), disableSharing(o.disableSharing), sharedImageFormat(o.sharedImageFormat),
+      crashShotDelay(o.crashShotDelay), catchShotDelay(o.catchShotDelay), CapturedScreenshot(o.CapturedScreenshot) {}
 
 void ScreenshotSharer::OnCreate() {
   isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::EndOfFrame);
 }
 
-void ScreenshotSharer::OnDestroy() { ReleaseSingleton(this, Instance); }
+void ScreenshotSharer::OnDestroy() {
+  StopClips();
+  ReleaseSingleton(this, Instance);
+}
+
+void ScreenshotSharer::StartClips() {
+  auto& rs = GetWorld().GetSystem<eng::RenderSystem>();
+  if (!RecordClips || rs.Headless() || clips_) return;
+  clips_ = std::make_unique<eng::ClipRecorder>();
+  eng::ClipRecorder* c = clips_.get();
+  // After the picture is complete: a frame for the clip when one is due, then the
+  // recorder's hand-overs (a finished clip's callback runs here, on the game's thread).
+  clipPass_ = rs.AddFinishedPass([c](int w, int h) {
+    c->Capture(w, h, eng::Time::RealTime());
+    c->Pump();
+  });
+  eng::LogInfo("clips: recording the last %.0f s at %d x %d, %.0f fps (%.1f MB)", double(c->Settings().seconds),
+               c->Settings().width, c->Settings().height, double(c->Settings().fps),
+               double(c->MemoryBytes()) / (1 << 20));
+}
+
+void ScreenshotSharer::StopClips() {
+  if (!clips_) return;
+  GetWorld().GetSystem<eng::RenderSystem>().RemoveFinishedPass(clipPass_);
+  clips_.reset();
+}
+
+bool ScreenshotSharer::ClipAvailable() const {
+  return clips_ && clips_->Held() && !clips_->Encoding() && clips_->FramesKept() > 0;
+}
+
+bool ScreenshotSharer::MakeClip(std::function<void(eng::ClipResult)> done) {
+  return clips_ && clips_->Encode(std::move(done));
+}
 
 void ScreenshotSharer::OnEnable() {
   if (!isInstance_) return;
@@ -35,11 +84,20 @@ void ScreenshotSharer::OnDisable() {
 }
 
 void ScreenshotSharer::PlayerController_PlayerDied(bool IsTanker) {
+  // The clip is the seconds up to here.
+  if (clips_) clips_->Hold();
   if (!disableSharing && (sharedImageFormat == SharedImageType::PNG || sharedImageFormat == SharedImageType::Both))
     StartRoutine(CRCaptureScreenshot(IsTanker ? crashShotDelay : catchShotDelay));
 }
 
-void ScreenshotSharer::GameManager_GameStateChanged(GameState, GameState) {}
+void ScreenshotSharer::GameManager_GameStateChanged(GameState newState, GameState) {
+  if (newState != GameState::Playing) return;
+  // Made at the first play: the window is there by then (the services are made
+  // before it).
+  if (!clips_ && isInstance_) StartClips();
+  // Back in play (a new game, a continue): the next clip is of the next death.
+  if (clips_) clips_->Release();
+}
 
 eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
   co_await eng::WaitSeconds{delay};
@@ -63,7 +121,26 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
   co_await eng::NextFrame{};
   if (cam) cam->targetTexture = nullptr;
   co_await eng::NextFrame{};
-  std::vector<uint8_t> rgb = target->ReadPixels();
+  // Read into a pixel buffer and taken a frame or two later: the frame never waits
+  // for the GPU to finish the picture.
+  if (!shotRing_ || shotRing_->Width() != w || shotRing_->Height() != h)
+    shotRing_ = std::make_unique<eng::ReadbackRing>(w, h, 1);
+  std::vector<uint8_t> rgb;
+  auto take = [&](const uint8_t* rgba, int pw, int ph, int64_t) {
+    rgb.resize(size_t(pw) * size_t(ph) * 3);
+    for (int y = 0; y < ph; ++y) {
+      const uint8_t* src = rgba + size_t(ph - 1 - y) * size_t(pw) * 4;
+      uint8_t* dst = rgb.data() + size_t(y) * size_t(pw) * 3;
+      for (int x = 0; x < pw; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+    }
+  };
+  if (target->Framebuffer() && shotRing_->Read(target->Framebuffer(), 0, 0, 0)) {
+    for (int i = 0; i < kShotFrames && rgb.empty(); ++i) {
+      co_await eng::NextFrame{};
+      shotRing_->Poll(take);
+    }
+    if (rgb.empty()) shotRing_->Poll(take, true);
+  }
   if (rgb.empty()) {  // no GL context (a headless run): the last picture stays
     eng::LogInfo("screenshot: nothing drawn to capture (no GL context)");
     Captured.Raise(false);

@@ -352,6 +352,32 @@ TEST(LocalLeaderboard, KeepsTheBestTenHighestFirstAcrossRuns) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(LocalLeaderboard, TheDailyBoardKeepsEachDaysBestWithItsDate) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("stompede_dayboard_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  LocalGameServices::Reset();
+  LocalGameServices::SetFolder(dir);
+  const int64_t noon = 20820 * int64_t(86400) + 43200;  // 2027-01-02
+  struct Step {
+    int64_t score, when;
+  } steps[] = {{40, noon}, {30, noon + 3600}, {55, noon - 7200}, {55, noon}, {20, noon - 86400}, {70, noon + 86400}};
+  for (const Step& s : steps) LocalGameServices::ReportDayBest(s.score, s.when, "DAILY");
+  auto board = [] {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const LeaderboardEntry& e : LocalGameServices::Scores("DAILY")) out.emplace_back(e.score, e.unixTime / 86400);
+    return out;
+  };
+  // One entry a day: a lower score of the day is dropped, a higher one replaces it.
+  const std::vector<std::pair<int64_t, int64_t>> want = {{70, 20821}, {55, 20820}, {20, 20819}};
+  EXPECT_EQ(board(), want);
+  LocalGameServices::SetFolder(dir);
+  EXPECT_EQ(board(), want);
+  LocalGameServices::SetFolder("");
+  LocalGameServices::Reset();
+  std::filesystem::remove_all(dir);
+}
+
 // A real restart of the program: the store is written, closed and read again.
 TEST(DailyRewardAcrossRuns, FreeAgainSixHoursLaterAfterARestart) {
   const std::string dir = std::filesystem::temp_directory_path() / ("stompede_reward_" + std::to_string(getpid()));

@@ -102,6 +102,30 @@ TEST_F(StoreTest, ValuesOfEveryTypeSurviveReopenExactly) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(StoreTest, FilesOfTheFolderAreWrittenWholeAndOnlyUnderPlainNames) {
+  std::string error;
+  EXPECT_FALSE(Store::WriteFile("ghost.bin", "x", error)) << "no folder yet";
+  ASSERT_TRUE(Store::Open(dir_));
+  ASSERT_TRUE(Store::WriteFile("ghost.bin", std::string("a\0b", 3), error)) << error;
+  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), std::string("a\0b", 3));
+  ASSERT_TRUE(Store::WriteFile("ghost.bin", "second", error)) << error;
+  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), "second");
+  // A failed write leaves the file as it was and no temporary file behind.
+  Store::SetFailPoint(Store::FailPoint::WriteTemp);
+  EXPECT_FALSE(Store::WriteFile("ghost.bin", "third", error));
+  Store::SetFailPoint(Store::FailPoint::None);
+  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), "second");
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  for (const char* bad : {"../escape", "a/b", ".hidden", "", Store::kFileName, "settings.lock", "sp ace"}) {
+    EXPECT_FALSE(Store::WriteFile(bad, "x", error)) << bad;
+    EXPECT_EQ(Store::PathInFolder(bad), "") << bad;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_).parent_path() / "escape"));
+  EXPECT_TRUE(Store::RemoveFile("ghost.bin"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/ghost.bin"));
+  EXPECT_TRUE(Store::RemoveFile("ghost.bin")) << "gone already counts as gone";
+}
+
 TEST_F(StoreTest, TypesKeysAndDeletion) {
   Store::SetInt("n", 5);
   EXPECT_EQ(Store::GetFloat("n", 1.5f), 1.5f);  // another type reads as the default
