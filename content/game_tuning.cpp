@@ -52,6 +52,9 @@ template <class... F>
 struct Visitor : F... {
   using F::operator()...;
 };
+// Spelled out for the web build's clang, which deduces no aggregate's arguments.
+template <class... F>
+Visitor(F...) -> Visitor<F...>;
 
 }  // namespace
 
