@@ -68,7 +68,7 @@ if [ ! -f "$DEPS/giflib.done" ]; then
   src=$(fetch giflib 'giflib-[0-9]*[0-9a-z]')
   rm -rf "$DEPS/build-giflib"
   mkdir -p "$DEPS/build-giflib" "$PREFIX/lib" "$PREFIX/include"
-  sources=$(printf 'include Makefile\nsources:\n\t@echo $(SOURCES)\n' | make -s -C "$src" -f - sources)
+  sources=$(printf 'include Makefile\nsources:\n\t@echo $(SOURCES)\n' | make -s --no-print-directory -C "$src" -f - sources)
   objects=()
   for c in $sources; do
     emcc -O2 -c "$src/$c" -I"$src" -o "$DEPS/build-giflib/${c%.c}.o"
