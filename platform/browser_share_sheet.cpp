@@ -9,10 +9,25 @@
 #include "engine/app/read_file.h"
 #include "engine/render/png.h"
 
-// web/library_stompede.js: hands the PNG's bytes to the share sheet or a download.
-extern "C" int stompede_share_png(const uint8_t* bytes, int size, const char* name);
+// web/library_stompede.js: hands a file's bytes to the share sheet or a download.
+extern "C" int stompede_share_file(const uint8_t* bytes, int size, const char* name, const char* type);
 
 namespace platform {
+
+std::string BrowserShareSheet::FreshName(const std::string& safeName) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  // Two shares in one second still get two names.
+  sameStamp_ = stamp == lastStamp_ ? sameStamp_ + 1 : 1;
+  lastStamp_ = stamp;
+  const size_t dot = safeName.rfind('.');
+  std::string out = safeName.substr(0, dot) + "-" + stamp;
+  if (sameStamp_ > 1) out += "-" + std::to_string(sameStamp_);
+  return out + safeName.substr(dot);
+}
 
 ShareResult BrowserShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int width, int height,
                                           const std::string& fileName) {
@@ -31,20 +46,27 @@ ShareResult BrowserShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int w
     return r;
   }
   ::unlink(tmp.c_str());
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  // Two shares in one second still get two names.
-  sameStamp_ = stamp == lastStamp_ ? sameStamp_ + 1 : 1;
-  lastStamp_ = stamp;
-  const std::string name = SafePictureName(fileName);
-  std::string out = name.substr(0, name.size() - 4) + "-" + stamp;
-  if (sameStamp_ > 1) out += "-" + std::to_string(sameStamp_);
-  out += ".png";
-  if (!stompede_share_png(reinterpret_cast<const uint8_t*>(png.data()), int(png.size()), out.c_str())) {
+  const std::string out = FreshName(SafePictureName(fileName));
+  if (!stompede_share_file(reinterpret_cast<const uint8_t*>(png.data()), int(png.size()), out.c_str(), "image/png")) {
     r.error = "the browser took no picture";
+    eng::LogWarning("share: %s", r.error.c_str());
+    return r;
+  }
+  r.shared = true;
+  r.location = out;
+  eng::LogInfo("share: handed %s to the browser", out.c_str());
+  return r;
+}
+
+ShareResult BrowserShareSheet::ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) {
+  ShareResult r;
+  if (gif.empty()) {
+    r.error = "no clip to share";
+    return r;
+  }
+  const std::string out = FreshName(SafeClipName(fileName));
+  if (!stompede_share_file(gif.data(), int(gif.size()), out.c_str(), "image/gif")) {
+    r.error = "the browser took no clip";
     eng::LogWarning("share: %s", r.error.c_str());
     return r;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# SDL2 and Bullet for the web build, from Debian's own source packages, built once
-# with Emscripten into build-web-deps/ (they change only with the Debian release).
+# SDL2, Bullet and giflib for the web build, from Debian's own source packages, built
+# once with Emscripten into build-web-deps/ (they change only with the Debian release).
+# Each piece has its own mark: a folder made before a piece was added gets just that one.
 set -euo pipefail
 DEPS=${1:-build-web-deps}
 JOBS=${JOBS:-$(nproc)}
@@ -59,4 +60,22 @@ if [ ! -f "$DEPS/bullet.done" ]; then
   mkdir -p "$PREFIX/include/bullet"
   (cd "$src/src" && find . -name '*.h' -exec install -D -m 644 {} "$PREFIX/include/bullet/{}" \;)
   touch "$DEPS/bullet.done"
+fi
+
+# giflib, for the clips: its library sources (the Makefile's SOURCES) compiled as they
+# are, since it has no configure step to point at Emscripten.
+if [ ! -f "$DEPS/giflib.done" ]; then
+  src=$(fetch giflib 'giflib-[0-9]*[0-9a-z]')
+  rm -rf "$DEPS/build-giflib"
+  mkdir -p "$DEPS/build-giflib" "$PREFIX/lib" "$PREFIX/include"
+  sources=$(printf 'include Makefile\nsources:\n\t@echo $(SOURCES)\n' | make -s --no-print-directory -C "$src" -f - sources)
+  objects=()
+  for c in $sources; do
+    emcc -O2 -c "$src/$c" -I"$src" -o "$DEPS/build-giflib/${c%.c}.o"
+    objects+=("$DEPS/build-giflib/${c%.c}.o")
+  done
+  rm -f "$PREFIX/lib/libgif.a"
+  emar rcs "$PREFIX/lib/libgif.a" "${objects[@]}"
+  install -m 644 "$src/gif_lib.h" "$PREFIX/include/gif_lib.h"
+  touch "$DEPS/giflib.done"
 fi

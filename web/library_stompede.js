@@ -38,11 +38,12 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // The PNG goes to the system share sheet where the browser can share files, else it
-  // downloads under its (fresh) name.
-  stompede_share_png: function (bytes, size, name) {
+  // The picture (a PNG) or the clip (a GIF) goes to the system share sheet where the
+  // browser can share files, else it downloads under its (fresh) name.
+  stompede_share_file: function (bytes, size, name, mime) {
     var fileName = UTF8ToString(name);
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: 'image/png' });
+    var type = UTF8ToString(mime);
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: type });
     var download = function () {
       var a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
@@ -53,7 +54,7 @@ mergeInto(LibraryManager.library, {
       setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
       Module.lastShare = { name: fileName, how: 'download', bytes: size };
     };
-    var file = typeof File === 'function' ? new File([blob], fileName, { type: 'image/png' }) : null;
+    var file = typeof File === 'function' ? new File([blob], fileName, { type: type }) : null;
     if (file && navigator.canShare && navigator.share && navigator.canShare({ files: [file] })) {
       Module.lastShare = { name: fileName, how: 'share', bytes: size };
       navigator.share({ files: [file], title: 'Stompede' }).catch(function (e) {

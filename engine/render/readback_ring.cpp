@@ -3,6 +3,12 @@
 #include "engine/app/log.h"
 #include "engine/render/gl.h"
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2 maps no buffer for reading; it copies a pixel-pack buffer out with
+// getBufferSubData, which Emscripten gives as the desktop GL call (GLES3's header lacks it).
+extern "C" void glGetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+#endif
+
 namespace eng {
 
 struct ReadbackRing::Slot {
@@ -118,15 +124,28 @@ void ReadbackRing::Poll(const Sink& sink, bool wait) {
     for (Slot& s : slots_)
       if (s.fence && (!oldest || s.order < oldest->order)) oldest = &s;
     if (!oldest) return;
+#ifdef __EMSCRIPTEN__
+    // WebGL allows no wait longer than 0 here; a read that must be had now is copied
+    // anyway, and getBufferSubData finishes the GPU's work first.
+    const GLenum r = glClientWaitSync(oldest->fence, 0, 0);
+    if (!wait && r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) return;
+#else
     const GLenum r = glClientWaitSync(oldest->fence, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0,
                                       wait ? GLuint64(1000000000) : 0);
     if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) return;  // later ones wait their turn
+#endif
     glDeleteSync(oldest->fence);
     oldest->fence = nullptr;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, oldest->buffer);
+#ifdef __EMSCRIPTEN__
+    staging_.resize(size_t(width_) * size_t(height_) * 4);
+    glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(staging_.size()), staging_.data());
+    if (sink) sink(staging_.data(), width_, height_, oldest->stamp);
+#else
     const void* p = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(width_) * height_ * 4, GL_MAP_READ_BIT);
     if (p && sink) sink(static_cast<const uint8_t*>(p), width_, height_, oldest->stamp);
     if (p) glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+#endif
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   }
 }

@@ -52,6 +52,9 @@ class ReadbackRing {
   unsigned scaledFbo_ = 0, scaledColor_ = 0;
   uint32_t generation_ = 0;
   int64_t issued_ = 0;  // reads started, to hand them over in order
+#ifdef __EMSCRIPTEN__
+  std::vector<uint8_t> staging_;  // WebGL copies a read out rather than mapping it
+#endif
 };
 
 }  // namespace eng

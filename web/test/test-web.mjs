@@ -3,7 +3,7 @@
 // reads what the game did from its trace, which the page writes to the console.
 // Waits are for conditions, with generous time-outs: software WebGL is slow.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -196,7 +196,7 @@ test('the canvas follows the window through a rotation and a resize', async () =
   await game.page.close();
 });
 
-test('links open in a new tab, and the share panel downloads the picture', async () => {
+test('links open in a new tab, and the share panel downloads the picture and the clip', async () => {
   const game = await openGame(env.browser, env.url);
   await startScreen(game);
   await game.page.evaluate(() => {
@@ -224,6 +224,23 @@ test('links open in a new tab, and the share panel downloads the picture', async
   if (share.how === 'download') {
     const file = await waitFor('the downloaded file', () => readdirSync(dir).find((f) => f.endsWith('.png')), 20_000);
     if (!/^[A-Za-z0-9_.-]+-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.png$/.test(file)) throw new Error('downloaded as ' + file);
+  }
+  // CLIP, then SHARE: the seconds before the death, recorded through WebGL's read-back
+  // and encoded on the page's one thread, as an animated GIF.
+  await tapElement(game, 'GifButton');
+  await tapElement(game, 'ShareButton');
+  const clip = await waitFor('the clip', () => game.page.evaluate(() =>
+    Module.lastShare && /\.gif$/.test(Module.lastShare.name) ? Module.lastShare : null), 120_000, 250).catch((e) => {
+    throw new Error(e.message + ': ' + game.logs.filter((l) => /clip|share/i.test(l)).join(' | '));
+  });
+  if (!/^[A-Za-z0-9_.-]+-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.gif$/.test(clip.name)) throw new Error('the clip is ' + clip.name);
+  const made = await waitFor('the clip\'s log line', () => game.logs.find((l) => /clip: \d+ frames/.test(l)), 20_000);
+  if (Number(/clip: (\d+) frames/.exec(made)?.[1] || 0) < 2) throw new Error('not an animation: ' + made);
+  if (clip.how === 'download') {
+    const file = await waitFor('the downloaded clip', () => readdirSync(dir).find((f) => f.endsWith('.gif')), 20_000);
+    const bytes = readFileSync(join(dir, file));
+    if (bytes.subarray(0, 6).toString('latin1') !== 'GIF89a' || bytes[bytes.length - 1] !== 0x3b)
+      throw new Error('the clip is no GIF file: ' + bytes.length + ' bytes');
   }
   rmSync(dir, { recursive: true, force: true });
   if (game.errors.length) throw new Error('console errors: ' + game.errors.join(' | '));
