@@ -3,31 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/time/civil_date.h"
+
 namespace {
 bool gActive = false, gFollowClock = false;
 int64_t gDay = 0;
-
-// Howard Hinnant's days-from-civil and back (proleptic Gregorian, UTC).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + int64_t(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = int64_t(yoe) + era * 400 + (m <= 2);
-}
 
 uint64_t Mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -56,11 +36,9 @@ int64_t DailyRoad::Today() {
 }
 
 std::string DailyRoad::DateText(int64_t day) {
-  int64_t y;
-  unsigned m, d;
-  CivilFromDays(day, y, m, d);
+  const eng::CivilDate c = eng::CivilFromDays(day);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month, c.day);
   return buf;
 }
 
@@ -71,7 +49,7 @@ bool DailyRoad::ParseDate(const std::string& text, int64_t& day) {
   if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u%n", &y, &m, &d, &used) != 3 || used != 10)
     return false;
   if (y < 1970 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-  const int64_t n = DaysFromCivil(y, m, d);
+  const int64_t n = eng::DaysFromCivil(y, m, d);
   // 2027-02-30 would roll over into March: refuse it rather than guess.
   if (DateText(n) != text) return false;
   day = n;

@@ -31,7 +31,7 @@ void ColourReducer::Reduce(const uint8_t* rgba, int width, int height, bool bott
   }
   BuildPalette(out);
 
-  // Floyd-Steinberg, serpentine: the error of each pixel goes 7/16 ahead, 3/16, 5/16
+  // Error diffusion, serpentine: the error of each pixel goes 7/16 ahead, 3/16, 5/16
   // and 1/16 onto the next row. Errors are kept in 1/16ths.
   std::fill(nearest_.begin(), nearest_.end(), int16_t(-1));
   const size_t rowErr = size_t(width + 2) * 3;

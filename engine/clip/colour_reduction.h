@@ -1,7 +1,7 @@
 #pragma once
 // Colour reduction of one picture to at most 256 colours for a GIF frame: a palette
 // of its own by median cut over a 15-bit histogram (each entry the mean of the
-// pixels it stands for), then Floyd-Steinberg dithering onto that palette, so that
+// pixels it stands for), then error-diffusion dithering onto that palette, so that
 // gradients (the sky, fog, shading) keep their look instead of banding.
 //
 // The reducer keeps its scratch memory between pictures of one size: reducing a

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <limits>
 
+#include "engine/time/civil_date.h"
+
 namespace Korvo {
 namespace {
 
@@ -23,29 +25,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return q;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + int64_t(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t yy = int64_t(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yy + (m <= 2));
-}
-
 // Local offset in seconds and whether daylight saving is in force, at a UTC second.
 bool ZoneAt(int64_t unixSeconds, long& offsetSeconds, bool& dst) {
   const time_t t = time_t(unixSeconds);
@@ -61,7 +40,7 @@ int64_t UnixSeconds(int64_t ticks) { return FloorDiv(ticks - kUnixEpochTicks, kT
 }  // namespace
 
 DateTime DateTime::FromCivil(const CivilTime& c, DateTimeKind kind) {
-  const int64_t days = DaysFromCivil(c.year, unsigned(c.month), unsigned(c.day));
+  const int64_t days = eng::DaysFromCivil(c.year, unsigned(c.month), unsigned(c.day));
   const int64_t secs = days * 86400 + int64_t(c.hour) * 3600 + int64_t(c.minute) * 60 + c.second;
   return {kUnixEpochTicks + secs * kTicksPerSecond, kind};
 }
@@ -71,7 +50,10 @@ CivilTime DateTime::Civil() const {
   const int64_t days = FloorDiv(secs, 86400);
   const int64_t rest = secs - days * 86400;
   CivilTime c;
-  CivilFromDays(days, c.year, c.month, c.day);
+  const eng::CivilDate date = eng::CivilFromDays(days);
+  c.year = int(date.year);
+  c.month = int(date.month);
+  c.day = int(date.day);
   c.hour = int(rest / 3600);
   c.minute = int(rest / 60 % 60);
   c.second = int(rest % 60);

@@ -201,7 +201,7 @@ TEST(Synth, EveryWaveIsCentredWhateverItsDuty) {
 }
 
 // Power of the harmonics a note really has, against everything else a tone holds
-// (what folded back from above half the rate), over a Hann-windowed tenth of a second.
+// (what folded back from above half the rate), over a raised-cosine-windowed tenth of a second.
 double FoldedBackDb(const std::vector<float>& s, double hz) {
   const size_t n = size_t(kRate) / 10;  // 10 Hz bins
   std::vector<double> x(n), cosT(n), sinT(n);
