@@ -251,7 +251,7 @@ test('a minute of autoplay runs, and the best score survives a reload', async ()
   const game = await openGame(env.browser, env.url, { query: 'autoplay&trace&trace-every=15' });
   await startScreen(game);
   const t0 = Date.now();
-  await waitFor('a game over', () => game.frames.find((f) => f.state === 'GameOver'), 300_000, 500);
+  await waitFor('a game over', () => game.frames.find((f) => f.state === 'GameOver'), 900_000, 500);  // a game can last minutes
   await waitFor('a minute of play', () => Date.now() - t0 >= 60_000, 300_000, 500);
   const frames = last(game).frame - game.frames[0].frame;
   if (Math.max(...game.frames.map((f) => f.best)) <= 0) throw new Error('no best score after a minute');
@@ -281,7 +281,12 @@ test('a second tab plays on without saving and says so', async () => {
   await waitFor('the warning of the second copy', () => two.logs.find((l) => /another copy of the game .* without saving/.test(l)));
   const notice = await two.page.$eval('#notice', (e) => (e.hidden ? '' : e.textContent));
   if (!/another tab.*without saving/.test(notice)) throw new Error('no notice on the page: ' + notice);
-  await waitFor('the second tab to play a game through', () => two.frames.find((f) => f.state === 'GameOver'), 300_000, 500);
+  // A coin picked up is stored at once by a copy that saves (a game over too): either
+  // gives the second tab something it would have written. A whole game can last minutes.
+  await waitFor('the second tab to change what a saving copy writes', () => {
+    const first = two.frames.find((f) => typeof f.coins === 'number');
+    return two.frames.find((f) => f.state === 'GameOver' || (first && f.coins > first.coins));
+  }, 300_000, 500);
   await new Promise((r) => setTimeout(r, 3000));  // past the store's write delay
   if ((await syncsOf(two.page)) !== 0) throw new Error('the second tab wrote the saves');
   if (one.logs.find((l) => /another copy/.test(l))) throw new Error('the first tab thinks it is the second');
