@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/core/object.h"
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/window.h"
@@ -36,6 +37,7 @@ namespace eng {
 class Window;
 class World;
 }  // namespace eng
+class UIManager;
 namespace platform {
 class LocalAnalytics;
 class ShareSheet;
@@ -94,6 +96,7 @@ class GameProgram {
   void ListenForTrace(bool touch);
   bool OpenWindow(const eng::WindowOptions& wo, std::string& error);
   void SetRunLength();
+  void NoteScreensShown();
 
   RunOptions opt_;
   ProgramSettings settings_;
@@ -125,6 +128,10 @@ class GameProgram {
   std::unique_ptr<platform::LocalSocialSdk> social_;
   Recorder rec_;
   FrameStats stats_;
+  // With --stats: the phase clock is on, and the screens shown are watched.
+  bool phased_ = false, lookForScreens_ = true;
+  eng::Ref<UIManager> screens_;
+  std::vector<const char*> screensShown_, screensBefore_;
   eng::RenderScaleRule scaleRule_;
   bool dynamicScale_ = false;
   eng::VirtualClock virtualClock_;
