@@ -144,7 +144,7 @@ nlohmann::json FrameStats::ToJson() const {
       for (const SlowFrame& f : list) {
         nlohmann::json phases = nlohmann::json::object();
         for (size_t i = 0; i < eng::kFramePhaseCount; ++i)
-          if (f.phaseNs[i] > 0) phases[eng::FramePhaseName(eng::FramePhase(i))] = ms(f.phaseNs[i]);
+          if (const double v = ms(f.phaseNs[i]); v > 0) phases[eng::FramePhaseName(eng::FramePhase(i))] = v;
         nlohmann::json happened = nlohmann::json::array();
         for (size_t i = 0; i < f.happenings; ++i) {
           const eng::FramePhases::Happening& h = f.happened[i];
