@@ -56,6 +56,7 @@ void FrameStats::Fill(SlowFrame& f, int64_t workNs, int64_t endNs) const {
   f.frame = frames_;
   f.endNs = endNs;
   f.workNs = workNs;
+  f.scale = scaleLast_;  // set after the frame before, so the one this frame drew at
   f.phaseNs = eng::FramePhases::Times();
   f.happenings = std::min(eng::FramePhases::HappeningCount(), f.happened.size());
   std::copy_n(eng::FramePhases::Happenings(), f.happenings, f.happened.begin());
@@ -158,6 +159,7 @@ nlohmann::json FrameStats::ToJson() const {
                        {"workMs", ms(f.workNs)},
                        {"phasesMs", std::move(phases)},
                        {"happened", std::move(happened)}});
+        if (scaled_) all.back()["renderScale"] = std::round(f.scale * 100) / 100;
       }
       return all;
     };

@@ -37,6 +37,7 @@ class FrameStats {
   struct SlowFrame {
     int64_t frame = 0;  // 1 for the first frame
     int64_t endNs = 0, workNs = 0;
+    float scale = 1;  // the render scale it was drawn at
     std::array<int64_t, eng::kFramePhaseCount> phaseNs{};
     std::array<eng::FramePhases::Happening, eng::FramePhases::kMaxHappenings> happened{};
     size_t happenings = 0;
@@ -67,7 +68,8 @@ class FrameStats {
   //  "rssMB": {"first", "peak", "last", "samples"},
   //  "renderScale": {"last", "min", "mean", "rule"} (windowed runs),
   //  "phasesMeanMs": {phase: mean ms a frame}, "slowest": [{"frame", "atMs", "workMs",
-  //  "phasesMs": {phase: ms}, "happened": ["state: GameOver", "shown: restartBtn", "picture painted x3"]}],
+  //  "phasesMs": {phase: ms}, "happened": ["state: GameOver", "shown: restartBtn", "picture painted x3"],
+  //  "renderScale" (windowed runs)}],
   //  "eventful": [the same for the first frames in which the game took a turn]
   //  (the last three with the phase clock on)}
   nlohmann::json ToJson() const;

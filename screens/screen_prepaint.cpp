@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/picture_prep.h"
+#include "engine/ui/button.h"
 #include "game/game_manager.h"
 #include "screens/ui_manager.h"
 #include "services/share/screenshot_sharer.h"
@@ -10,9 +11,9 @@
 using Field = eng::Ref<eng::GameObject> UIManager::*;
 
 namespace {
-// What comes up with each screen (UIManager::ShowGameUI, ShowPauseMenu, ShowGameOverUI).
+// What comes up with each screen (UIManager::ShowGameUI, ShowPauseMenu, the boost, ShowGameOverUI).
 constexpr Field kPlay[] = {&UIManager::PauseButton, &UIManager::tutorial, &UIManager::swipeLR, &UIManager::swipeUp};
-constexpr Field kPause[] = {&UIManager::PauseMenu, &UIManager::AreYouSure, &UIManager::YesNo};
+constexpr Field kInPlay[] = {&UIManager::PauseMenu, &UIManager::AreYouSure, &UIManager::YesNo, &UIManager::GoldImage};
 constexpr Field kGameOver[] = {&UIManager::header,         &UIManager::newBestScore,    &UIManager::restartBtn,
                                &UIManager::menuButtons,    &UIManager::velocityNote,    &UIManager::RewardedGameOver,
                                &UIManager::highScoreButton, &UIManager::dailyRewardBtn, &UIManager::shareUI};
@@ -32,7 +33,13 @@ void ScreenPrepaint::OnDisable() {
 void ScreenPrepaint::OnStart() { Prepare(kPlay); }
 
 void ScreenPrepaint::StateChanged(GameState newState, GameState) {
-  if (newState == GameState::Playing) Prepare(kPause);
+  if (newState == GameState::Playing) {
+    // The pause menu, and the boost's bar and gold counter.
+    Prepare(kInPlay);
+    UIManager* ui = screens.Get();
+    if (eng::Slider* bar = ui ? ui->NitroSlider.Get() : nullptr)
+      GetWorld().GetSystem<eng::PicturePrep>().Prepare(bar->gameObject());
+  }
   // The game-over screen shows a little after the death.
   else if (newState == GameState::GameOver) Prepare(kGameOver);
 }

@@ -22,9 +22,9 @@ size_t FramePhases::noteCount_ = 0;
 bool FramePhases::eventful_ = false;
 
 const char* FramePhaseName(FramePhase p) {
-  static constexpr const char* kNames[kFramePhaseCount] = {"program", "events",  "input",   "physics", "update",
-                                                           "animation", "late", "render", "paint",   "shaders",
-                                                           "present", "finish", "end"};
+  static constexpr const char* kNames[kFramePhaseCount] = {
+      "program", "events", "input",   "physics", "update", "animation", "late",
+      "render",  "interface", "paint", "shaders", "present", "finish",  "end"};
   return size_t(p) < kFramePhaseCount ? kNames[size_t(p)] : "?";
 }
 

@@ -30,7 +30,8 @@ enum class FramePhase : uint8_t {
   Update,     // frame hooks, routines, delayed calls
   Animation,  // systems' frame work: tweens, animation, the interface's layout, sound
   Late,       // late-frame hooks and systems' late work
-  Render,     // drawing: the cameras and the interface submitted to GL
+  Render,     // drawing: the cameras' pictures (and the effects on them) submitted to GL
+  Interface,  // drawing the interface over them
   Paint,      // pictures painted (and uploaded) on this thread because they were needed now
   Shaders,    // shader programs built on first use
   Present,    // the swap

@@ -88,9 +88,9 @@ bool Has(const json& happened, const std::string& prefix) {
 
 // Each listed frame: its phases by their names, adding up to no more than its work time.
 void ExpectPhases(const json& frames) {
-  static const std::set<std::string> kPhases = {"program", "events",  "input",   "physics", "update",
-                                                "animation", "late", "render", "paint",   "shaders",
-                                                "present", "finish", "end"};
+  static const std::set<std::string> kPhases = {"program", "events", "input",   "physics", "update",
+                                                "animation", "late", "render", "interface", "paint",
+                                                "shaders", "present", "finish", "end"};
   for (const json& f : frames) {
     double sum = 0;
     ASSERT_FALSE(f["phasesMs"].empty()) << f.dump();
