@@ -11,9 +11,11 @@
 using Field = eng::Ref<eng::GameObject> UIManager::*;
 
 namespace {
-// What comes up with each screen (UIManager::ShowGameUI, ShowPauseMenu, the boost, ShowGameOverUI).
+// What comes up with each screen (UIManager::ShowGameUI, the boost, ShowGameOverUI).
 constexpr Field kPlay[] = {&UIManager::PauseButton, &UIManager::tutorial, &UIManager::swipeLR, &UIManager::swipeUp};
-constexpr Field kInPlay[] = {&UIManager::PauseMenu, &UIManager::AreYouSure, &UIManager::YesNo, &UIManager::GoldImage};
+// The pause menu is left to its first showing: four pictures of its own (about 3 ms
+// then, within the frame's budget) against 1.4 MB held for players who never pause.
+constexpr Field kInPlay[] = {&UIManager::GoldImage};
 constexpr Field kGameOver[] = {&UIManager::header,         &UIManager::newBestScore,    &UIManager::restartBtn,
                                &UIManager::menuButtons,    &UIManager::velocityNote,    &UIManager::RewardedGameOver,
                                &UIManager::highScoreButton, &UIManager::dailyRewardBtn, &UIManager::shareUI};
@@ -34,7 +36,7 @@ void ScreenPrepaint::OnStart() { Prepare(kPlay); }
 
 void ScreenPrepaint::StateChanged(GameState newState, GameState) {
   if (newState == GameState::Playing) {
-    // The pause menu, and the boost's bar and gold counter.
+    // The boost's bar and gold counter.
     Prepare(kInPlay);
     UIManager* ui = screens.Get();
     if (eng::Slider* bar = ui ? ui->NitroSlider.Get() : nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 // Paints the pictures of the next screen before it shows, so that its first frame is
 // an ordinary frame: at the start, the play screen's (tutorial, pause button); in
-// play, the pause menu's and the boost's (its bar and gold counter); at the death, the game-over screen's (it shows a little
+// play, the boost's (its bar and gold counter); at the death, the game-over screen's (it shows a little
 // later), and the share panel's screenshot once it is taken.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
