@@ -24,8 +24,8 @@ bool ScreenshotSharer::RecordClips = true;
 namespace {
 // Frames a read of the death's picture may take before it is waited for.
 constexpr int kShotFrames = 30;
-// How long the start screen shows before the clip recorder is made.
-constexpr float kEarlyClipsSeconds = 0.4f;
+// Frames of the start screen before the clip recorder is made.
+constexpr int kEarlyClipsFrames = 2;
 }  // namespace
 
 ScreenshotSharer::ScreenshotSharer() = default;
@@ -44,16 +44,17 @@ void ScreenshotSharer::OnDestroy() {
   ReleaseSingleton(this, Instance);
 }
 
-// The recorder's first read costs the driver tens of milliseconds of set-up: made a
-// moment into the start screen, held until play begins, that falls on a quiet frame
-// rather than on the first frame of play.
+// The recorder's first read costs the driver tens of milliseconds of set-up: made in
+// the start screen's third frame, held until play begins, that falls on the start
+// screen rather than on the first frame of play.
 void ScreenshotSharer::OnStart() {
   if (isInstance_ && RecordClips && !GetWorld().GetSystem<eng::RenderSystem>().Headless())
     StartRoutine(StartClipsEarly());
 }
 
 eng::Routine ScreenshotSharer::StartClipsEarly() {
-  co_await eng::WaitRealSeconds{kEarlyClipsSeconds};
+  // Not in the first frames, which build the shaders and show the first picture.
+  for (int i = 0; i < kEarlyClipsFrames; ++i) co_await eng::NextFrame{};
   if (clips_) co_return;  // play began first
   StartClips();
   if (clips_) clips_->Hold();  // nothing recorded before play
