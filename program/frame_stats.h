@@ -33,7 +33,8 @@ class FrameStats {
   void AddFrame(int64_t workNs, int64_t endNs);
 
   // The slowest frames of the run, kept with where their time went.
-  static constexpr size_t kSlowest = 20;
+  // A paced minute (3,600 frames) has its p99 at its 36th slowest frame.
+  static constexpr size_t kSlowest = 40;
   struct SlowFrame {
     int64_t frame = 0;  // 1 for the first frame
     int64_t endNs = 0, workNs = 0;

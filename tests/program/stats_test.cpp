@@ -121,7 +121,7 @@ TEST(RunStats, TellsTheSlowestFramesAndTheGamesTurnsWithTheirPhases) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const json s = ReadJson(stats);
   const json& slowest = s["slowest"];
-  ASSERT_EQ(slowest.size(), 20u);
+  ASSERT_EQ(slowest.size(), 40u);
   ExpectPhases(slowest);
   // Slowest first, the first of them the run's longest frame.
   EXPECT_NEAR(slowest[0]["workMs"].get<double>(), s["workMs"]["max"].get<double>(), 0.001);
