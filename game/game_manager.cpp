@@ -2,10 +2,10 @@
 
 #include "engine/app/application.h"
 #include "engine/core/world.h"
-#include "engine/math/random.h"
 #include "engine/time/time.h"
 #include "game/core/lanes.h"
 #include "game/core/locator.h"
+#include "game/daily_draws.h"
 #include "game/daily_road.h"
 #include "game/game_services.h"
 #include "player/player_controller.h"
@@ -74,8 +74,9 @@ void GameManager::OnStart() {
   PlaceTestPattern();
   if (GameObject* prefab = pathPrefab.Get()) Roadside::ApplySeasonLook(*this, prefab, true);
   roadside_.TakeLandElements(*this);
-  Dressed(-1, [&] { CRStartGame(); });
-  if (GameObject* first = firstPath.Get(); first && road_.ZPathSize() > 0) Dressed(0, [&] { DressTrees(first); });
+  DrawnForSegment(-1, [&] { CRStartGame(); });
+  if (GameObject* first = firstPath.Get(); first && road_.ZPathSize() > 0)
+    DrawnForSegment(0, [&] { DressTrees(first); });
   // Without a measured segment the ring cannot be laid out; the road stays as it is.
   if (!road_.ListPath().empty() && road_.ZPathSize() > 0) StartRoutine(CheckAndDisableMovePath());
   InitialSpawnChars();
@@ -188,7 +189,7 @@ void GameManager::CRStartGame() {
       if (!path) break;
       roadside_.CreateLamp(*this, path);
       segmentNumber_ = i + 1;
-      Dressed(segmentNumber_, [&] { DressTrees(path); });
+      DrawnForSegment(segmentNumber_, [&] { DressTrees(path); });
     }
     road_.AddBehindStart(*this);
   }
@@ -221,20 +222,9 @@ void GameManager::DressTrees(GameObject* thePath) {
 void GameManager::DressRecycledPath(GameObject* thePath) {
   ++segmentNumber_;
   placed_.clear();
-  Dressed(segmentNumber_, [&] {
+  DrawnForSegment(segmentNumber_, [&] {
     DressTrees(thePath);
     DressTraffic(thePath);
   });
   SegmentDressed.Raise(segmentNumber_, placed_);
-}
-
-template <class F>
-void GameManager::Dressed(int64_t segment, F&& dress) {
-  if (!DailyRoad::Active()) {
-    dress();
-    return;
-  }
-  eng::RandomStream stream(DailyRoad::SegmentSeed(DailyRoad::Day(), segment));
-  eng::Random::StreamScope scope(stream);
-  dress();
 }

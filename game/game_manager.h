@@ -215,9 +215,6 @@ class GameManager : public core::GameFlow {
   // the pools hold now (their order follows how the player played).
   eng::GameObject* DailyVehicle(const std::vector<eng::Ref<eng::GameObject>>& templates);
   eng::GameObject* DailyGoldPattern(int last_index);
-  // Runs `dress` drawing from the daily road's stream of `segment` when it runs.
-  template <class F>
-  void Dressed(int64_t segment, F&& dress);
   void Note(char kind, eng::GameObject* go, eng::vec3 at);
 
   static bool isRestart;

@@ -66,7 +66,9 @@ void RoadRing::FillPools(GameManager& gm, const std::vector<Ref<GameObject>>& la
     FillPool(world, gm.goldPatternPrefabs, initialGoldPatternCount - gold->transform().ChildCount(), gold);
 }
 
-bool RoadRing::CanLay(const GameManager& gm) const { return gm.pathPrefab.Get() && !listPath.empty() && zPathSize > 0; }
+bool RoadRing::CanLay(const GameManager& gm) const {
+  return gm.pathPrefab.Get() && !listPath.empty() && zPathSize > 0;
+}
 
 GameObject* RoadRing::AddSegment(GameManager& gm) {
   GameObject* last = listPath.back().Get();
