@@ -224,8 +224,9 @@ class GameManager : public core::GameFlow {
   Roadside roadside_;
   RunScore score_;
   StartGate gate_;
-  int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
-  std::vector<eng::vec3> carPositions_;    // reused by ListCarPosition
-  int64_t segmentNumber_ = 0;              // of the last segment dressed
-  std::vector<Placed> placed_;             // the segment being dressed
+  // The dressing's own memory.
+  int lastLane_ = 2;                     // the last lane of the last gold pattern
+  std::vector<eng::vec3> carPositions_;  // reused by ListCarPosition
+  int64_t segmentNumber_ = 0;            // of the last segment dressed
+  std::vector<Placed> placed_;           // the segment being dressed
 };
