@@ -61,6 +61,9 @@ TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
   ASSERT_TRUE(program.Step());
   for (Screen& s : screens) ASSERT_FALSE(showing(s)) << s.name;
   while (!screens[1].shown) {
+    // The painter thread's pace is the machine's (a loaded one may take more than the
+    // second before the screen): it is waited for here, so the count tests the frames.
+    eng::Texture::FinishPaintingAhead();
     const uint64_t painted = eng::Texture::PaintedOnNeed(), uploaded = eng::Texture::Uploads();
     if (!program.Step()) break;
     for (Screen& s : screens)

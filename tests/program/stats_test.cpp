@@ -146,7 +146,9 @@ TEST(RunStats, TellsTheSlowestFramesAndTheGamesTurnsWithTheirPhases) {
       EXPECT_GT(f["phasesMs"].value("physics", 0.0) + f["phasesMs"].value("update", 0.0), 0) << f.dump();
     }
     // A turn slower than the quickest of the slowest is among them.
-    if (f["workMs"].get<double>() > quickestKept) EXPECT_TRUE(listed(f["frame"])) << f.dump();
+    if (f["workMs"].get<double>() > quickestKept) {
+      EXPECT_TRUE(listed(f["frame"])) << f.dump();
+    }
   }
   EXPECT_GT(playing, 0);
   EXPECT_GT(over, playing) << turns.dump();
