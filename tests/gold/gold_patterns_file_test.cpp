@@ -114,11 +114,7 @@ TEST(GoldPatternsFuzz, MutatedFilesLoadInRangeOrAreRefused) {
   test_support::ScratchFolder scratch("gold_fuzz");
   const std::string dir = scratch.Path();
   const std::string file = dir + "/gold_patterns.json";
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
+  fuzz::EachRound([&](fuzz::Mutator& m) {
     WriteFile(file, m.Mutate(shipped));
     std::string error;
     if (LoadGoldPatterns(file, error)) {
@@ -135,8 +131,7 @@ TEST(GoldPatternsFuzz, MutatedFilesLoadInRangeOrAreRefused) {
       EXPECT_EQ(error.find('\n'), std::string::npos) << error;
       EXPECT_LT(error.size(), 400u) << error;
     }
-    if (HasFailure()) break;
-  }
+  });
 }
 
 }  // namespace

@@ -26,12 +26,8 @@ TEST(LeaderboardFuzz, MutatedBoardsLoadWholeOrAreKeptAside) {
   eng::SetLogSink([&](eng::LogLevel l, const std::string& m) {
     if (l >= eng::LogLevel::Warning) said.push_back(m);
   });
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
+  fuzz::EachRound([&](fuzz::Mutator& m) {
     const std::string text = m.Mutate(valid);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     test_support::WriteFile(file, text);
     LocalGameServices::SetFolder(dir);
@@ -51,8 +47,7 @@ TEST(LeaderboardFuzz, MutatedBoardsLoadWholeOrAreKeptAside) {
       EXPECT_EQ(Slurp(file + ".corrupt"), text);
       EXPECT_FALSE(fs::exists(file));
     }
-    if (HasFailure()) break;
-  }
+  });
   eng::SetLogSink({});
   LocalGameServices::SetFolder("");
 }
