@@ -3,11 +3,8 @@
 // waits) and the game-over screen (prepared at the death, shown a little later).
 // Played in a window through the program's own loop; counts, not times.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -15,28 +12,26 @@
 #include "engine/render/texture.h"
 #include "program/game_program.h"
 #include "screens/ui_manager.h"
+#include "tests/support/files.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const fs::path dir = fs::path(::testing::TempDir()) / ("stompede_prepaint_" + std::to_string(getpid()));
-  fs::create_directories(dir / "data");
+  const std::string dir = test_support::ScratchDir("prepaint");
   // Play, the tutorial's two swipes, then nothing: the animal runs into the traffic
   // (seed 5: about 18 s in).
-  const fs::path input = dir / "input.jsonl";
-  std::ofstream(input) << "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
-                          "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
-                          "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n";
+  const std::string input = dir + "input.jsonl";
+  test_support::WriteFile(input, "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+                                 "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+                                 "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n");
   RunOptions opt;
   opt.seed = 5;
-  opt.inputFile = input.string();
+  opt.inputFile = input;
   opt.frames = 60 * 40;
   opt.screenW = 270, opt.screenH = 480;
-  opt.dataDir = (dir / "data").string();
+  opt.dataDir = dir + "data";
   ProgramSettings settings;
   settings.pace = false;
   settings.hiddenWindow = true;

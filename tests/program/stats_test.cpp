@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +27,7 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
                           stats + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(stats);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const json s = json::parse(ss.str());
+  const json s = json::parse(test_support::Slurp(stats));
   EXPECT_EQ(s["frames"], 120);
   EXPECT_GT(s["firstFrameAtNs"].get<int64_t>(), 0);
   EXPECT_GT(s["firstFrameMs"].get<double>(), 0);
@@ -75,11 +71,6 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
   EXPECT_EQ(WEXITSTATUS(badStatus), 2);
 }
 
-json ReadJson(const std::string& path) {
-  std::ifstream in(path);
-  return json::parse(in);
-}
-
 bool Has(const json& happened, const std::string& prefix) {
   for (const json& h : happened)
     if (h.get<std::string>().rfind(prefix, 0) == 0) return true;
@@ -111,15 +102,15 @@ TEST(RunStats, TellsTheSlowestFramesAndTheGamesTurnsWithTheirPhases) {
   const std::string stats = dir + "stats.json", input = dir + "input.jsonl";
   // Play, the tutorial's swipes, then nothing: the animal runs into the traffic (seed 5,
   // about 18 s in).
-  std::ofstream(input) << "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
-                          "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
-                          "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n";
+  test_support::WriteFile(input, "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+                                 "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+                                 "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n");
   const std::string program = test_support::ProgramPath();
   const std::string cmd = "'" + program + "' --headless --seed 5 --seconds 25 --input '" + input + "' --data-dir '" +
                           dir + "data' --stats '" + stats + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const json s = ReadJson(stats);
+  const json s = json::parse(test_support::Slurp(stats));
   const json& slowest = s["slowest"];
   ASSERT_EQ(slowest.size(), 40u);
   ExpectPhases(slowest);
@@ -164,7 +155,7 @@ TEST(RunStats, TellsTheSlowestFramesAndTheGamesTurnsWithTheirPhases) {
                                "' >/dev/null 2>&1";
   const int windowedStatus = std::system(windowed.c_str());
   ASSERT_TRUE(WIFEXITED(windowedStatus) && WEXITSTATUS(windowedStatus) == 0);
-  const json w = ReadJson(stats);
+  const json w = json::parse(test_support::Slurp(stats));
   ASSERT_EQ(w["slowest"].size(), 3u);
   ExpectPhases(w["slowest"]);
   const json* first = nullptr;
