@@ -42,8 +42,10 @@ void PicturePrep::Render() {
   // thread, once it is free (handing it more while it paints would wait for it).
   if (!ahead_.empty() && !Texture::PaintingAhead()) {
     batch_.clear();
+    // One drawn meanwhile is with the driver already: painting it again would only
+    // hold its pixels.
     for (const std::weak_ptr<Texture>& w : ahead_)
-      if (TexturePtr t = w.lock()) batch_.push_back(t.get());
+      if (TexturePtr t = w.lock(); t && !t->Ready()) batch_.push_back(t.get());
     Texture::PaintAhead(batch_);
     ahead_.clear();
   }
