@@ -67,7 +67,7 @@ void LeaderboardPanel::RestoreSignIn(UIManager& u) {
 void LeaderboardPanel::OnShown(UIManager& u, const std::string& board) {
   if (board != kLeaderboard && board != kDailyBoard) return;
   board_ = board;
-  if (eng::Text* h = u.leaderboardHeading.Get()) h->text = board == kDailyBoard ? "DAILY" : "HIGH SCORES";
+  if (eng::Text* h = heading.Get()) h->text = board == kDailyBoard ? "DAILY" : "HIGH SCORES";
   u.ShowLeaderboardUI();
 }
 
@@ -82,9 +82,9 @@ void LeaderboardPanel::Fill(UIManager& u) {
   const auto& scores = LocalGameServices::Scores(board_.empty() ? kLeaderboard : board_);
   // A daily entry's time is noon UTC of its day: shown in UTC, it is that day everywhere.
   const bool daily = board_ == kDailyBoard;
-  for (size_t i = 0; i < u.leaderboardRows.size(); ++i) {
-    eng::Text* row = u.leaderboardRows[i].Get();
-    eng::Text* date = i < u.leaderboardDates.size() ? u.leaderboardDates[i].Get() : nullptr;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    eng::Text* row = rows[i].Get();
+    eng::Text* date = i < dates.size() ? dates[i].Get() : nullptr;
     char buf[64];
     if (i < scores.size()) {
       std::snprintf(buf, sizeof buf, "%2zu.  %" PRId64, i + 1, scores[i].score);
@@ -106,5 +106,5 @@ void LeaderboardPanel::Fill(UIManager& u) {
     if (eng::Transform* line = row ? row->transform().Parent() : nullptr)
       SetShown(Ref<GameObject>(line->gameObject()), !scores.empty());
   }
-  SetShown(u.leaderboardEmpty, scores.empty());
+  SetShown(emptyNote, scores.empty());
 }

@@ -3,13 +3,26 @@
 // or shows the board, and the panel that lists the local board's rows, best first:
 // the all-time board, or the day's board while the daily road is played.
 #include <string>
+#include <vector>
+
+#include "engine/core/object.h"
 
 #include "engine/event/event.h"
 
 class UIManager;
+namespace eng {
+class GameObject;
+class Text;
+}  // namespace eng
 
 class LeaderboardPanel {
  public:
+  // Scene references, set where the panel is built.
+  std::vector<eng::Ref<eng::Text>> rows;   // rank and score
+  std::vector<eng::Ref<eng::Text>> dates;  // when, beside each row
+  eng::Ref<eng::Text> heading;             // which board: "HIGH SCORES" or "DAILY"
+  eng::Ref<eng::GameObject> emptyNote;     // the empty board's note
+
   // While the screens are enabled, a board shown by the game services opens the panel.
   void Listen(UIManager& u);
   void StopListening();

@@ -103,7 +103,7 @@ GameObject* MenuKeys::FocusLayer(const UIManager& u) const {
 
 void MenuKeys::SetFocus(UIManager& u, eng::Button* b) {
   focused_ = b;
-  GameObject* ring = u.focusRing.Get();
+  GameObject* ring = focusRing.Get();
   if (!ring) return;
   if (!b) {
     ring->SetActive(false);

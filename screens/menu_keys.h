@@ -15,6 +15,9 @@ class GameObject;
 
 class MenuKeys {
  public:
+  // A ring drawn around the focused button (a scene reference).
+  eng::Ref<eng::GameObject> focusRing;
+
   // The arrows, Enter and P of this frame.
   void Read(UIManager& u);
   // The back key (Escape) of this frame.

@@ -41,8 +41,8 @@ void SettingsPanel::UpdateMusicButtons(UIManager& u) {
 
 void SettingsPanel::UpdateMotionButtons(UIManager& u) {
   const bool reduced = MotionPreference::Reduced();
-  SetShown(u.reducedMotionOnBtn, reduced);
-  SetShown(u.reducedMotionOffBtn, !reduced);
+  SetShown(reducedMotionOnBtn, reduced);
+  SetShown(reducedMotionOffBtn, !reduced);
 }
 
 void SettingsPanel::ToggleSound() {

@@ -73,17 +73,13 @@ class UIManager : public eng::Component, public core::ScreensService {
   eng::Ref<eng::GameObject> watchRewardedAdBtn;
   eng::Ref<eng::GameObject> shareUI;
   eng::Ref<ShareUIController> shareUIController;
-  eng::Ref<DangerCue> dangerCue;
-  eng::Ref<eng::GameObject> leaderboardEmpty;  // the empty board's note  // the crowd's warning at the lower edge
+  eng::Ref<DangerCue> dangerCue;  // the crowd's warning at the lower edge
   eng::Ref<eng::GameObject> rewardUI;
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
   eng::Ref<eng::Shadow> title_shadow;
-  // The leaderboard panel: the local board's rows, best first.
+  // The leaderboard panel (its rows are the panel part's).
   eng::Ref<eng::GameObject> leaderboardUI;
-  std::vector<eng::Ref<eng::Text>> leaderboardRows;   // rank and score
-  std::vector<eng::Ref<eng::Text>> leaderboardDates;  // when, beside each row
-  eng::Ref<eng::Text> leaderboardHeading;             // which board: "HIGH SCORES" or "DAILY"
 
   // --- HUD (scene references and values) ---
   eng::Ref<eng::Text> bestScore, coinText;
@@ -98,8 +94,6 @@ class UIManager : public eng::Component, public core::ScreensService {
   eng::Ref<eng::Animator> dailyRewardAnimator;  // taken from `dailyRewardBtn` at start-up
   eng::Ref<eng::GameObject> soundOnBtn, soundOffBtn, musicOnBtn, musicOffBtn;
   eng::Ref<eng::GameObject> soundOnBtn2, soundOffBtn2, musicOnBtn2, musicOffBtn2;
-  // The settings panel's "reduced motion" switch: the one showing says its state.
-  eng::Ref<eng::GameObject> reducedMotionOnBtn, reducedMotionOffBtn;
   std::function<void(bool)> LoginComplete;  // made at start-up, bound to LogComp
 
   // Raised once, on the very first run, when the tutorial shows.
@@ -200,8 +194,6 @@ class UIManager : public eng::Component, public core::ScreensService {
   // Keyboard (and pad) focus on the menus: the arrows move it between the buttons in
   // view, Enter presses it. Null until an arrow is pressed on a menu.
   eng::Button* FocusedButton() const { return menuKeys.Focused(); }
-  // A ring drawn around the focused button.
-  eng::Ref<eng::GameObject> focusRing;
   const std::string& ScoreLabel() const { return hud.ScoreLabel(); }
 
   // What the HUD texts show (tests, the trace).
