@@ -68,7 +68,7 @@ void LeaderboardPanel::OnShown(UIManager& u, const std::string& board) {
   if (board != kLeaderboard && board != kDailyBoard) return;
   board_ = board;
   if (eng::Text* h = heading.Get()) h->text = board == kDailyBoard ? "DAILY" : "HIGH SCORES";
-  u.ShowLeaderboardUI();
+  Show(u);
 }
 
 void LeaderboardPanel::Show(UIManager& u) {

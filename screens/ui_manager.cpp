@@ -50,7 +50,7 @@ void UIManager::OnStart() {
   if (eng::GameObject* b = dailyRewardBtn.Get()) dailyRewardAnimator = b->GetComponent<eng::Animator>();
   BackButtonAction = &UIManager::ShowSureToQuitMenu;
   pauseFlow.ReadPanelHeight(*this);
-  RestoreSignIn();
+  leaderboard.RestoreSignIn(*this);
   screenFlow.Start(*this);
 }
 
@@ -106,8 +106,6 @@ void UIManager::ShowTutorial() { tutorialHints.Show(*this); }
 void UIManager::ShowSwipeup() { tutorialHints.ShowSwipeup(*this); }
 void UIManager::HideTutorial() { tutorialHints.Hide(*this); }
 
-eng::Button* UIManager::MainButton() const { return menuKeys.MainButton(*this); }
-
 // --- HUD -----------------------------------------------------------------------------------
 
 void UIManager::OnScoreUpdated(int) { hud.OnScoreUpdated(*this); }
@@ -128,7 +126,6 @@ void UIManager::ShowSettingsUI() { settings.Show(*this); }
 void UIManager::HideSettingsUI() { settings.Hide(*this); }
 void UIManager::UpdateSoundButtons() { settings.UpdateSoundButtons(*this); }
 void UIManager::UpdateMusicButtons() { settings.UpdateMusicButtons(*this); }
-void UIManager::UpdateMotionButtons() { settings.UpdateMotionButtons(*this); }
 void UIManager::ToggleSound() { settings.ToggleSound(); }
 void UIManager::ToggleMusic() { settings.ToggleMusic(); }
 void UIManager::ToggleReducedMotion() { settings.ToggleReducedMotion(*this); }
@@ -138,7 +135,6 @@ void UIManager::ToggleReducedMotion() { settings.ToggleReducedMotion(*this); }
 void UIManager::HighScoreButton() { leaderboard.HighScoreButton(*this); }
 void UIManager::LogComp(bool success) { leaderboard.LogComp(success); }
 void UIManager::SignedIn(bool success) { leaderboard.SignedIn(success); }
-void UIManager::RestoreSignIn() { leaderboard.RestoreSignIn(*this); }
 void UIManager::ShowLeaderboardUI() { leaderboard.Show(*this); }
 void UIManager::HideLeaderboardUI() { leaderboard.Hide(*this); }
 

@@ -103,7 +103,8 @@ class UIManager : public eng::Component, public core::ScreensService {
   using Action = void (UIManager::*)();
   Action BackButtonAction = nullptr;
 
-  // --- the parts (their state; the operations below hand them the work) ---
+  // --- the parts: their own state; the operations below hand them the work. They
+  // hold no pointer back (each call is handed this), so a copy is whole. ---
   ScreenFlow screenFlow;
   PauseFlow pauseFlow;
   Tutorial tutorialHints;
@@ -170,15 +171,12 @@ class UIManager : public eng::Component, public core::ScreensService {
   void UpdateMusicButtons();
   void ToggleSound();
   void ToggleMusic();
-  void UpdateMotionButtons();
   // Switches "reduced motion"; a title already cycling its colours stops or starts.
   void ToggleReducedMotion();
   void HighScoreButton();
   void LogComp(bool success);
   // A sign-in done: remembered for the next start, and the best score posted.
   void SignedIn(bool success);
-  // At start: signs in again when an earlier run did.
-  void RestoreSignIn();
   void ShowLeaderboardUI();
   void HideLeaderboardUI();
   void RateApp();
@@ -189,8 +187,6 @@ class UIManager : public eng::Component, public core::ScreensService {
   // The objects of the screens table that are showing, by field name, in table
   // order (the trace, tests).
   void ShowingScreens(std::vector<const char*>& out) const;
-  // The button that Enter presses on the screen in view; null when none.
-  eng::Button* MainButton() const;
   // Keyboard (and pad) focus on the menus: the arrows move it between the buttons in
   // view, Enter presses it. Null until an arrow is pressed on a menu.
   eng::Button* FocusedButton() const { return menuKeys.Focused(); }
@@ -198,9 +194,6 @@ class UIManager : public eng::Component, public core::ScreensService {
 
   // What the HUD texts show (tests, the trace).
   static void FormatScore(int n, std::string& out) { Hud::FormatScore(n, out); }
-  static void FormatRewardWait(int hours, int minutes, int seconds, std::string& out) {
-    DailyRewardButton::FormatWait(hours, minutes, seconds, out);
-  }
   // The amount a random draw pays: rounded down to a multiple of 5.
   static int RoundReward(int drawn) { return DailyRewardButton::RoundReward(drawn); }
   const std::string& DailyRewardLabel() const { return dailyReward.Label(); }
