@@ -72,13 +72,13 @@ void LeaderboardPanel::OnShown(UIManager& u, const std::string& board) {
 }
 
 void LeaderboardPanel::Show(UIManager& u) {
-  Fill(u);
+  Fill();
   SetShown(u.leaderboardUI, true);
 }
 
 void LeaderboardPanel::Hide(UIManager& u) { SetShown(u.leaderboardUI, false); }
 
-void LeaderboardPanel::Fill(UIManager& u) {
+void LeaderboardPanel::Fill() {
   const auto& scores = LocalGameServices::Scores(board_.empty() ? kLeaderboard : board_);
   // A daily entry's time is noon UTC of its day: shown in UTC, it is that day everywhere.
   const bool daily = board_ == kDailyBoard;

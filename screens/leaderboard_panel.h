@@ -39,7 +39,7 @@ class LeaderboardPanel {
 
  private:
   void OnShown(UIManager& u, const std::string& board);
-  void Fill(UIManager& u);
+  void Fill();
 
   std::string board_;
   eng::EventToken boardToken_ = 0;

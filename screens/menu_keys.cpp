@@ -62,7 +62,7 @@ void MenuKeys::ReadBackKey(UIManager& u) {
 }
 
 void MenuKeys::DropCoveredFocus(UIManager& u) {
-  if (eng::Button* b = focused_.Get(); b && !InFocusLayer(u, b)) SetFocus(u, nullptr);
+  if (eng::Button* b = focused_.Get(); b && !InFocusLayer(u, b)) SetFocus(nullptr);
 }
 
 // --- the focus ------------------------------------------------------------------------------
@@ -101,7 +101,7 @@ GameObject* MenuKeys::FocusLayer(const UIManager& u) const {
   return nullptr;
 }
 
-void MenuKeys::SetFocus(UIManager& u, eng::Button* b) {
+void MenuKeys::SetFocus(eng::Button* b) {
   focused_ = b;
   GameObject* ring = focusRing.Get();
   if (!ring) return;
@@ -134,10 +134,10 @@ void MenuKeys::ReadNavigation(UIManager& u) {
   if (!current) {
     // The first arrow on a screen lands on its main button (or its first one).
     eng::Button* main = MainButton(u);
-    SetFocus(u, dir == eng::vec2(0.0f) ? nullptr
-                : main && std::find(buttons.begin(), buttons.end(), main) != buttons.end() ? main
-                : buttons.empty() ? nullptr
-                                  : buttons.front());
+    SetFocus(dir == eng::vec2(0.0f) ? nullptr
+             : main && std::find(buttons.begin(), buttons.end(), main) != buttons.end() ? main
+             : buttons.empty() ? nullptr
+                               : buttons.front());
     return;
   }
   if (dir == eng::vec2(0.0f)) return;
@@ -161,5 +161,5 @@ void MenuKeys::ReadNavigation(UIManager& u) {
       best = b;
     }
   }
-  if (best) SetFocus(u, best);
+  if (best) SetFocus(best);
 }

@@ -36,7 +36,7 @@ class MenuKeys {
   eng::GameObject* FocusLayer(const UIManager& u) const;
   bool InFocusLayer(const UIManager& u, const eng::Button* b) const;
   void Focusable(const UIManager& u, std::vector<eng::Button*>& out) const;
-  void SetFocus(UIManager& u, eng::Button* b);
+  void SetFocus(eng::Button* b);
 
   eng::Ref<eng::Button> focused_;
 };

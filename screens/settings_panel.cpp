@@ -7,7 +7,7 @@
 
 void SettingsPanel::Show(UIManager& u) {
   SetShown(u.settingsUI, true);
-  UpdateMotionButtons(u);
+  UpdateMotionButtons();
 }
 
 void SettingsPanel::Hide(UIManager& u) { SetShown(u.settingsUI, false); }
@@ -39,7 +39,7 @@ void SettingsPanel::UpdateMusicButtons(UIManager& u) {
   SetShown(u.musicOffBtn2, off);
 }
 
-void SettingsPanel::UpdateMotionButtons(UIManager& u) {
+void SettingsPanel::UpdateMotionButtons() {
   const bool reduced = MotionPreference::Reduced();
   SetShown(reducedMotionOnBtn, reduced);
   SetShown(reducedMotionOffBtn, !reduced);
@@ -55,7 +55,7 @@ void SettingsPanel::ToggleMusic() {
 
 void SettingsPanel::ToggleReducedMotion(UIManager& u) {
   MotionPreference::Toggle();
-  UpdateMotionButtons(u);
+  UpdateMotionButtons();
   // The title cycles again from its first colour, or stands still in it.
   u.titleColours.Restart(u);
 }

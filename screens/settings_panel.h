@@ -20,7 +20,7 @@ class SettingsPanel {
   void RefreshWhileOpen(UIManager& u);
   void UpdateSoundButtons(UIManager& u);
   void UpdateMusicButtons(UIManager& u);
-  void UpdateMotionButtons(UIManager& u);
+  void UpdateMotionButtons();
   void ToggleSound();
   void ToggleMusic();
   // A title already cycling its colours stops or starts.

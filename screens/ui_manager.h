@@ -14,7 +14,6 @@
 //
 // One per loaded game scene; found by type (World::FindObjectOfType<UIManager>()).
 // Shown and hidden below mean the scene object's active flag.
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,8 +22,6 @@
 #include "engine/core/game_object.h"
 #include "engine/event/event.h"
 #include "engine/math/math.h"
-#include "engine/routine/routine.h"
-#include "engine/tween/tween.h"
 
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
