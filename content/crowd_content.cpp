@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/asset_cache.h"
+#include "content/tuning_table.h"
 #include "crowd/char_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/clip.h"
@@ -14,6 +15,15 @@
 #include "engine/render/mesh_renderer.h"
 
 using namespace eng;
+
+const TuningTable<CharController>& CrowdTuning() {
+  using C = CharController;
+  static const TuningTable<CharController> table("crowd", {
+      {Tuning::Float("throwAngle").Between(0, 90), &C::throwAngle},
+      {Tuning::Float("throwSpeed").Between(0, 1000), &C::throwSpeed},
+  });
+  return table;
+}
 
 namespace {
 
@@ -277,11 +287,13 @@ GameObject* MakeKeeper(World& world, const Outfit& outfit) {
   // Runs on the road until a vehicle throws it; then every constraint is released.
   body->SetConstraints(Constraints::FreezePositionY | Constraints::FreezeRotation);
   root->AddComponent<Animator>(KeeperController());
-  root->AddComponent<CharController>();
+  CrowdTuning().Apply(*root->AddComponent<CharController>());
   return root;
 }
 
 }  // namespace
+
+void RegisterCrowdTuning() { CrowdTuning().Register(); }
 
 std::vector<Ref<GameObject>> BuildCrowdContent(World& world) {
   std::vector<Ref<GameObject>> keepers;

@@ -9,12 +9,17 @@
 //   gameManager->CharPrefabs = keepers;
 #include <vector>
 
+#include "content/tuning_table.h"
 #include "engine/core/object.h"
 
 namespace eng {
 class World;
 class GameObject;
 }  // namespace eng
+class CharController;
 
+// The "crowd" section of the tuning: the keepers' throw, set on every template.
+void RegisterCrowdTuning();
+const TuningTable<CharController>& CrowdTuning();
 // The keeper templates for this scene (meshes are made once per run).
 std::vector<eng::Ref<eng::GameObject>> BuildCrowdContent(eng::World& world);

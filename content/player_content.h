@@ -8,6 +8,7 @@
 //   characterManager->characters = CharacterTemplates(world);
 #include <vector>
 
+#include "content/tuning_table.h"
 #include "engine/core/object.h"
 
 namespace eng {
@@ -19,6 +20,8 @@ class CameraController;
 
 // Declares the tuning sections "player" and "camera" with their keys and rules.
 void RegisterPlayerTuning();
+// The "player" section and the player's fields it sets.
+const TuningTable<PlayerController>& PlayerTuning();
 
 struct PlayerScene {
   eng::GameObject* player = nullptr;

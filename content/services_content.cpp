@@ -3,6 +3,7 @@
 #include "content/sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "content/shipped_tuning.h"
 #include "game/tuning.h"
 #include "platform/ad_network.h"
 #include "services/ads/ad_manager.h"
@@ -77,37 +78,36 @@ eng::AudioSource* MakeSource(eng::World& world, eng::GameObject& parent, const c
 }  // namespace
 
 void RegisterServicesTuning() {
-  Tuning::Register(kSection, {
-                                 Tuning::Int("initialCoins", 0).Between(0, 1000000000),
-                                 Tuning::Int("maxSimultaneousSounds", 7).Between(1, 64),
-                                 Tuning::Bool("dailyRewardDisabled", false),
+  RegisterShippedSection(kSection, {
+                                 Tuning::Int("initialCoins").Between(0, 1000000000),
+                                 Tuning::Int("maxSimultaneousSounds").Between(1, 64),
+                                 Tuning::Bool("dailyRewardDisabled"),
                                  // Up to a hundred years each: the next reward time must stay
                                  // a moment the stored 64-bit tick count can hold.
-                                 Tuning::Int("rewardIntervalHours", 6).Between(0, 876000),
-                                 Tuning::Int("rewardIntervalMinutes", 0).Between(0, 52560000),
-                                 Tuning::Int("rewardIntervalSeconds", 0).Between(0, 2000000000),
-                                 Tuning::Int("minRewardValue", 20).Between(0, 1000000),
-                                 Tuning::Int("maxRewardValue", 50).Between(0, 1000000),
+                                 Tuning::Int("rewardIntervalHours").Between(0, 876000),
+                                 Tuning::Int("rewardIntervalMinutes").Between(0, 52560000),
+                                 Tuning::Int("rewardIntervalSeconds").Between(0, 2000000000),
+                                 Tuning::Int("minRewardValue").Between(0, 1000000),
+                                 Tuning::Int("maxRewardValue").Between(0, 1000000),
                              });
   // Our simulated network's own units; a release build puts its network's units here.
-  Tuning::Register("ads", {
-                              Tuning::Float("interstitialAdPeriod", 60).Between(0, 3600),
-                              Tuning::Bool("useTestAds", false),
-                              Tuning::Text("BannerAndroid_IDs", "sim-android-banner-a,sim-android-banner-b"),
-                              Tuning::Text("InterstitialAndroid_IDs",
-                                           "sim-android-interstitial-a,sim-android-interstitial-b"),
-                              Tuning::Text("BannerIOS_IDs", "sim-ios-banner-a"),
-                              Tuning::Text("InterstitialIOS_IDs", "sim-ios-interstitial-a"),
-                              Tuning::Text("RewardedAndroidCoin_ID", "sim-android-rewarded-coin"),
-                              Tuning::Text("RewardedAndroidGameOver_ID", "sim-android-rewarded-continue"),
-                              Tuning::Text("RewardedIOSCoin_ID", "sim-ios-rewarded-coin"),
-                              Tuning::Text("RewardedIOSGameOver_ID", "sim-ios-rewarded-continue"),
+  RegisterShippedSection("ads", {
+                              Tuning::Float("interstitialAdPeriod").Between(0, 3600),
+                              Tuning::Bool("useTestAds"),
+                              Tuning::Text("BannerAndroid_IDs"),
+                              Tuning::Text("InterstitialAndroid_IDs"),
+                              Tuning::Text("BannerIOS_IDs"),
+                              Tuning::Text("InterstitialIOS_IDs"),
+                              Tuning::Text("RewardedAndroidCoin_ID"),
+                              Tuning::Text("RewardedAndroidGameOver_ID"),
+                              Tuning::Text("RewardedIOSCoin_ID"),
+                              Tuning::Text("RewardedIOSGameOver_ID"),
                           });
-  Tuning::Register("sharing", {
-                                  Tuning::Bool("disableSharing", false),
-                                  Tuning::Text("sharedImageFormat", "png").OneOf({"png", "gif", "both"}),
+  RegisterShippedSection("sharing", {
+                                  Tuning::Bool("disableSharing"),
+                                  Tuning::Text("sharedImageFormat").OneOf({"png", "gif", "both"}),
                               });
-  Tuning::Register("social", {Tuning::Text("appId", "stompede-local")});
+  RegisterShippedSection("social", {Tuning::Text("appId")});
 }
 
 ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameObject>> characters) {

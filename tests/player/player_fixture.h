@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "content/player_content.h"
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
 #include "engine/core/world.h"
@@ -86,6 +87,7 @@ class PlayerFixture : public ::testing::Test {
     world.CreateObject("Spark", player)->AddComponent<eng::Animator>();
     player->transform().SetPosition(eng::vec3(x, 0, 0));
     pc = player->AddComponent<PlayerController>();
+    PlayerTuning().Apply(*pc);  // the shipped knocks; the speeds below are the tests' own
     pc->minSpeed = 10;
     pc->maxSpeed = 30;
     pc->timeToReachMaxSpeed = 1;
