@@ -407,7 +407,8 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
       for (size_t r = 0; r < j.size(); ++r) {
         const json& row = j[r];
         const std::string at = "[" + std::to_string(r) + "]";
-        if (!row.is_object() || row.size() != key.Fields().size()) return at + " must be " + key.Describe();
+        const std::string shape = key.Describe().substr(key.Describe().find('{'));  // "{behind, xs}"
+        if (!row.is_object()) return at + " must be a row " + shape;
         TuningRow out;
         for (const TuningKey& field : key.Fields()) {
           auto f = row.find(field.Name());
@@ -431,6 +432,7 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
               return at + "." + field.Name() + " = " + Num(v) + ": " + rule;
           out.fields.push_back(std::move(values));
         }
+        if (row.size() != key.Fields().size()) return at + " holds a field that is not " + shape;
         read.push_back(std::move(out));
       }
       rows = std::move(read);

@@ -158,3 +158,67 @@ TEST(ShippedDefaultsTest, AShippedSectionMustGiveEveryKeyWithinItsRuleAndNothing
 }
 
 }  // namespace
+
+namespace {
+
+// Rows with named fields: read in full or refused whole with the row and field named.
+TEST(TuningRowsTest, RowsAreReadWithTheirFieldsOrRefusedNamingTheRow) {
+  const char* shipped = R"({"rowprobe": {"rows": [{"behind": 20, "xs": [-8, 0, 8]}, {"behind": 0, "xs": [2]}]}})";
+  ASSERT_EQ(Tuning::RegisterWithDefaults("rowprobe",
+                                         {Tuning::Rows("rows", {Tuning::Float("behind").Between(0, 100),
+                                                                Tuning::List("xs", 3).Between(-10, 10)})
+                                              .Count(1, 3)},
+                                         shipped, "shipped.json"),
+            "");
+  const std::vector<TuningRow>& rows = Tuning::Section("rowprobe").Rows("rows");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Number(0), 20.0f);
+  EXPECT_EQ(rows[0].List(1), (std::vector<double>{-8, 0, 8}));
+  EXPECT_EQ(rows[1].List(1), (std::vector<double>{2}));
+
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"rowprobe": {"rows": []}})", "bad.json: rowprobe.rows must be a list of 1 to 3 rows {behind, xs}"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1]}, {"behind": 1, "xs": [1]}, {"behind": 1, "xs": [1]},
+                                 {"behind": 1, "xs": [1]}]}})",
+       "bad.json: rowprobe.rows must be a list of 1 to 3 rows {behind, xs}"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1]}, {"behind": 1}]}})", "bad.json: rowprobe.rows [1] must give xs"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1]}, 3]}})",
+       "bad.json: rowprobe.rows [1] must be a row {behind, xs}"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1], "zs": 2}]}})",
+       "bad.json: rowprobe.rows [0] holds a field that is not {behind, xs}"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "ys": [1]}]}})", "bad.json: rowprobe.rows [0] must give xs"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1, 2, 3, 4]}]}})",
+       "bad.json: rowprobe.rows [0].xs must be a list of 1 to 3 numbers"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [1, "2"]}]}})",
+       "bad.json: rowprobe.rows [0].xs must be a list of numbers"},
+      {R"({"rowprobe": {"rows": [{"behind": -1, "xs": [1]}]}})",
+       "bad.json: rowprobe.rows [0].behind = -1: must be within [0, 100]"},
+      {R"({"rowprobe": {"rows": [{"behind": 1, "xs": [11]}]}})",
+       "bad.json: rowprobe.rows [0].xs = 11: must be within [-10, 10]"},
+      {R"({"rowprobe": {"rows": [{"behind": [1], "xs": [1]}]}})", "bad.json: rowprobe.rows [0].behind must be a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(Tuning::LoadText(c.text, "bad.json", error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(Tuning::Section("rowprobe").Rows("rows").size(), 2u);  // the values in use stay
+  }
+  // Written out, the rows read back the same.
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({"rowprobe": {"rows": [{"behind": 0.25, "xs": [-1.5]}]}})", "t.json", error))
+      << error;
+  const std::string text = Tuning::ToJson();
+  Tuning::ResetToDefaults();
+  EXPECT_EQ(Tuning::Section("rowprobe").Rows("rows").size(), 2u);
+  ASSERT_TRUE(Tuning::LoadText(text, "written.json", error)) << error;
+  ASSERT_EQ(Tuning::Section("rowprobe").Rows("rows").size(), 1u);
+  EXPECT_EQ(Tuning::Section("rowprobe").Rows("rows")[0].Number(0), 0.25f);
+  EXPECT_EQ(Tuning::Section("rowprobe").Rows("rows")[0].List(1), (std::vector<double>{-1.5}));
+}
+
+}  // namespace
