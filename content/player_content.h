@@ -14,7 +14,10 @@
 namespace eng {
 class World;
 class GameObject;
+class Camera;
 }  // namespace eng
+class ChaseCamera;
+class BenderCamera;
 class PlayerController;
 class CameraController;
 
@@ -22,6 +25,12 @@ class CameraController;
 void RegisterPlayerTuning();
 // The "player" section and the player's fields it sets.
 const TuningTable<PlayerController>& PlayerTuning();
+// The "camera" section: the camera's, its follow's, its chase's and its bend's fields.
+void RegisterCameraTuning();
+const TuningTable<eng::Camera>& CameraTuning();
+const TuningTable<CameraController>& FollowTuning();
+const TuningTable<ChaseCamera>& ChaseTuning();
+const TuningTable<BenderCamera>& BendTuning();
 
 struct PlayerScene {
   eng::GameObject* player = nullptr;

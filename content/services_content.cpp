@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "content/shipped_tuning.h"
+#include "content/tuning_table.h"
 #include "game/tuning.h"
 #include "platform/ad_network.h"
 #include "services/ads/ad_manager.h"
@@ -77,19 +78,45 @@ eng::AudioSource* MakeSource(eng::World& world, eng::GameObject& parent, const c
 
 }  // namespace
 
+// The "services" section sets three services: a table each.
+const TuningTable<Korvo::CoinManager>& CoinTuning() {
+  static const TuningTable<Korvo::CoinManager> table(
+      kSection, {{Tuning::Int("initialCoins").Between(0, 1000000000), &Korvo::CoinManager::initialCoins}},
+      RegisterServicesTuning);
+  return table;
+}
+
+const TuningTable<Korvo::SoundManager>& SoundTuning() {
+  static const TuningTable<Korvo::SoundManager> table(
+      kSection,
+      {{Tuning::Int("maxSimultaneousSounds").Between(1, 64), &Korvo::SoundManager::maxSimultaneousSounds}},
+      RegisterServicesTuning);
+  return table;
+}
+
+const TuningTable<Korvo::DailyRewardController>& RewardTuning() {
+  using D = Korvo::DailyRewardController;
+  static const TuningTable<D> table(
+      kSection,
+      {
+          {Tuning::Bool("dailyRewardDisabled"), &D::disable},
+          // Up to a hundred years each: the next reward time must stay a moment the
+          // stored 64-bit tick count can hold.
+          {Tuning::Int("rewardIntervalHours").Between(0, 876000), &D::rewardIntervalHours},
+          {Tuning::Int("rewardIntervalMinutes").Between(0, 52560000), &D::rewardIntervalMinutes},
+          {Tuning::Int("rewardIntervalSeconds").Between(0, 2000000000), &D::rewardIntervalSeconds},
+          {Tuning::Int("minRewardValue").Between(0, 1000000), &D::minRewardValue},
+          {Tuning::Int("maxRewardValue").Between(0, 1000000), &D::maxRewardValue},
+      },
+      RegisterServicesTuning);
+  return table;
+}
+
 void RegisterServicesTuning() {
-  RegisterShippedSection(kSection, {
-                                 Tuning::Int("initialCoins").Between(0, 1000000000),
-                                 Tuning::Int("maxSimultaneousSounds").Between(1, 64),
-                                 Tuning::Bool("dailyRewardDisabled"),
-                                 // Up to a hundred years each: the next reward time must stay
-                                 // a moment the stored 64-bit tick count can hold.
-                                 Tuning::Int("rewardIntervalHours").Between(0, 876000),
-                                 Tuning::Int("rewardIntervalMinutes").Between(0, 52560000),
-                                 Tuning::Int("rewardIntervalSeconds").Between(0, 2000000000),
-                                 Tuning::Int("minRewardValue").Between(0, 1000000),
-                                 Tuning::Int("maxRewardValue").Between(0, 1000000),
-                             });
+  std::vector<TuningKey> keys;
+  for (std::vector<TuningKey> part : {CoinTuning().Keys(), SoundTuning().Keys(), RewardTuning().Keys()})
+    for (TuningKey& k : part) keys.push_back(std::move(k));
+  RegisterShippedSection(kSection, std::move(keys));
   // Our simulated network's own units; a release build puts its network's units here.
   RegisterShippedSection("ads", {
                               Tuning::Float("interstitialAdPeriod").Between(0, 3600),
@@ -112,14 +139,12 @@ void RegisterServicesTuning() {
 
 ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameObject>> characters) {
   if (!Tuning::IsRegistered(kSection)) RegisterServicesTuning();
-  const TuningSection& t = Tuning::Section(kSection);
 
   MakeService<Korvo::ScoreManager>(world, "ScoreManager", [](eng::GameObject&, Korvo::ScoreManager&) {});
-  MakeService<Korvo::CoinManager>(world, "CoinManager", [&](eng::GameObject&, Korvo::CoinManager& c) {
-    c.initialCoins = t.Int("initialCoins");
-  });
+  MakeService<Korvo::CoinManager>(world, "CoinManager",
+                                  [&](eng::GameObject&, Korvo::CoinManager& c) { CoinTuning().Apply(c); });
   MakeService<Korvo::SoundManager>(world, "SoundManager", [&](eng::GameObject& go, Korvo::SoundManager& s) {
-    s.maxSimultaneousSounds = t.Int("maxSimultaneousSounds");
+    SoundTuning().Apply(s);
     AssignSounds(s);
     s.bgmSource = MakeSource(world, go, "Music", true);
     s.sfxSource = MakeSource(world, go, "Effects", false);
@@ -127,12 +152,7 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   });
   MakeService<Korvo::DailyRewardController>(world, "DailyRewardController",
                                             [&](eng::GameObject&, Korvo::DailyRewardController& d) {
-                                              d.disable = t.Bool("dailyRewardDisabled");
-                                              d.rewardIntervalHours = t.Int("rewardIntervalHours");
-                                              d.rewardIntervalMinutes = t.Int("rewardIntervalMinutes");
-                                              d.rewardIntervalSeconds = t.Int("rewardIntervalSeconds");
-                                              d.minRewardValue = t.Int("minRewardValue");
-                                              d.maxRewardValue = t.Int("maxRewardValue");
+                                              RewardTuning().Apply(d);
                                             });
   MakeService<CharacterManager>(world, "CharacterManager", [&](eng::GameObject&, CharacterManager& c) {
     c.characters = std::move(characters);

@@ -7,6 +7,10 @@
 //       {Tuning::Float("pushForce").Between(0, 10000), &CarController::pushForce},
 //   });
 //   kTraffic.Apply(*car);
+//
+// A section that sets several kinds of object has a table for each, naming the
+// function that declares the whole section (RegisterShippedSection with every
+// table's Keys()); a key may be bound by more than one of them.
 #include <string>
 #include <utility>
 #include <variant>
@@ -25,16 +29,21 @@ class TuningTable {
     Field field;
   };
 
-  TuningTable(std::string section, std::vector<Row> rows) : section_(std::move(section)), rows_(std::move(rows)) {}
+  TuningTable(std::string section, std::vector<Row> rows, void (*registerSection)() = nullptr)
+      : section_(std::move(section)), rows_(std::move(rows)), registerSection_(registerSection) {}
 
   const std::string& Section() const { return section_; }
   const std::vector<Row>& Rows() const { return rows_; }
 
-  void Register() const {
+  std::vector<TuningKey> Keys() const {
     std::vector<TuningKey> keys;
     keys.reserve(rows_.size());
     for (const Row& row : rows_) keys.push_back(row.key);
-    RegisterShippedSection(section_, std::move(keys));
+    return keys;
+  }
+  void Register() const {
+    if (registerSection_) registerSection_();
+    else RegisterShippedSection(section_, Keys());
   }
 
   // Sets every bound field from the loaded section (declaring it first if need be).
@@ -79,4 +88,5 @@ class TuningTable {
  private:
   std::string section_;
   std::vector<Row> rows_;
+  void (*registerSection_)();
 };

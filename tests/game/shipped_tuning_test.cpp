@@ -10,14 +10,22 @@
 #include "content/crowd_content.h"
 #include "content/game_tuning.h"
 #include "content/player_content.h"
+#include "content/services_content.h"
 #include "content/shipped_tuning.h"
 #include "content/traffic_content.h"
 #include "content/tuning_schema.h"
 #include "crowd/char_controller.h"
 #include "engine/app/read_file.h"
 #include "game/game_manager.h"
+#include "engine/render/camera.h"
+#include "game/chase_camera.h"
 #include "game/tuning.h"
+#include "player/bender_camera.h"
+#include "player/camera_controller.h"
 #include "player/player_controller.h"
+#include "services/coins/coin_manager.h"
+#include "services/reward/daily_reward_controller.h"
+#include "services/sound/sound_manager.h"
 #include "traffic/car_controller.h"
 
 using nlohmann::json;
@@ -94,11 +102,13 @@ template <class T>
 void ExpectEveryRowSetsItsField(const TuningTable<T>& table) {
   SCOPED_TRACE(table.Section());
   const json shipped = json::parse(ShippedFile(), nullptr, true, true).at(table.Section());
+  T object;
   json moved = json::object();
-  for (const auto& row : table.Rows()) moved[row.key.Name()] = Moved(row.key, shipped.at(row.key.Name()));
+  for (const auto& row : table.Rows())
+    if (!TuningTable<T>::FieldValue(object, row).empty())
+      moved[row.key.Name()] = Moved(row.key, shipped.at(row.key.Name()));
   std::string error;
   ASSERT_TRUE(Tuning::LoadText(json{{table.Section(), moved}}.dump(), "moved.json", error)) << error;
-  T object;
   table.Apply(object);
   int bound = 0;
   for (const auto& row : table.Rows()) {
@@ -116,6 +126,13 @@ TEST_F(ShippedTuningTest, EveryTableRowSetsItsOwnField) {
   ExpectEveryRowSetsItsField(PlayerTuning());
   ExpectEveryRowSetsItsField(TrafficTuning());
   ExpectEveryRowSetsItsField(CrowdTuning());
+  ExpectEveryRowSetsItsField(CameraTuning());
+  ExpectEveryRowSetsItsField(FollowTuning());
+  ExpectEveryRowSetsItsField(ChaseTuning());
+  ExpectEveryRowSetsItsField(BendTuning());
+  ExpectEveryRowSetsItsField(CoinTuning());
+  ExpectEveryRowSetsItsField(SoundTuning());
+  ExpectEveryRowSetsItsField(RewardTuning());
 }
 
 TEST(ShippedDefaultsTest, AShippedSectionMustGiveEveryKeyWithinItsRuleAndNothingElse) {

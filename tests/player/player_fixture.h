@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "content/player_content.h"
+#include "content/services_content.h"
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
 #include "engine/core/world.h"
@@ -68,6 +69,7 @@ class PlayerFixture : public ::testing::Test {
 
     gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
     sound = world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
+    SoundTuning().Apply(*sound);
     roster = world.CreateObject("CharacterManager")->AddComponent<CharacterManager>();
     roster->characters.emplace_back(MakeAnimal("Calf"));
   }
@@ -104,6 +106,8 @@ class PlayerFixture : public ::testing::Test {
     cam = camObj->AddComponent<eng::Camera>();
     cam->SetAspect(1080.0f / 1920.0f);
     cc = camObj->AddComponent<CameraController>();
+    FollowTuning().Apply(*cc);
+    cc->zoomInFov = 40;  // the death zoom's end the camera's cases are written for
     cc->playerTransform = player;
     pc->cameraController = cc;
   }
