@@ -21,7 +21,6 @@ constexpr float kFarFromPlayer = 40.0f;
 constexpr float kFlatScale = 0.2f;
 constexpr float kFlatY = 0.2f;
 constexpr float kSqueezeTime = 0.8f;
-constexpr float kHurtleSpeed = 100.0f;
 constexpr float kTumbleTime = 2.0f;
 constexpr float kRemoveAfter = 4.0f;
 
