@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
+#include "tests/game/tuned_controller.h"
 #include "player/camera_controller.h"
 #include "player/player_controller.h"
 #include "roster/character.h"
@@ -68,6 +69,7 @@ class PlayerFixture : public ::testing::Test {
     eng::Input::SetScreenSize(1080, 1920);
 
     gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+    TuneQuietly(*gm);
     sound = world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
     SoundTuning().Apply(*sound);
     roster = world.CreateObject("CharacterManager")->AddComponent<CharacterManager>();
