@@ -6,6 +6,7 @@
 #include "content/asset_cache.h"
 #include "content/tuning_table.h"
 #include "crowd/char_controller.h"
+#include "game/core/lanes.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/clip.h"
 #include "engine/core/world.h"
@@ -21,6 +22,12 @@ const TuningTable<CharController>& CrowdTuning() {
   static const TuningTable<CharController> table("crowd", {
       {Tuning::Float("throwAngle").Between(0, 90), &C::throwAngle},
       {Tuning::Float("throwSpeed").Between(0, 1000), &C::throwSpeed},
+      // Read for the game controller (KeeperFormation): rows from the farthest behind,
+      // places within the outer lanes.
+      {Tuning::Rows("formation", {Tuning::Float("behind").Between(0, 200),
+                                  Tuning::List("xs", 5).Between(-core::kOuterLane, core::kOuterLane)})
+           .Count(1, 8),
+       {}},
   });
   return table;
 }
@@ -294,6 +301,18 @@ GameObject* MakeKeeper(World& world, const Outfit& outfit) {
 }  // namespace
 
 void RegisterCrowdTuning() { CrowdTuning().Register(); }
+
+std::vector<KeeperRow> KeeperFormation() {
+  if (!Tuning::IsRegistered(CrowdTuning().Section())) RegisterCrowdTuning();
+  std::vector<KeeperRow> rows;
+  for (const TuningRow& r : Tuning::Section(CrowdTuning().Section()).Rows("formation")) {
+    KeeperRow row;
+    row.behind = r.Number(0);
+    for (double x : r.List(1)) row.xs.push_back(float(x));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 std::vector<Ref<GameObject>> BuildCrowdContent(World& world) {
   std::vector<Ref<GameObject>> keepers;

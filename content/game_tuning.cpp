@@ -3,6 +3,7 @@
 #include <variant>
 #include <vector>
 
+#include "content/crowd_content.h"
 #include "content/shipped_tuning.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
@@ -37,6 +38,26 @@ const TuningTable<GameManager>& GameTuning() {
   return table;
 }
 
-void RegisterGameTuning() { GameTuning().Register(); }
+const TuningTable<GameManager>& RoadTuning() {
+  using G = GameManager;
+  static const TuningTable<GameManager> table("road", {
+      {Tuning::Float("goldNearest").Between(0, 1000), &G::goldNearest},
+      {Tuning::Float("goldFarthest").Between(0, 1000), &G::goldFarthest},
+      {Tuning::Float("goldHeight").Between(0, 20), &G::goldHeight},
+      {Tuning::Float("nitroHeight").Between(0, 20), &G::nitroHeight},
+      {Tuning::Float("exploderHeight").Between(0, 20), &G::exploderHeight},
+      {Tuning::Float("airThresholdFly").Between(0, 20), &G::airThresholdFly},
+  });
+  return table;
+}
 
-void ApplyGameTuning(GameManager& gm) { GameTuning().Apply(gm); }
+void RegisterGameTuning() {
+  GameTuning().Register();
+  RoadTuning().Register();
+}
+
+void ApplyGameTuning(GameManager& gm) {
+  GameTuning().Apply(gm);
+  RoadTuning().Apply(gm);
+  gm.keeperFormation = KeeperFormation();
+}

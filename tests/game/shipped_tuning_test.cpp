@@ -123,6 +123,7 @@ void ExpectEveryRowSetsItsField(const TuningTable<T>& table) {
 
 TEST_F(ShippedTuningTest, EveryTableRowSetsItsOwnField) {
   ExpectEveryRowSetsItsField(GameTuning());
+  ExpectEveryRowSetsItsField(RoadTuning());
   ExpectEveryRowSetsItsField(PlayerTuning());
   ExpectEveryRowSetsItsField(TrafficTuning());
   ExpectEveryRowSetsItsField(CrowdTuning());
