@@ -2,7 +2,6 @@
 // message naming the file, the key and the rule, leaving the values as they were.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,7 @@
 #include "engine/app/read_file.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ TEST_F(TuningTest, MissingFileNamesThePath) {
 }
 
 TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
-  const std::string path = ::testing::TempDir() + "tuning_crlf.json";
+  const std::string path = test_support::ScratchDir("tuning") + "tuning_crlf.json";
   {
     std::ofstream out(path, std::ios::binary);
     out << "{\r\n  // designers leave notes\r\n  \"game\": { \"season\": \"snowy\" }\r\n}\r\n";
@@ -228,7 +228,6 @@ TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
   std::string error;
   EXPECT_TRUE(Tuning::Load(path, error)) << error;
   EXPECT_EQ(Tuning::Section("game").Text("season"), "snowy");
-  std::remove(path.c_str());
 }
 
 }  // namespace
