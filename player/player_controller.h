@@ -48,7 +48,7 @@ class PlayerController : public core::Runner {
   float maxAngularVelocity = 0;
   float minSpeed = 0;
   float maxSpeed = 0;
-  float timeToReachMaxSpeed = 1;  // > 0
+  float timeToReachMaxSpeed = 1;  // > 0: the tuning's; 1 only keeps a bare controller's ramp finite
  private:
   eng::Ref<eng::RigidBody> rigid;
   eng::vec3 mouseDownPosition{0.0f}, mouseUpPosition{0.0f};
@@ -62,7 +62,7 @@ class PlayerController : public core::Runner {
 
  public:
   float nitroTimeInit = 0;
-  float nitroCoefficient = 1;  // never 0
+  float nitroCoefficient = 1;  // never 0: the tuning's; 1 only keeps a bare controller's speeds finite
   // The knocks: the speed a squashed car or bus takes off; the throw a tanker gives
   // (degrees back from straight up, picked between the two, and its speed); the
   // exploder's sweep (how far ahead and behind, how fast everything goes up).
