@@ -49,18 +49,18 @@ void SetGravity(eng::vec3 gravity) { eng::PhysicsWorld::Current().SetGravity(gra
 
 // Only the phone builds have an ad manager; the desktop shows no interstitial.
 void RequestInterstitial() {
-  if (AdManager* ads = AdManager::Instance) ads->InterstitialShowAttempt();
+  if (AdManager* ads = AdManager::Instance()) ads->InterstitialShowAttempt();
 }
 
 // With an ad manager the reward comes after a coin ad; without one at once.
 void WireDailyReward(const eng::Ref<eng::Button>& dailyReward) {
   eng::Button* button = dailyReward.Get();
-  if (button && AdManager::Instance) {
+  if (button && AdManager::Instance()) {
     // A button still counting down starts no ad: the ad would pay nothing.
     button->AddListener([] {
-      Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+      Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
       if (!d || d->disable || !d->CanRewardNow()) return;
-      if (AdManager* ads = AdManager::Instance) ads->CoinRewardedShow();
+      if (AdManager* ads = AdManager::Instance()) ads->CoinRewardedShow();
     });
     return;
   }
@@ -74,7 +74,7 @@ void HideRestartButton() {
 }
 
 void SubmitScoreIfSignedIn() {
-  AnalyticsManager* a = AnalyticsManager::Instance;
+  AnalyticsManager* a = AnalyticsManager::Instance();
   if (!a || !a->IsLoggedInGameServices) return;
   LocalGameServices::ReportScore(int64_t(Score()), "HIGHSCORES");
 }

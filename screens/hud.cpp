@@ -76,7 +76,7 @@ void UIManager::OnFrame() {
 }
 
 void UIManager::RefreshScoreTexts() {
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   const int n = sm ? Korvo::ScoreManager::IntegerPart(sm->Score) : 0;
   if (n != shownScore_ || scoreLabel_.empty()) {
     shownScore_ = n;
@@ -84,7 +84,7 @@ void UIManager::RefreshScoreTexts() {
   }
   SetText(score, scoreLabel_);
   const int best = sm ? sm->HighScore : 0;
-  const int coins = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  const int coins = Korvo::CoinManager::Instance() ? Korvo::CoinManager::Instance()->Coins : 0;
   if (best != shownBest_ || (bestScore && bestScore->text.empty())) {
     shownBest_ = best;
     scratch_.clear();
@@ -100,13 +100,13 @@ void UIManager::RefreshScoreTexts() {
 }
 
 void UIManager::RefreshDailyReward() {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
   if (!d || d->disable || !IsShowing(dailyRewardBtn)) return;
   eng::Animator* ani = dailyRewardAnimator.Get();
   if (d->CanRewardNow()) {
     rewardDue_ = true;
     // "WATCH ADS" only where a coin ad is what the press shows.
-    const bool watch = AdManager::Instance && eng::Application::GetPlatform() != eng::Platform::Ios;
+    const bool watch = AdManager::Instance() && eng::Application::GetPlatform() != eng::Platform::Ios;
     const char* label = watch ? "FREE REWARD! WATCH ADS" : "FREE REWARD!";
     if (rewardLabel_ != label) rewardLabel_ = label;
     // The opposite trigger is cleared so a state change is never undone by a stale one.
@@ -179,18 +179,18 @@ void UIManager::RefreshGoldUI() {
 // --- daily reward --------------------------------------------------------------------------
 
 void UIManager::ShowDailyRewardBtn() {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
-  AdManager* ads = AdManager::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
+  AdManager* ads = AdManager::Instance();
   if (d && !d->disable && (!ads || ads->CoinRewardedLoadCheck())) SetActive(dailyRewardBtn, true);
 }
 
 void UIManager::GrabDailyReward() {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
   if (!d || !d->CanRewardNow()) return;
   // The coins are stored as the reward is granted, with the next reward time (whose
   // write flushes both): quitting or a crash during the animation loses nothing.
   const int amount = RoundReward(d->GetRandomReward());
-  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance) coins->AddCoins(amount);
+  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance()) coins->AddCoins(amount);
   d->ResetNextRewardTime();
   ShowRewardUI(amount);
 }
@@ -209,7 +209,7 @@ void UIManager::HideRewardUI() {
 // --- sound ---------------------------------------------------------------------------------
 
 void UIManager::UpdateSoundButtons() {
-  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
   if (!sm) return;
   const bool off = sm->IsSoundOff();
   SetActive(soundOnBtn, !off);
@@ -219,7 +219,7 @@ void UIManager::UpdateSoundButtons() {
 }
 
 void UIManager::UpdateMusicButtons() {
-  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
   if (!sm) return;
   const bool off = sm->IsMusicOff();
   SetActive(musicOnBtn, !off);
@@ -244,17 +244,17 @@ void UIManager::ToggleReducedMotion() {
 }
 
 void UIManager::ToggleSound() {
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleSound();
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance()) sm->ToggleSound();
 }
 
 void UIManager::ToggleMusic() {
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleMusic();
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance()) sm->ToggleMusic();
 }
 
 // --- leaderboard ---------------------------------------------------------------------------
 
 void UIManager::HighScoreButton() {
-  AnalyticsManager* a = AnalyticsManager::Instance;
+  AnalyticsManager* a = AnalyticsManager::Instance();
   if (a && a->IsLoggedInGameServices) LocalGameServices::ShowLeaderboard(DailyRoad::Active() ? kDailyBoard : kLeaderboard);
   else LocalGameServices::SignIn(LoginComplete);
 }
@@ -265,19 +265,19 @@ void UIManager::LogComp(bool success) {
 }
 
 void UIManager::SignedIn(bool success) {
-  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  if (AnalyticsManager* a = AnalyticsManager::Instance()) a->IsLoggedInGameServices = success;
   if (!success) return;
   // Remembered, so the next start signs in by itself.
   eng::Store::SetInt(Korvo::Keys::kSignedIn, 1);
   // The best score made before signing in goes on the board, once.
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   const int best = sm ? sm->HighScore : 0;
   const auto& scores = LocalGameServices::Scores(kLeaderboard);
   if (best > 0 && (scores.empty() || scores.front().score < best)) LocalGameServices::ReportScore(best, kLeaderboard);
 }
 
 void UIManager::RestoreSignIn() {
-  AnalyticsManager* a = AnalyticsManager::Instance;
+  AnalyticsManager* a = AnalyticsManager::Instance();
   if (eng::Store::GetInt(Korvo::Keys::kSignedIn, 0) != 1 || (a && a->IsLoggedInGameServices)) return;
   Ref<UIManager> self(this);
   LocalGameServices::SignIn([self](bool ok) {

@@ -41,7 +41,7 @@ constexpr float kPanelTween = 0.4f;
 constexpr float kCountdownStep = 0.5f;
 constexpr float kTimeScaleDelay = 0.08f;
 
-Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance; }
+Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance(); }
 
 }  // namespace
 
@@ -187,7 +187,7 @@ void UIManager::ShowGameOverUI() {
   SetActive(header, true);
   SetActive(title, false);
   if (score) SetActive(Ref<GameObject>(score->gameObject()), true);
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   SetActive(newBestScore, sm && sm->HasNewHighScore);
   SetActive(playBtn, false);
   SetActive(restartBtn, true);
@@ -195,7 +195,7 @@ void UIManager::ShowGameOverUI() {
   SetActive(velocityNote, true);
   // The continue, while this game's one is unused and, with ads, a continue ad is loaded.
   GameManager* gm = GameManager::Instance();
-  AdManager* ads = AdManager::Instance;
+  AdManager* ads = AdManager::Instance();
   SetActive(RewardedGameOver, gm && !gm->IsRewardedUsed && (!ads || ads->GameOverRewardedLoadCheck()));
   SetActive(PauseButton, false);
   SetActive(highScoreButton, true);
@@ -207,7 +207,7 @@ void UIManager::ShowGameOverUI() {
 }
 
 void UIManager::ShowShareUI() {
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (!sharer || sharer->disableSharing) return;
   if (ShareUIController* c = shareUIController.Get()) c->ImgTex = sharer->CapturedScreenshot;
   SetActive(shareUI, true);
@@ -257,7 +257,7 @@ void UIManager::GameManager_GameStateChanged(GameState newState, GameState oldSt
 }
 
 void UIManager::OnPlayerDie(bool IsTanker) {
-  AdManager* ads = AdManager::Instance;
+  AdManager* ads = AdManager::Instance();
   if (ads) ads->IsTankerDead = IsTanker;
   GameObject* go = RewardedGameOver.Get();
   eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
@@ -269,7 +269,7 @@ void UIManager::OnPlayerDie(bool IsTanker) {
   if (phone && ads) {
     // The continue comes when the ad closes with its reward earned.
     button->AddListener([] {
-      if (AdManager* a = AdManager::Instance) a->GameOverRewardedShow();
+      if (AdManager* a = AdManager::Instance()) a->GameOverRewardedShow();
     });
     if (!ads->GameOverRewardedLoadCheck()) SetActive(RewardedGameOver, false);
     return;
