@@ -34,4 +34,13 @@ class Locator {
   }
 };
 
+// The calls the things on the road make most, for a scene that may lack the service.
+inline bool Playing() {
+  GameFlow* gm = Locator::Game();
+  return gm && gm->IsPlaying();
+}
+inline void Play(Sound sound) {
+  if (SoundService* s = Locator::Sound()) s->Play(sound);
+}
+
 }  // namespace core
