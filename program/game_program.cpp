@@ -37,7 +37,6 @@
 #include "game/daily_road.h"
 #include "services/share/screenshot_sharer.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "program/auto_player.h"
@@ -397,7 +396,7 @@ void GameProgram::ListenForTrace(bool touch) {
   listeners_.push_back(eng::Button::Clicked().Listen([this](eng::Button& b) {
     if (rec_.collecting) rec_.Push({{"type", "button"}, {"name", b.gameObject()->Name()}});
   }));
-  listeners_.push_back(GameServices::AnalyticsEventLogged().Listen([this](const std::string& name) {
+  listeners_.push_back(platform::AnalyticsEventLogged().Listen([this](const std::string& name) {
     if (rec_.collecting) rec_.Push({{"type", "analytics"}, {"name", name}});
   }));
   listeners_.push_back(platform::Ad::Activity().Listen([this](const platform::Ad& ad, const char* what) {
