@@ -11,7 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
+#include "platform/analytics_service.h"
 
 // Reaches the controller's private road step and start-up counts.
 struct GameManagerProbe {
@@ -45,13 +45,13 @@ class WorldFixture : public ::testing::Test {
     eng::Random::Seed(7);
     stateToken_ = GameManager::GameStateChanged.Subscribe(
         [this](GameState now, GameState before) { changes.emplace_back(now, before); });
-    analyticsToken_ = GameServices::AnalyticsEventLogged().Subscribe(
+    analyticsToken_ = platform::AnalyticsEventLogged().Subscribe(
         [this](const std::string& name) { analytics.push_back(name); });
     world.RegisterScene("Game", [this](eng::World& w) { Build(w); });
   }
   void TearDown() override {
     GameManager::GameStateChanged.Unsubscribe(stateToken_);
-    GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
+    platform::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
   }
 
   // Builds the scene and runs its first frame (the start sequence).
