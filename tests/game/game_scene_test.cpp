@@ -19,6 +19,7 @@
 #include "player/player_controller.h"
 #include "screens/ui_manager.h"
 #include "services/score/score_manager.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(GameSceneTest, ARestartProvidesTheNewSceneAndKeepsTheServices) {
 
 TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
   eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-  const std::string path = ::testing::TempDir() + "scene_tuning.json";
+  const std::string path = test_support::ScratchDir("scene") + "scene_tuning.json";
   {
     std::ofstream out(path);
     out << R"({ "game": { "season": "snowy", "initialPathNumber": 6, "turnTime": 0.2 } })";
@@ -140,7 +141,6 @@ TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
   EXPECT_EQ(gm->ListPath().size(), 7u);
   EXPECT_FLOAT_EQ(gm->turnTime, 0.2f);
   Tuning::ResetToDefaults();
-  std::remove(path.c_str());
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ namespace {
 
 TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheValues) {
   eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-  const std::string path = ::testing::TempDir() + "edited_tuning.json";
+  const std::string path = test_support::ScratchDir("scene") + "edited_tuning.json";
   auto write = [&](const char* text, int secondsLater) {
     { std::ofstream(path) << text; }
     // File times can be coarse: move the stamp on explicitly.
@@ -195,7 +195,6 @@ TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheV
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("game.turnTime = 1e400: must be within (0, 5]"), std::string::npos) << errors[0];
   Tuning::ResetToDefaults();
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // and not within a few frames of making or activating scene objects (a segment laid
 // ahead, a follower joining or coming back).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,12 +16,13 @@
 #include "game/game_manager.h"
 #include "program/game_program.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/files.h"
 
 namespace {
 
 TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
-  const std::string data = ::testing::TempDir() + "stompede_steady_" + std::to_string(getpid());
-  std::filesystem::create_directories(data);
+  test_support::ScratchFolder scratch("steady");
+  const std::string data = scratch.Path();
   RunOptions opt;
   opt.headless = true;
   opt.autoplay = true;
