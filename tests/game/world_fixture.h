@@ -12,6 +12,7 @@
 #include "engine/math/random.h"
 #include "game/game_manager.h"
 #include "platform/analytics_service.h"
+#include "tests/game/tuned_controller.h"
 
 // Reaches the controller's private road step and start-up counts.
 struct GameManagerProbe {
@@ -92,6 +93,7 @@ class WorldFixture : public ::testing::Test {
 
     eng::GameObject* root = w.CreateObject("GameManager");
     auto* g = root->AddComponent<GameManager>();
+    TuneQuietly(*g);
     g->initialPathNumber = settings.initialPathNumber;
     g->treeAndRockFrequency = settings.treeAndRockFrequency;
     g->DefaultAsset = &season;
