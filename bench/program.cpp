@@ -422,7 +422,7 @@ void BM_ClipReady(benchmark::State& state) {
     Korvo::ScreenshotSharer* sharer = nullptr;
     while (program.Step()) {
       UIManager* ui = program.World().FindObjectOfType<UIManager>();
-      sharer = Korvo::ScreenshotSharer::Instance;
+      sharer = Korvo::ScreenshotSharer::Instance();
       panel = ui ? ui->shareUIController.Get() : nullptr;
       if (panel && panel->gameObject()->ActiveInHierarchy() && sharer && sharer->ClipAvailable()) break;
     }

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/core/service_registry.h"
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/window.h"
@@ -37,9 +38,11 @@ class Window;
 class World;
 }  // namespace eng
 namespace platform {
+class AnalyticsService;
 class LocalAnalytics;
 class ShareSheet;
 class LocalSocialSdk;
+class SocialSdk;
 }  // namespace platform
 
 inline constexpr const char* kProgramVersion = "stompede 0.1.0";
@@ -123,6 +126,10 @@ class GameProgram {
   std::unique_ptr<platform::LocalAnalytics> analytics_;
   std::unique_ptr<platform::ShareSheet> shareSheet_;
   std::unique_ptr<platform::LocalSocialSdk> social_;
+  // Provided to the game while the program runs (withdrawn before the stand-ins go).
+  eng::Provision<platform::AnalyticsService> analyticsProvision_;
+  eng::Provision<platform::ShareSheet> shareSheetProvision_;
+  eng::Provision<platform::SocialSdk> socialProvision_;
   Recorder rec_;
   FrameStats stats_;
   eng::RenderScaleRule scaleRule_;
