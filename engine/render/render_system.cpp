@@ -130,6 +130,8 @@ out vec4 frag;
 void main() { frag = vec4(texture(uPicture, vUv).rgb, 1.0); }
 )";
 
+constexpr size_t kItemsReserved = 2048;
+
 struct Instance {
   mat4 model;
   vec4 tint;
@@ -174,6 +176,7 @@ struct RenderSystem::Gl {
     stretch = LinkProgram(kFullscreenVs, kStretchFs, "stretch");
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
+    upload.reserve(kItemsReserved);
     auto U = [&](const char* n) { return glGetUniformLocation(mesh, n); };
     u = {U("uView"),  U("uProj"), U("uCamPos"),     U("uBendDir"), U("uBend"),  U("uColor"),
          U("uTex"),   U("uHasTex"), U("uLit"),      U("uToLight"), U("uLightColor"), U("uAmbient"),
@@ -205,7 +208,18 @@ void UploadMesh(const Mesh& m) {
     g.context = GlContextGeneration();
   }
   const size_t n = m.positions.size();
-  std::vector<float> v(n * 12);
+  // Meshes that change in play (a squashed car, a recoloured model) are rebuilt in
+  // a kept buffer; only a large one (the road's pieces, loaded with the scene) gets
+  // a buffer of its own, so the kept one stays small.
+  constexpr size_t kKeptFloats = 64 * 1024;
+  static std::vector<float> kept = [] {
+    std::vector<float> k;
+    k.reserve(kKeptFloats);
+    return k;
+  }();
+  std::vector<float> large;
+  std::vector<float>& v = n * 12 <= kKeptFloats ? kept : large;
+  v.resize(n * 12);
   for (size_t i = 0; i < n; ++i) {
     float* o = &v[i * 12];
     const vec3 p = m.positions[i];
@@ -294,6 +308,14 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   particleMaterial_->unlit = true;
   particleMaterial_->fog = false;
   particleMaterial_->texture = SoftParticleTexture();
+  // Room for a busy frame's items (the road's renderers and a crash's particles) from
+  // the start: a list that grows mid-game does it in the frame that first needs it.
+  // (Room not written to is not memory in use.)
+  items_.reserve(kItemsReserved);
+  order_.reserve(kItemsReserved);
+  scratch_.reserve(kItemsReserved);
+  keys_.reserve(kItemsReserved);
+  runs_.reserve(kItemsReserved / 4);
 }
 
 RenderSystem::~RenderSystem() {

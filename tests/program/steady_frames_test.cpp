@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,28 +22,37 @@
 
 namespace {
 
-TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
+struct SteadyResult {
+  int64_t frames = 0;
+  int steady = 0;
+  long driverAllocs = 0;  // in the steady frames
+  std::string allocating;  // the game's own, frame by frame
+};
+
+// Runs the program to its end and looks at the game's own allocations of each steady
+// frame: every allocation on this thread, less those the GL driver's code made.
+SteadyResult RunCountingSteadyFrames(RunOptions opt, const ProgramSettings& settings, int warmUpFrames) {
+  SteadyResult out;
   const std::string data = ::testing::TempDir() + "stompede_steady_" + std::to_string(getpid());
   std::filesystem::create_directories(data);
-  RunOptions opt;
-  opt.headless = true;
   opt.autoplay = true;
-  opt.seed = 11;
-  opt.seconds = 360;
   opt.dataDir = data;
-  GameProgram program(opt);
+  GameProgram program(opt, settings);
   std::string error;
-  ASSERT_TRUE(program.Open(error)) << error;
+  if (!program.Open(error)) {
+    ADD_FAILURE() << error;
+    return out;
+  }
 
-  constexpr int kSettle = 120, kAfterMaking = 3, kWarmUp = 60 * 60;
-  int settled = 0, sinceMaking = 0, steady = 0, deaths = 0, restarts = 0, lastPath = -1, mostHeld = 0;
+  constexpr int kSettle = 120, kAfterMaking = 3;
+  int settled = 0, sinceMaking = 0, deaths = 0, restarts = 0, lastPath = -1, mostHeld = 0;
   int64_t holder = 0;
   uint64_t lastMade = 0;
-  std::string allocating;
   while (true) {
-    const long before = tAllocs;
+    const long before = tAllocs, driverBefore = tDriverAllocs;
     if (!program.Step()) break;
-    const long allocs = tAllocs - before;
+    const long driver = tDriverAllocs - driverBefore;
+    const long allocs = tAllocs - before - driver;
     const GameManager* gm = GameManager::Instance();
     if (!gm) continue;
     // Making scene objects and activating them allocate: laying a segment ahead
@@ -69,14 +80,49 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
       settled = 0;
       continue;
     }
-    if (++settled < kSettle || sinceMaking <= kAfterMaking || atMost || program.Frames() <= kWarmUp) continue;
-    ++steady;
-    if (allocs && allocating.size() < 400)
-      allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) + ";";
+    if (++settled < kSettle || sinceMaking <= kAfterMaking || atMost || program.Frames() <= warmUpFrames) continue;
+    ++out.steady;
+    out.driverAllocs += driver;
+    if (allocs && out.allocating.size() < 400)
+      out.allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) + ";";
   }
-  EXPECT_EQ(program.Frames(), 360 * 60);
-  EXPECT_GT(steady, 8000) << "too few steady frames to say anything";
-  EXPECT_TRUE(allocating.empty()) << "allocations in steady frames:" << allocating;
+  out.frames = program.Frames();
+  return out;
+}
+
+TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
+  RunOptions opt;
+  opt.headless = true;
+  opt.seed = 11;
+  opt.seconds = 360;
+  const SteadyResult r = RunCountingSteadyFrames(opt, ProgramSettings{}, 60 * 60);
+  EXPECT_EQ(r.frames, 360 * 60);
+  EXPECT_GT(r.steady, 8000) << "too few steady frames to say anything";
+  EXPECT_TRUE(r.allocating.empty()) << "allocations in steady frames:" << r.allocating;
+}
+
+// Drawn, in a small hidden window: the renderer, the interface's draw list, the clip
+// recorder's read-back and the window's frame fences add nothing of the game's own.
+// The driver's share (Mesa sets up storage for each instanced draw) is its own.
+TEST(ProgramFrames, SteadyDrawnFramesAllocateNothingOfTheGamesOwn) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  RunOptions opt;
+  opt.seed = 11;
+  opt.frames = 130 * 60;
+  opt.screenW = 180;
+  opt.screenH = 320;
+  ProgramSettings settings;
+  settings.pace = false;
+  settings.hiddenWindow = true;
+  gSplitDriver = true;
+  const SteadyResult r = RunCountingSteadyFrames(opt, settings, 60 * 60);
+  gSplitDriver = false;
+  EXPECT_EQ(r.frames, 130 * 60);
+  EXPECT_GT(r.steady, 2000) << "too few steady frames to say anything";
+  EXPECT_TRUE(r.allocating.empty()) << "the game's own allocations in steady drawn frames:" << r.allocating;
+  std::printf("drawn: %d steady frames, the driver's allocations %.1f a frame\n", r.steady,
+              r.steady ? double(r.driverAllocs) / r.steady : 0.0);
 }
 
 }  // namespace
