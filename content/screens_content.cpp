@@ -462,12 +462,12 @@ void BuildSettings(Builder& b, UIManager& u, GameObject* main) {
           TextAnchor::MiddleCenter, false);
   // For players who need a steady picture: no shake, no blur, no colour cycle. Wide enough
   // that "ON", beside its tick, stays on one line like "OFF".
-  u.reducedMotionOffBtn = b.PillButton("reducedMotionOffBtn", panel, {0.5f, 1}, {0, -610}, {720, 130},
+  u.settings.reducedMotionOffBtn = b.PillButton("reducedMotionOffBtn", panel, {0.5f, 1}, {0, -610}, {720, 130},
                                        vec4(0.6f, 0.6f, 0.62f, 1), "REDUCED MOTION: OFF", Icon::None,
                                        &UIManager::ToggleReducedMotion);
-  u.reducedMotionOnBtn = b.PillButton("reducedMotionOnBtn", panel, {0.5f, 1}, {0, -610}, {720, 130}, ui_art::kGreen,
+  u.settings.reducedMotionOnBtn = b.PillButton("reducedMotionOnBtn", panel, {0.5f, 1}, {0, -610}, {720, 130}, ui_art::kGreen,
                                       "REDUCED MOTION: ON", Icon::Check, &UIManager::ToggleReducedMotion);
-  u.reducedMotionOnBtn->SetActive(false);
+  u.settings.reducedMotionOnBtn->SetActive(false);
   b.RoundButton("HideSettingsUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed, &UIManager::HideSettingsUI);
   settings->SetActive(false);
   u.settingsUI = settings;
@@ -489,22 +489,22 @@ void BuildLeaderboard(Builder& b, UIManager& u, GameObject* main) {
   GameObject* board = b.Veil("leaderboardUI", main);
   GameObject* panel = b.Element("Panel", board, {0.5f, 0.5f}, {0, 0}, {880, 1240});
   b.PanelImage(panel);
-  if (Text* heading = b.Heading(panel, "HIGH SCORES")->GetComponentInChildren<Text>()) u.leaderboardHeading = heading;
+  if (Text* heading = b.Heading(panel, "HIGH SCORES")->GetComponentInChildren<Text>()) u.leaderboard.heading = heading;
   b.Picture(b.Element("Trophy", panel, {0.5f, 1}, {0, -200}, {120, 120}), ui_art::IconOnly(Icon::Podium, ui_art::kOrange));
   for (int i = 0; i < 10; ++i) {
     GameObject* row = b.Element("Row", panel, {0.5f, 1}, {0, -310 - 86.0f * float(i)}, {720, 80});
     if (i % 2 == 0) row->AddComponent<Image>()->color = vec4(0.95f, 0.85f, 0.65f, 0.6f);
     const vec4 ink = i == 0 ? ui_art::kOrange : ui_art::kInk;
     GameObject* text = b.Element("Text", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
-    u.leaderboardRows.emplace_back(b.Label(text, "", 46, ink, TextAnchor::MiddleLeft, false));
+    u.leaderboard.rows.emplace_back(b.Label(text, "", 46, ink, TextAnchor::MiddleLeft, false));
     GameObject* date = b.Element("Date", row, {0.5f, 0.5f}, {0, 0}, {680, 80});
-    u.leaderboardDates.emplace_back(b.Label(date, "", 36, ink, TextAnchor::MiddleRight, false));
+    u.leaderboard.dates.emplace_back(b.Label(date, "", 36, ink, TextAnchor::MiddleRight, false));
   }
   GameObject* empty = b.Element("EmptyBoard", panel, {0.5f, 1}, {0, -560}, {760, 420});
   b.Label(empty, "NO SCORES YET!\n\nFINISH A RUN AND\nYOUR SCORE GOES ON\nTHE BOARD", 54, ui_art::kInk, TextAnchor::MiddleCenter,
           false);
   empty->SetActive(false);
-  u.leaderboardEmpty = empty;
+  u.leaderboard.emptyNote = empty;
   b.RoundButton("HideLeaderboardUI", panel, {1, 1}, {-30, -30}, 130, Icon::Close, ui_art::kRed,
                 &UIManager::HideLeaderboardUI);
   board->SetActive(false);
@@ -585,6 +585,6 @@ UIManager* BuildScreens(World& world, PlayerController* player) {
   ringImage->borderScale = 0.8f;
   ringImage->raycastTarget = false;
   ring->SetActive(false);
-  ui->focusRing = ring;
+  ui->menuKeys.focusRing = ring;
   return ui;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The game's controller: the game state and its broadcast, the start sequence, the
-// play timer and the score count, death, continue and restart, and the road: a ring
-// of segments whose rearmost one is emptied, moved to the front and dressed anew as
-// soon as it falls 15 units behind the camera.
+// play timer, death, continue and restart, and the dressing of the road. It holds the
+// designer's values and the scene's references; its collaborators hold the rest:
+//   RoadRing   the ring of segments, recycled 15 units behind the camera (road_ring.h)
+//   Roadside   trees, rocks, lamps and the season's look (roadside.h)
+//   RunScore   the score count, the play time at death (run_score.h)
+//   StartGate  the gate that goes after two seconds of play (start_gate.h)
+// What a segment carries is placed in road_dressing.cpp, the keepers' formation in
+// crowd_formation.cpp.
 //
 // Only the static members survive a scene reload; everything else is rebuilt with
 // the scene.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +23,11 @@
 #include "game/core/events.h"
 #include "game/core/game_flow.h"
 #include "game/core/game_state.h"
+#include "game/road_ring.h"
+#include "game/roadside.h"
+#include "game/run_score.h"
 #include "game/season_asset.h"
+#include "game/start_gate.h"
 
 class PlayerController;
 
@@ -85,36 +93,18 @@ class GameManager : public core::GameFlow {
   eng::Ref<eng::GameObject> rightLampPrefab;
   eng::Ref<eng::GameObject> testPattern;  // may be empty
   std::vector<eng::Ref<eng::GameObject>> goldPatternPrefabs;
-
- private:
-  std::vector<eng::Ref<eng::GameObject>> LandElementArray;
-
- public:
   std::vector<eng::Ref<eng::GameObject>> carArray;
   std::vector<eng::Ref<eng::GameObject>> busArray;
   std::vector<eng::Ref<eng::GameObject>> tankerArray;
 
  private:
-  std::vector<eng::Ref<eng::GameObject>> listPath;
   eng::vec3 previousCarPos{0.0f};
-  int initialCarNumber = 50;
-  int initialGoldPatternCount = 20;
-  int initialLandElementCount = 0;
-  float zPathSize = 0;
-  int turn = 1;
-  float lampCounter = 0;
-  int listPathIndex = 0;
   int whileCount = 10;
   float airThresholdFly = 6.31f;
 
  public:
   eng::Ref<eng::Button> DailyReward;
   eng::Ref<eng::GameObject> ZooGatePrefab;
-
- private:
-  eng::Ref<eng::GameObject> ZooGateInstance;
-
- public:
   std::vector<eng::Ref<eng::GameObject>> CharPrefabs;
   float initialDistanceFromChar = 0;
   float spawnDistanceGamePlay = 0;
@@ -126,7 +116,6 @@ class GameManager : public core::GameFlow {
   float GameTimer = 0;
 
  private:
-  float time10_ = 0;
   eng::vec3 lastGoldPos{0.0f};
 
  public:
@@ -135,7 +124,7 @@ class GameManager : public core::GameFlow {
 
   // --- properties ---
   ::GameState GameState() const override { return _gameState; }
-  float time10() const { return time10_; }
+  float time10() const { return score_.time10(); }
   // Screen width / 12 in whole pixels; both use the width.
   float horizontalThresholdSwipe() const;
   float verticalThresholdSwipe() const;
@@ -154,10 +143,10 @@ class GameManager : public core::GameFlow {
 
   // Read-outs for the HUD, the trace and tests.
   float GetCarSpeed() const { return CarSpeed; }
-  float ZPathSize() const { return zPathSize; }
-  int ListPathIndex() const { return listPathIndex; }
-  const std::vector<eng::Ref<eng::GameObject>>& ListPath() const { return listPath; }
-  eng::GameObject* ZooGate() const { return ZooGateInstance.Get(); }
+  float ZPathSize() const { return road_.ZPathSize(); }
+  int ListPathIndex() const { return road_.ListPathIndex(); }
+  const std::vector<eng::Ref<eng::GameObject>>& ListPath() const { return road_.ListPath(); }
+  eng::GameObject* ZooGate() const { return gate_.Get(); }
   eng::vec3 PreviousCarPos() const { return previousCarPos; }
   eng::vec3 LastGoldPos() const { return lastGoldPos; }
   int LastLane() const { return lastLane_; }
@@ -191,36 +180,21 @@ class GameManager : public core::GameFlow {
   friend struct GameManagerProbe;
   void SetGameState(::GameState value);
   void PlayerController_PlayerDied(bool IsTanker);
-  eng::Routine CountScore();
-  void StartCountScore();
   eng::Routine CRRestartGame(float delay);
   void ContinueGame(bool afterTanker);
 
   // Start sequence, one function per step that needs more than a line.
   void WireDailyReward();
-  void ResetScore();
-  void RegisterFirstPath();
-  void ApplySeasonLook(eng::GameObject* path, bool sharedMaterials);
   void PlaceTestPattern();
   void InitialSpawnChars();
   void PlaceFollower(eng::GameObject* follower, eng::vec3 at);
 
-  // Road.
+  // Road: the pools, the ring and the gate at start; every frame the segment that came
+  // round is dressed anew.
   void CRStartGame();
   eng::Routine CheckAndDisableMovePath();
   void RoadFrame();  // one frame of the road routine
-  eng::GameObject* TheFarestPath() const;
-  const std::vector<eng::GameObject*>& ListObjectPooling(eng::GameObject* thePath);
-  void ClearPath(const std::vector<eng::GameObject*>& listObjectPooling);
-  eng::Routine DelayedActive(eng::Ref<eng::GameObject> go, float delay);
-  void RetireVehicles(float recycleLine);
-  void FillPool(const std::vector<eng::Ref<eng::GameObject>>& templates, int count, eng::GameObject* pool);
-
-  // Roadside.
-  std::array<eng::vec3, 6> ListTreeAndRockPosition(eng::GameObject* thePath) const;
-  void CreateTreeAndRock(const std::array<eng::vec3, 6>& listTreeAndRockPos, eng::GameObject* thePath);
-  eng::GameObject* GetRandomTreeAndRock();
-  void CreateLamp(eng::GameObject* thePath);
+  void DressTrees(eng::GameObject* thePath);
   void DressRecycledPath(eng::GameObject* thePath);
 
   // Traffic, gold and pick-ups on a recycled segment (road_dressing.cpp).
@@ -241,24 +215,18 @@ class GameManager : public core::GameFlow {
   // the pools hold now (their order follows how the player played).
   eng::GameObject* DailyVehicle(const std::vector<eng::Ref<eng::GameObject>>& templates);
   eng::GameObject* DailyGoldPattern(int last_index);
-  // Runs `dress` drawing from the daily road's stream of `segment` when it runs.
-  template <class F>
-  void Dressed(int64_t segment, F&& dress);
   void Note(char kind, eng::GameObject* go, eng::vec3 at);
 
   static bool isRestart;
   static int gameCount_;
 
-  // The running score count; a copy of the controller starts without one.
-  struct CountScoreHandle {
-    eng::RoutineHandle h;
-    CountScoreHandle() = default;
-    CountScoreHandle(const CountScoreHandle&) {}
-    CountScoreHandle& operator=(const CountScoreHandle&) { return *this; }
-  } countScore_;
-  int lastLane_ = 2;  // the road routine's last-lane memory, read by the gold placement
-  std::vector<eng::GameObject*> pooling_;  // reused by ListObjectPooling
-  std::vector<eng::vec3> carPositions_;    // reused by ListCarPosition
-  int64_t segmentNumber_ = 0;              // of the last segment dressed
-  std::vector<Placed> placed_;             // the segment being dressed
+  RoadRing road_;
+  Roadside roadside_;
+  RunScore score_;
+  StartGate gate_;
+  // The dressing's own memory.
+  int lastLane_ = 2;                     // the last lane of the last gold pattern
+  std::vector<eng::vec3> carPositions_;  // reused by ListCarPosition
+  int64_t segmentNumber_ = 0;            // of the last segment dressed
+  std::vector<Placed> placed_;           // the segment being dressed
 };

@@ -7,9 +7,13 @@
 // the daily reward button, the sound and music buttons, the leaderboard and the
 // link buttons.
 //
+// It holds the scene references and names the operations; the work is done by its
+// parts, one concept each (the screen flow, the pause, the tutorial, the menus'
+// keys, the title's colours, the HUD, the daily reward, the settings and the
+// leaderboard), which keep their own state and reach the scene through it.
+//
 // One per loaded game scene; found by type (World::FindObjectOfType<UIManager>()).
 // Shown and hidden below mean the scene object's active flag.
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +22,6 @@
 #include "engine/core/game_object.h"
 #include "engine/event/event.h"
 #include "engine/math/math.h"
-#include "engine/routine/routine.h"
-#include "engine/tween/tween.h"
 
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
@@ -28,6 +30,15 @@
 #include "game/core/services.h"
 #include "game/game_manager.h"
 #include "player/player_controller.h"
+#include "screens/daily_reward_button.h"
+#include "screens/hud.h"
+#include "screens/leaderboard_panel.h"
+#include "screens/menu_keys.h"
+#include "screens/pause_flow.h"
+#include "screens/screen_flow.h"
+#include "screens/settings_panel.h"
+#include "screens/title_colours.h"
+#include "screens/tutorial.h"
 
 class ShareUIController;
 class DangerCue;
@@ -59,18 +70,13 @@ class UIManager : public eng::Component, public core::ScreensService {
   eng::Ref<eng::GameObject> watchRewardedAdBtn;
   eng::Ref<eng::GameObject> shareUI;
   eng::Ref<ShareUIController> shareUIController;
-  eng::Ref<DangerCue> dangerCue;
-  eng::Ref<eng::GameObject> leaderboardEmpty;  // the empty board's note  // the crowd's warning at the lower edge
+  eng::Ref<DangerCue> dangerCue;  // the crowd's warning at the lower edge
   eng::Ref<eng::GameObject> rewardUI;
   std::vector<eng::vec4> ColorArray;
   float transition_time = 1.0f;
   eng::Ref<eng::Shadow> title_shadow;
-  // The leaderboard panel: the local board's rows, best first.
+  // The leaderboard panel (its rows are the panel part's).
   eng::Ref<eng::GameObject> leaderboardUI;
-  std::vector<eng::Ref<eng::Text>> leaderboardRows;   // rank and score
-  std::vector<eng::Ref<eng::Text>> leaderboardDates;  // when, beside each row
-  eng::Ref<eng::Text> leaderboardHeading;             // which board: "HIGH SCORES" or "DAILY"
-  std::string leaderboardBoard;                       // the board on show
 
   // --- HUD (scene references and values) ---
   eng::Ref<eng::Text> bestScore, coinText;
@@ -85,8 +91,6 @@ class UIManager : public eng::Component, public core::ScreensService {
   eng::Ref<eng::Animator> dailyRewardAnimator;  // taken from `dailyRewardBtn` at start-up
   eng::Ref<eng::GameObject> soundOnBtn, soundOffBtn, musicOnBtn, musicOffBtn;
   eng::Ref<eng::GameObject> soundOnBtn2, soundOffBtn2, musicOnBtn2, musicOffBtn2;
-  // The settings panel's "reduced motion" switch: the one showing says its state.
-  eng::Ref<eng::GameObject> reducedMotionOnBtn, reducedMotionOffBtn;
   std::function<void(bool)> LoginComplete;  // made at start-up, bound to LogComp
 
   // Raised once, on the very first run, when the tutorial shows.
@@ -96,8 +100,20 @@ class UIManager : public eng::Component, public core::ScreensService {
   using Action = void (UIManager::*)();
   Action BackButtonAction = nullptr;
 
+  // --- the parts: their own state; the operations below hand them the work. They
+  // hold no pointer back (each call is handed this), so a copy is whole. ---
+  ScreenFlow screenFlow;
+  PauseFlow pauseFlow;
+  Tutorial tutorialHints;
+  MenuKeys menuKeys;
+  TitleColours titleColours;
+  Hud hud;
+  DailyRewardButton dailyReward;
+  SettingsPanel settings;
+  LeaderboardPanel leaderboard;
+
   // --- gold counter ---
-  int total_gold() const { return t_gold; }
+  int total_gold() const { return hud.total_gold(); }
   void set_total_gold(int value);
   void RefreshGoldUI();
 
@@ -152,15 +168,12 @@ class UIManager : public eng::Component, public core::ScreensService {
   void UpdateMusicButtons();
   void ToggleSound();
   void ToggleMusic();
-  void UpdateMotionButtons();
   // Switches "reduced motion"; a title already cycling its colours stops or starts.
   void ToggleReducedMotion();
   void HighScoreButton();
   void LogComp(bool success);
   // A sign-in done: remembered for the next start, and the best score posted.
   void SignedIn(bool success);
-  // At start: signs in again when an earlier run did.
-  void RestoreSignIn();
   void ShowLeaderboardUI();
   void HideLeaderboardUI();
   void RateApp();
@@ -171,23 +184,18 @@ class UIManager : public eng::Component, public core::ScreensService {
   // The objects of the screens table that are showing, by field name, in table
   // order (the trace, tests).
   void ShowingScreens(std::vector<const char*>& out) const;
-  // The button that Enter presses on the screen in view; null when none.
-  eng::Button* MainButton() const;
   // Keyboard (and pad) focus on the menus: the arrows move it between the buttons in
   // view, Enter presses it. Null until an arrow is pressed on a menu.
-  eng::Button* FocusedButton() const { return focused_.Get(); }
-  // A ring drawn around the focused button.
-  eng::Ref<eng::GameObject> focusRing;
-  const std::string& ScoreLabel() const { return scoreLabel_; }
+  eng::Button* FocusedButton() const { return menuKeys.Focused(); }
+  const std::string& ScoreLabel() const { return hud.ScoreLabel(); }
 
   // What the HUD texts show (tests, the trace).
-  static void FormatScore(int n, std::string& out);
-  static void FormatRewardWait(int hours, int minutes, int seconds, std::string& out);
+  static void FormatScore(int n, std::string& out) { Hud::FormatScore(n, out); }
   // The amount a random draw pays: rounded down to a multiple of 5.
-  static int RoundReward(int drawn) { return drawn / 5 * 5; }
-  const std::string& DailyRewardLabel() const { return rewardLabel_; }
-  bool DailyRewardDue() const { return rewardDue_; }
-  bool IsCountingDown() const { return IsRunning(resumeIE_); }
+  static int RoundReward(int drawn) { return DailyRewardButton::RoundReward(drawn); }
+  const std::string& DailyRewardLabel() const { return dailyReward.Label(); }
+  bool DailyRewardDue() const { return dailyReward.Due(); }
+  bool IsCountingDown() const { return pauseFlow.IsCountingDown(*this); }
 
   UIManager() = default;
   UIManager(const UIManager&) = default;
@@ -196,50 +204,6 @@ class UIManager : public eng::Component, public core::ScreensService {
   void OnDisable() override;
   void OnStart() override;
   void OnFrame() override;
-
- private:
-  void SetActive(const eng::Ref<eng::GameObject>& go, bool on);
-  bool IsShowing(const eng::Ref<eng::GameObject>& go) const;
-  void RefreshScoreTexts();
-  void RefreshDailyReward();
-  void RunBackAction();
-  void RunBackKey();
-  void ReadKeys();
-  void ReadNavigation();
-  // The screen whose buttons take the focus and Enter: the topmost one in view (the
-  // screens table says which); null in play, under the tutorial, in the countdown
-  // and in the character view.
-  eng::GameObject* FocusLayer() const;
-  bool InFocusLayer(const eng::Button* b) const;
-  void Focusable(std::vector<eng::Button*>& out) const;
-  void SetFocus(eng::Button* b);
-  void ReadTutorialSwipe();
-  void Press(const eng::Ref<eng::GameObject>& go);
-  void OnLeaderboardShown(const std::string& board);
-  void FillLeaderboard();
-  eng::Routine delayTimeScale();
-  eng::Routine ShowSureBackToMenuAnim();
-  eng::Routine ResumeIE();
-  eng::Routine DOCOLOR();
-  void SetPanelHeight(float h);
-  void TweenPanelHeight(float h);
-  eng::GameObject* PausePanel() const;
-
-  int t_gold = 0;
-  std::string rewardLabel_, scoreLabel_;
-  eng::EventToken boardToken_ = 0;
-  eng::Ref<eng::Button> focused_;
-  // While paused the player's input gate is held shut, so the menu's clicks and
-  // arrows do not queue jumps and lane changes for when play resumes.
-  bool inputHeld_ = false, heldFinishTurn_ = true;
-  bool swipeDown_ = false;
-  eng::vec2 swipeFrom_{0.0f};
-  bool rewardDue_ = false;
-  float panelHeight_ = 600;  // the pause panel's own height, read at start-up
-  int shownScore_ = -1, shownBest_ = -1, shownCoins_ = -1;
-  std::string scratch_;
-  eng::RoutineHandle resumeIE_, colorCycle_, delayTime_;
-  eng::TweenHandle goldTween_, panelTween_, colorTween_;
 };
 
 // The scene's UIManager, or null.

@@ -1,25 +1,17 @@
 #include "engine/app/log_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/files.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::Slurp;
 
-std::string Scratch(const char* name) {
-  return ::testing::TempDir() + "stompede_log_" + name + "_" + std::to_string(getpid()) + ".log";
-}
+std::string Scratch(const char* name) { return test_support::ScratchDir("log") + name + ".log"; }
 
 TEST(LogFile, InformationGoesToTheFileWarningsToBoth) {
   for (const bool verbose : {false, true}) {

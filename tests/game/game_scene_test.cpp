@@ -17,6 +17,7 @@
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "services/score/score_manager.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
 
 TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
   eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-  const std::string path = ::testing::TempDir() + "scene_tuning.json";
+  const std::string path = test_support::ScratchDir("scene") + "scene_tuning.json";
   {
     std::ofstream out(path);
     out << R"({ "game": { "season": "snowy", "initialPathNumber": 6, "turnTime": 0.2 } })";
@@ -112,7 +113,6 @@ TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {
   EXPECT_EQ(gm->ListPath().size(), 7u);
   EXPECT_FLOAT_EQ(gm->turnTime, 0.2f);
   Tuning::ResetToDefaults();
-  std::remove(path.c_str());
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ namespace {
 
 TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheValues) {
   eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-  const std::string path = ::testing::TempDir() + "edited_tuning.json";
+  const std::string path = test_support::ScratchDir("scene") + "edited_tuning.json";
   auto write = [&](const char* text, int secondsLater) {
     { std::ofstream(path) << text; }
     // File times can be coarse: move the stamp on explicitly.
@@ -167,7 +167,6 @@ TEST(GameSceneTuningTest, AnEditedFileIsReadAtTheNextLoadAndABrokenEditKeepsTheV
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("game.turnTime = 1e400: must be within (0, 5]"), std::string::npos) << errors[0];
   Tuning::ResetToDefaults();
-  std::remove(path.c_str());
 }
 
 }  // namespace

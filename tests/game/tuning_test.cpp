@@ -2,12 +2,12 @@
 // message naming the file, the key and the rule, leaving the values as they were.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "content/tuning_schema.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ TEST_F(TuningTest, MissingFileNamesThePath) {
 }
 
 TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
-  const std::string path = ::testing::TempDir() + "tuning_crlf.json";
+  const std::string path = test_support::ScratchDir("tuning") + "tuning_crlf.json";
   {
     std::ofstream out(path, std::ios::binary);
     out << "{\r\n  // designers leave notes\r\n  \"game\": { \"season\": \"snowy\" }\r\n}\r\n";
@@ -219,7 +219,6 @@ TEST_F(TuningTest, FileOnDiskWithCommentsAndCrLfLoads) {
   std::string error;
   EXPECT_TRUE(Tuning::Load(path, error)) << error;
   EXPECT_EQ(Tuning::Section("game").Text("season"), "snowy");
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 struct GameManagerProbe {
   static void RoadFrame(GameManager& gm) { gm.RoadFrame(); }
   static void SetStartCounts(GameManager& gm, int cars, int goldPatterns) {
-    gm.initialCarNumber = cars;
-    gm.initialGoldPatternCount = goldPatterns;
+    gm.road_.initialCarNumber = cars;
+    gm.road_.initialGoldPatternCount = goldPatterns;
   }
-  static int LampCounter(const GameManager& gm) { return int(gm.lampCounter); }
+  static int LampCounter(const GameManager& gm) { return int(gm.roadside_.lampCounter); }
   static void DressTraffic(GameManager& gm, eng::GameObject* path) { gm.DressTraffic(path); }
   static eng::GameObject* GetRandomGoldPattern(GameManager& gm, int last) { return gm.GetRandomGoldPattern(last); }
 };

@@ -3,43 +3,32 @@
 // and every refusal one short line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "content/gold_patterns.h"
+#include "tests/support/files.h"
 #include "tests/support/mutator.h"
 
 namespace fs = std::filesystem;
+using test_support::Slurp;
+using test_support::WriteFile;
 
 namespace {
 
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class GoldPatternsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/stompede-gold-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   // Loads `text` as the file; the message on failure.
   bool Load(const std::string& text, std::string& error) {
     const std::string p = dir_ + "/gold_patterns.json";
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    WriteFile(p, text);
     return LoadGoldPatterns(p, error);
   }
   static std::string One(const std::string& name, const std::string& spacing, const std::string& coins) {
     return "{\"patterns\": [{\"name\": " + name + ", \"spacing\": " + spacing + ", \"coins\": " + coins + "}]}";
   }
-  std::string dir_;
+  test_support::ScratchFolder scratch_{"gold"};
+  const std::string dir_ = scratch_.Path();
 };
 
 TEST_F(GoldPatternsFile, TheShippedPatternsLoad) {
@@ -120,17 +109,13 @@ TEST_F(GoldPatternsFile, AFifoOrADeviceIsRefusedWithoutWaiting) {
 // Mutated shipped files: each loads within every range, or is refused in one short
 // line; never a crash or a hang.
 TEST(GoldPatternsFuzz, MutatedFilesLoadInRangeOrAreRefused) {
-  const std::string shipped = ReadFile("content/gold_patterns.json");
+  const std::string shipped = Slurp("content/gold_patterns.json");
   ASSERT_FALSE(shipped.empty());
-  char tmpl[] = "/tmp/stompede-gold-fuzz-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  test_support::ScratchFolder scratch("gold_fuzz");
+  const std::string dir = scratch.Path();
   const std::string file = dir + "/gold_patterns.json";
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << m.Mutate(shipped);
+  fuzz::EachRound([&](fuzz::Mutator& m) {
+    WriteFile(file, m.Mutate(shipped));
     std::string error;
     if (LoadGoldPatterns(file, error)) {
       EXPECT_LE(GoldPatterns().size(), size_t(kMaxGoldPatterns));
@@ -146,9 +131,7 @@ TEST(GoldPatternsFuzz, MutatedFilesLoadInRangeOrAreRefused) {
       EXPECT_EQ(error.find('\n'), std::string::npos) << error;
       EXPECT_LT(error.size(), 400u) << error;
     }
-    if (HasFailure()) break;
-  }
-  fs::remove_all(dir);
+  });
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "content/game_scene.h"
 #include "content/road_content.h"
@@ -26,6 +24,7 @@
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
+#include "tests/support/files.h"
 
 using namespace eng;
 
@@ -253,21 +252,14 @@ TEST_F(GameView, GoldSparksAndATankerFireReadAtSpeed) {
 class SnowyGameView : public GameView {
  protected:
   std::string TuningFile() override {
-    std::ifstream in("content/tuning.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string json = text.str();
+    std::string json = test_support::Slurp("content/tuning.json");
     const std::string from = "\"season\": \"summer\"";
     const size_t at = json.find(from);
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos) json.replace(at, from.size(), "\"season\": \"snowy\"");
-    path_ = (std::filesystem::temp_directory_path() / "stompede_snowy_tuning.json").string();
-    std::ofstream(path_) << json;
+    path_ = test_support::ScratchDir("snowy") + "tuning.json";
+    test_support::WriteFile(path_, json);
     return path_;
-  }
-  void TearDown() override {
-    GameView::TearDown();
-    std::filesystem::remove(path_);
   }
   std::string path_;
 };

@@ -2,30 +2,22 @@
 // sorted board of at most ten scores without a word, or is said once and kept aside
 // byte for byte; never a crash, a hang, or a file lost.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/app/log.h"
 #include "platform/local_game_services.h"
+#include "tests/support/files.h"
 #include "tests/support/mutator.h"
 
 namespace fs = std::filesystem;
+using test_support::Slurp;
 
 namespace {
 
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEST(LeaderboardFuzz, MutatedBoardsLoadWholeOrAreKeptAside) {
-  char tmpl[] = "/tmp/stompede-board-fuzz-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  test_support::ScratchFolder scratch("board_fuzz");
+  const std::string dir = scratch.Path();
   const std::string file = dir + "/leaderboard-HIGHSCORES.txt";
   const std::string valid =
       "48210 1790000000\n31000 1790000100\n31000 1790000200\n9000 1790000300\n120 1790000400\n"
@@ -34,14 +26,10 @@ TEST(LeaderboardFuzz, MutatedBoardsLoadWholeOrAreKeptAside) {
   eng::SetLogSink([&](eng::LogLevel l, const std::string& m) {
     if (l >= eng::LogLevel::Warning) said.push_back(m);
   });
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
+  fuzz::EachRound([&](fuzz::Mutator& m) {
     const std::string text = m.Mutate(valid);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
-    std::ofstream(file, std::ios::binary) << text;
+    test_support::WriteFile(file, text);
     LocalGameServices::SetFolder(dir);
     said.clear();
     const std::vector<LeaderboardEntry>& board = LocalGameServices::Scores("HIGHSCORES");
@@ -49,21 +37,19 @@ TEST(LeaderboardFuzz, MutatedBoardsLoadWholeOrAreKeptAside) {
       // Loaded: best ten, highest first, and the file untouched.
       EXPECT_LE(board.size(), size_t(LocalGameServices::kBoardSize));
       for (size_t i = 1; i < board.size(); ++i) EXPECT_GE(board[i - 1].score, board[i].score);
-      EXPECT_EQ(ReadFile(file), text);
+      EXPECT_EQ(Slurp(file), text);
     } else {
       EXPECT_EQ(said.size(), 1u) << said[0];
       EXPECT_NE(said[0].find("kept as"), std::string::npos) << said[0];
       EXPECT_LT(said[0].size(), 400u) << said[0];
       EXPECT_EQ(said[0].find('\n'), std::string::npos);
       EXPECT_TRUE(board.empty());
-      EXPECT_EQ(ReadFile(file + ".corrupt"), text);
+      EXPECT_EQ(Slurp(file + ".corrupt"), text);
       EXPECT_FALSE(fs::exists(file));
     }
-    if (HasFailure()) break;
-  }
+  });
   eng::SetLogSink({});
   LocalGameServices::SetFolder("");
-  fs::remove_all(dir);
 }
 
 }  // namespace

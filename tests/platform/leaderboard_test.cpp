@@ -9,30 +9,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "engine/app/log.h"
 #include "platform/local_game_services.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
+using test_support::Slurp;
+using test_support::WriteFile;
 
 namespace {
 
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 std::vector<int64_t> BoardScores(const std::string& path) {
   std::vector<int64_t> out;
-  std::istringstream in(ReadFile(path));
+  std::istringstream in(Slurp(path));
   int64_t score, time;
   while (in >> score >> time) out.push_back(score);
   return out;
@@ -41,8 +34,6 @@ std::vector<int64_t> BoardScores(const std::string& path) {
 class Leaderboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stompede-board-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     LocalGameServices::SetFolder(dir_);
     eng::SetLogSink([this](eng::LogLevel l, const std::string& m) {
       if (l >= eng::LogLevel::Warning) said_.push_back(m);
@@ -51,10 +42,10 @@ class Leaderboard : public ::testing::Test {
   void TearDown() override {
     eng::SetLogSink({});
     LocalGameServices::SetFolder("");
-    fs::remove_all(dir_);
   }
   std::string File() const { return dir_ + "/leaderboard-HIGHSCORES.txt"; }
-  std::string dir_;
+  test_support::ScratchFolder scratch_{"board"};
+  const std::string dir_ = scratch_.Path();
   std::vector<std::string> said_;
 };
 
@@ -142,7 +133,7 @@ TEST_F(Leaderboard, ABoardThatDoesNotReadWholeIsKeptAsideAndSaid) {
     fs::create_directories(dir_);
     LocalGameServices::SetFolder(dir_);
     c.make(File());
-    const std::string before = fs::is_regular_file(fs::symlink_status(File())) ? ReadFile(File()) : "";
+    const std::string before = fs::is_regular_file(fs::symlink_status(File())) ? Slurp(File()) : "";
     said_.clear();
     EXPECT_TRUE(LocalGameServices::Scores("HIGHSCORES").empty());
     ASSERT_EQ(said_.size(), 1u);
@@ -150,7 +141,7 @@ TEST_F(Leaderboard, ABoardThatDoesNotReadWholeIsKeptAsideAndSaid) {
     EXPECT_NE(said_[0].find("kept as"), std::string::npos) << said_[0];
     EXPECT_LT(said_[0].size(), 400u);
     EXPECT_TRUE(fs::exists(fs::symlink_status(File() + ".corrupt")));
-    if (!before.empty()) EXPECT_EQ(ReadFile(File() + ".corrupt"), before);
+    if (!before.empty()) EXPECT_EQ(Slurp(File() + ".corrupt"), before);
     LocalGameServices::ReportScore(50, "HIGHSCORES");
     EXPECT_EQ(BoardScores(File()), (std::vector<int64_t>{50}));
     EXPECT_EQ(said_.size(), 1u);
@@ -174,7 +165,7 @@ TEST_F(Leaderboard, ALinkAtATemporaryNameIsNeverFollowed) {
   fs::create_symlink(outside, File() + ".tmp");
   fs::create_symlink(outside, File() + "." + std::to_string(getpid()) + ".tmp");
   LocalGameServices::ReportScore(20, "HIGHSCORES");
-  EXPECT_EQ(ReadFile(outside), "precious\n");
+  EXPECT_EQ(Slurp(outside), "precious\n");
   EXPECT_EQ(BoardScores(File()), (std::vector<int64_t>{20}));
 }
 

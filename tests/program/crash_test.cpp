@@ -7,12 +7,14 @@
 // STOMPEDE_FUZZ_SEED the seed of their moments.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,7 +22,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,8 +96,8 @@ class StoreCheck {
 };
 
 TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
-  const std::string dir = ::testing::TempDir() + "stompede_crash_" + std::to_string(getpid());
-  fs::remove_all(dir);
+  test_support::ScratchFolder scratch("crash");
+  const std::string dir = scratch.Path();
   fs::create_directories(dir + "/data");
   const std::string file = dir + "/data/settings.txt";
   const long runs = fuzz::EnvNumber("STOMPEDE_CRASH_RUNS", 4);
@@ -177,68 +178,98 @@ TEST(Crash, KilledAtRandomMomentsTheSettingsKeepWhatWasSaved) {
     lastGood = after;
     if (HasFailure()) break;
   }
-  fs::remove_all(dir);
 }
 
 // Two copies on one data folder: the second starts while the first plays and ends
 // after it. Whatever it holds then, it must not replace what the first saved: the
 // folder ends with exactly the first copy's best score and balance.
 //
-// The order is made, not hoped for: the first copy is stopped (SIGSTOP) while it holds
-// the folder's lock, until the second has found the folder taken; the second writes
-// its trace into a pipe nobody reads, so it cannot finish before the first has ended
-// and the test drains the pipe.
+// The order is made, not hoped for: each copy writes its trace into a pipe that only
+// the test reads, far more than a pipe holds, so neither can finish until the test
+// drains its pipe. The first holds the folder's lock from before its first frame to
+// its exit; it is let go once the second has found the folder taken, and the second
+// once the first has ended. (Stopping the first copy once its lock was seen left a
+// gap: a test kept off the processor that long found it already gone.)
+class TracePipe {
+ public:
+  explicit TracePipe(const std::string& path) : path_(path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return;
+    // The read end first, so that the copy's open of its trace does not wait.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~TracePipe() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ready() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  // Whether the copy has written anything by `deadline`.
+  bool WaitForData(Clock::time_point deadline) const {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, int(std::min<long long>(left, 1000))) > 0 && (p.revents & POLLIN)) return true;
+    }
+  }
+  // Reads until the copy closes its end, at its exit.
+  bool DrainToEnd() const {
+    if (::fcntl(fd_, F_SETFL, 0) != 0) return false;
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n == 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
-  const std::string dir = ::testing::TempDir() + "stompede_copies_" + std::to_string(getpid());
-  fs::remove_all(dir);
+  test_support::ScratchFolder scratch("copies");
+  const std::string dir = scratch.Path();
   fs::create_directories(dir + "/data");
-  const std::string fifo = dir + "/trace2.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
-  // The read end first, so that the second copy's open of the trace does not wait.
-  const int traceFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(traceFd, 0) << strerror(errno);
+  const TracePipe trace1(dir + "/trace1.fifo"), trace2(dir + "/trace2.fifo");
+  ASSERT_TRUE(trace1.Ready() && trace2.Ready()) << strerror(errno);
   pid_t first = -1, second = -1;
   struct Cleanup {
     pid_t* pids[2];
-    int fd;
     ~Cleanup() {
       for (pid_t* p : pids)
         if (*p > 0) {
           ::kill(*p, SIGKILL);
           ::waitpid(*p, nullptr, 0);
         }
-      ::close(fd);
     }
-  } cleanup{{&first, &second}, traceFd};
+  } cleanup{{&first, &second}};
   auto reap = [](pid_t& pid, int& status) {
     const bool ok = ::waitpid(pid, &status, 0) == pid;
     pid = -1;
     return ok;
   };
 
-  first = Start({"--headless", "--autoplay", "--seconds", "3", "--seed", "1", "--data-dir", dir + "/data"},
+  // 3 s of frames, some 140 KB of trace lines: more than the pipe holds.
+  first = Start({"--headless", "--autoplay", "--seconds", "3", "--seed", "1", "--data-dir", dir + "/data", "--trace",
+                 trace1.Path()},
                 dir + "/out1.txt", dir + "/err1.txt");
   ASSERT_GT(first, 0);
-  // Wait until the first copy holds the folder's lock, then hold the first copy there.
+  // Its frames have begun, so it holds the folder's lock, and keeps it until it ends.
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-  bool locked = false;
+  ASSERT_TRUE(trace1.WaitForData(deadline)) << "the first copy never played: " << Slurp(dir + "/err1.txt");
   std::string holder = std::to_string(first);
   holder.insert(holder.begin(), ' ');
   holder.push_back(' ');
-  while (!locked && Clock::now() < deadline) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line))
-      if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos) locked = true;
-    if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(locked) << "the first copy never locked its data folder";
-  ASSERT_EQ(::kill(first, SIGSTOP), 0);
+  bool locked = false;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos) locked = true;
+  ASSERT_TRUE(locked) << "the first copy plays without its data folder's lock";
 
-  // 15000 frames of trace lines: far more than a pipe holds, so the second copy waits
-  // on its trace until the pipe is drained.
+  // 15000 frames of trace lines.
   second = Start({"--headless", "--autoplay", "--seconds", "15", "--fps", "1000", "--seed", "2", "--data-dir",
-                  dir + "/data", "--trace", fifo},
+                  dir + "/data", "--trace", trace2.Path()},
                  dir + "/out2.txt", dir + "/err2.txt");
   ASSERT_GT(second, 0);
   bool refused = false;
@@ -248,17 +279,13 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   }
   ASSERT_TRUE(refused) << "the second copy took a folder the first holds: " << Slurp(dir + "/err2.txt");
 
-  ASSERT_EQ(::kill(first, SIGCONT), 0);
   int s1 = 0, s2 = 0;
+  ASSERT_TRUE(trace1.DrainToEnd()) << strerror(errno);
   ASSERT_TRUE(reap(first, s1));
   ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0) << Slurp(dir + "/err1.txt");
   // The case that lost data: the copy holding other values is the last to save.
   ASSERT_EQ(::waitpid(second, &s2, WNOHANG), 0) << "the second copy ended before the first";
-  ASSERT_EQ(::fcntl(traceFd, F_SETFL, 0), 0);
-  char buf[1 << 16];
-  ssize_t n = 0;
-  while ((n = ::read(traceFd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-  }
+  ASSERT_TRUE(trace2.DrainToEnd()) << strerror(errno);
   ASSERT_TRUE(reap(second, s2));
   ASSERT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0) << Slurp(dir + "/err2.txt");
 
@@ -271,7 +298,6 @@ TEST(Crash, ASecondCopyNeverWritesBackAnOlderBestScore) {
   EXPECT_TRUE(complete);
   EXPECT_EQ(values["HIGHSCORE"], summary1["best"].get<long>());
   EXPECT_EQ(values["KORVO_COINS"], summary1["coins"].get<long>());
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -22,12 +22,8 @@ const char* kEveryKind =
     "{\"t\": 2.0, \"type\": \"click\", \"target\": \"PlayButton\"}\n";
 
 TEST(InputFileFuzz, MutatedFilesAreRefusedOrGiveOrderedEvents) {
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
+  fuzz::EachRound([&](fuzz::Mutator& m) {
     const std::string text = m.Mutate(kEveryKind);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
     std::vector<ScriptEvent> events;
     std::string error;
     if (!ParseScript(text, "fuzz.jsonl", events, error)) {
@@ -43,8 +39,7 @@ TEST(InputFileFuzz, MutatedFilesAreRefusedOrGiveOrderedEvents) {
         }
       }
     }
-    if (HasFailure()) break;
-  }
+  });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 //   STOMPEDE_TRAFFIC_SEEDS=20 STOMPEDE_LONG_GAME_HOURS=8 ./build/test_program --gtest_filter='LongGame.*'
 // (from the source folder; about a minute and four minutes on the Release build).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "engine/core/world.h"
 #include "game/game_manager.h"
 #include "program/game_program.h"
+#include "tests/support/files.h"
 #include "traffic/car_controller.h"
 
 namespace {
@@ -123,14 +123,6 @@ bool WithinChance(int count, int n, float f, int& low, int& high) {
   return count >= low && count <= high;
 }
 
-struct ScratchData {
-  std::string data;
-  explicit ScratchData(const char* what)
-      : data(::testing::TempDir() + "stompede_" + what + "_" + std::to_string(getpid())) {
-    std::filesystem::create_directories(data);
-  }
-  ~ScratchData() { std::filesystem::remove_all(data); }
-};
 
 class LongGame : public ::testing::Test {};
 
@@ -142,13 +134,13 @@ TEST_F(LongGame, TrafficKeepsItsMixAndNoVehicleDrivesBurning) {
   int runsBurning = 0;
   for (int seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    ScratchData run("traffic");
+    test_support::ScratchFolder run("traffic");
     RunOptions opt;
     opt.headless = true;
     opt.autoplay = true;
     opt.seed = uint64_t(seed);
     opt.seconds = 400;
-    opt.dataDir = run.data;
+    opt.dataDir = run.Path();
     GameProgram program(opt);
     std::string error;
     ASSERT_TRUE(program.Open(error)) << error;
@@ -196,14 +188,14 @@ TEST_F(LongGame, TrafficKeepsItsMixAndNoVehicleDrivesBurning) {
 // level and stay there.
 TEST_F(LongGame, AnEndlessGameKeepsItsCountsAndMemoryFlat) {
   const double hours = EnvDouble("STOMPEDE_LONG_GAME_HOURS", 1.0 / 6.0);
-  ScratchData run("endless");
+  test_support::ScratchFolder run("endless");
   RunOptions opt;
   opt.headless = true;
   opt.autoplay = true;
   opt.seed = 23;
   opt.fps = 30;
   opt.seconds = hours * 3600;
-  opt.dataDir = run.data;
+  opt.dataDir = run.Path();
   GameProgram program(opt);
   std::string error;
   ASSERT_TRUE(program.Open(error)) << error;

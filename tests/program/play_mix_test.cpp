@@ -3,7 +3,6 @@
 // 48 kHz. The mix is centred, never clips, keeps its headroom and sits at a phone
 // game's loudness, with the music well under the effects.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "engine/core/world.h"
 #include "program/game_program.h"
 #include "services/sound/sound_manager.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ Figures Measure(const std::vector<float>& s) {
 
 // Seed 4's autoplay, `seconds` of it, with the music and the effects on or off.
 std::vector<float> RenderPlay(const char* name, bool music, bool effects, int seconds) {
-  const std::string data = ::testing::TempDir() + "stompede_mix_" + name + "_" + std::to_string(getpid());
+  const std::string data = test_support::ScratchDir("mix") + name;
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   std::vector<float> out;

@@ -13,7 +13,6 @@
 #include <functional>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,14 +58,8 @@ Result RunProgram(const std::vector<std::string>& args) {
   Result r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  auto slurp = [](const std::string& p) {
-    std::ifstream f(p);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  };
-  r.out = slurp(outFile);
-  r.err = slurp(errFile);
+  r.out = Slurp(outFile);
+  r.err = Slurp(errFile);
   return r;
 }
 
@@ -392,12 +385,9 @@ TEST(Program, SameSeedAndInputGiveTheSameRun) {
                           "--trace", traces[i], "--data-dir", DataDir() + std::to_string(i)});
     ASSERT_EQ(r.code, 0) << r.err;
   }
-  std::ifstream a(traces[0]), b(traces[1]);
-  std::stringstream sa, sb;
-  sa << a.rdbuf();
-  sb << b.rdbuf();
-  EXPECT_FALSE(sa.str().empty());
-  EXPECT_EQ(sa.str(), sb.str());
+  const std::string a = Slurp(traces[0]), b = Slurp(traces[1]);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
 }
 
 TEST(Program, ReplayOfARecordedSessionGivesTheSameTrace) {

@@ -2,10 +2,10 @@
 // rejection names the line or the option.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "program/run_script.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -129,12 +129,11 @@ TEST(InputFile, UnreadableFileIsAnErrorNamingIt) {
   EXPECT_FALSE(LoadScript("/nonexistent/dir/moves.jsonl", ev, err));
   EXPECT_NE(err.find("/nonexistent/dir/moves.jsonl"), std::string::npos);
 
-  const std::string path = ::testing::TempDir() + "moves_ok.jsonl";
+  const std::string path = test_support::ScratchDir("script") + "moves_ok.jsonl";
   std::ofstream(path) << "{\"t\": 0.25, \"type\": \"key_down\", \"key\": \"escape\"}\n";
   ASSERT_TRUE(LoadScript(path, ev, err)) << err;
   ASSERT_EQ(ev.size(), 1u);
   EXPECT_DOUBLE_EQ(ev[0].t, 0.25);
-  std::remove(path.c_str());
 }
 
 bool Parse(std::vector<const char*> args, RunOptions& o, std::string& err) {

@@ -1,11 +1,8 @@
 // Recorded sessions: what the recorder writes reads back the same, and a damaged
 // file is refused with the line and the reason, except for a last line cut short.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/store/store.h"
 #include "program/session_file.h"
@@ -20,9 +17,7 @@ using eng::vec2;
 
 namespace {
 
-std::string Scratch(const std::string& name) {
-  return ::testing::TempDir() + "session_" + std::to_string(getpid()) + "_" + name;
-}
+std::string Scratch(const std::string& name) { return test_support::ScratchDir("session") + name; }
 
 using test_support::Slurp;
 

@@ -1,11 +1,9 @@
 // The session-file reader (--replay) against mutated recordings: each is refused with
 // one short line naming the file, or gives frames with finite, bounded steps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "program/session_file.h"
 #include "tests/support/mutator.h"
@@ -39,12 +37,8 @@ TEST(SessionFuzz, MutatedRecordingsAreRefusedOrGiveBoundedFrames) {
   const std::string file = dir + "session.jsonl";
   const std::string valid = Recording(dir + "valid.jsonl");
   ASSERT_FALSE(valid.empty());
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << m.Mutate(valid);
+  fuzz::EachRound([&](fuzz::Mutator& m) {
+    test_support::WriteFile(file, m.Mutate(valid));
     Session session;
     std::string error, warning;
     if (!LoadSession(file, session, error, &warning)) {
@@ -61,8 +55,7 @@ TEST(SessionFuzz, MutatedRecordingsAreRefusedOrGiveBoundedFrames) {
           EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y));
       }
     }
-    if (HasFailure()) break;
-  }
+  });
   std::filesystem::remove_all(dir);
 }
 

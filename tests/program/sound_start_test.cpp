@@ -1,7 +1,6 @@
 // A machine without a sound device: the program says so once, in its own words, and
 // the sound library's own lines stay off the terminal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +21,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST(SoundStart, AMissingDeviceIsReportedOnceWithoutTheSoundLibrarysLines) {
-  const std::string data = ::testing::TempDir() + "stompede_sound_" + std::to_string(getpid());
+  const std::string data = test_support::ScratchDir("sound") + "data";
   fs::create_directories(data);
   // The ALSA driver asked for a card that no machine has.
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=hw:97 '" + Program() +

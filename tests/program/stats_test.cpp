@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,10 +26,7 @@ TEST(RunStats, AHeadlessRunWritesItsFramesWorkTimesAndMemory) {
                           stats + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(stats);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const json s = json::parse(ss.str());
+  const json s = json::parse(test_support::Slurp(stats));
   EXPECT_EQ(s["frames"], 120);
   EXPECT_GT(s["firstFrameAtNs"].get<int64_t>(), 0);
   EXPECT_GT(s["firstFrameMs"].get<double>(), 0);

@@ -7,7 +7,6 @@
 // and not within a few frames of making or activating scene objects (a segment laid
 // ahead, a follower joining or coming back).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "game/game_manager.h"
 #include "program/game_program.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ struct SteadyResult {
 // frame: every allocation on this thread, less those the GL driver's code made.
 SteadyResult RunCountingSteadyFrames(RunOptions opt, const ProgramSettings& settings, int warmUpFrames) {
   SteadyResult out;
-  const std::string data = ::testing::TempDir() + "stompede_steady_" + std::to_string(getpid());
-  std::filesystem::create_directories(data);
+  test_support::ScratchFolder scratch("steady");
   opt.autoplay = true;
-  opt.dataDir = data;
+  opt.dataDir = scratch.Path();
   GameProgram program(opt, settings);
   std::string error;
   if (!program.Open(error)) {

@@ -18,6 +18,7 @@
 #include "bench/support/sample_scene.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
+#include "tests/support/files.h"
 
 using namespace eng;
 
@@ -254,7 +255,7 @@ TEST_F(GlRender, ARenderScaleBelowOneStretchesTheSmallerPictureOverTheWindow) {
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
   Shoot();
-  const std::string path = (std::filesystem::temp_directory_path() / "stompede_render_test.png").string();
+  const std::string path = test_support::ScratchDir("render") + "render_test.png";
   ASSERT_TRUE(SavePng(path, pixels, pw, ph));
   int w = 0, h = 0;
   const std::vector<uint8_t> back = LoadPng(path, &w, &h);
@@ -266,12 +267,11 @@ TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   EXPECT_EQ(back[c * 4 + 1], pixels[c * 3 + 1]);
   EXPECT_EQ(back[c * 4 + 2], pixels[c * 3 + 2]);
   EXPECT_EQ(back[0], 0) << "top-left corner is background";
-  std::filesystem::remove(path);
 }
 
 TEST(Png, RefusesBadInput) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "stompede_png_test").string();
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchFolder scratch("png");
+  const std::string& dir = scratch.Path();
   const std::vector<uint8_t> four(2 * 2 * 3, 200);
   EXPECT_FALSE(SavePng(dir + "/short.png", std::vector<uint8_t>(5), 2, 2)) << "too few bytes";
   EXPECT_FALSE(SavePng(dir + "/zero.png", {}, 0, 0));
@@ -287,7 +287,6 @@ TEST(Png, RefusesBadInput) {
   EXPECT_TRUE(LoadPng(dir + "/junk.png", &w, &h).empty());
   EXPECT_EQ(w, 0);
   EXPECT_TRUE(LoadPng(dir + "/missing.png", &w, &h).empty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Headless, CameraPicturesAreEmptyNotFake) {

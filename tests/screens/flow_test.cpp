@@ -508,7 +508,7 @@ TEST_F(ScreensTest, ArrowsMoveTheFocusAndEnterPressesIt) {
   EXPECT_EQ(focus(), "");
   Key(Key::Down);
   EXPECT_EQ(focus(), "playBtn") << "the first arrow lands on the main button";
-  EXPECT_TRUE(ui().focusRing->ActiveInHierarchy());
+  EXPECT_TRUE(ui().menuKeys.focusRing->ActiveInHierarchy());
   Key(Key::Down);
   EXPECT_EQ(focus(), "dailyRewardBtn");
   Key(Key::Down);
@@ -595,7 +595,7 @@ TEST_F(ScreensTest, EnterOnAPromptPressesThePromptsButtonNotTheOneUnderIt) {
   Back();
   ASSERT_TRUE(Shows("sureToQuit"));
   EXPECT_EQ(ui().FocusedButton(), nullptr) << "the ring stays on the covered screen";
-  EXPECT_FALSE(ui().focusRing->ActiveInHierarchy());
+  EXPECT_FALSE(ui().menuKeys.focusRing->ActiveInHierarchy());
   Key(Key::Return);
   EXPECT_TRUE(eng::Application::QuitRequested()) << "Enter did not answer the prompt";
   Seconds(0.3f);

@@ -270,7 +270,7 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   Press("highScoreButton");
   EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices);
   EXPECT_TRUE(Shows("leaderboardUI"));
-  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  -") << "an empty board";
+  EXPECT_EQ(ui().leaderboard.rows[0]->text, " 1.  -") << "an empty board";
   Press("HideLeaderboardUI");
 
   for (float score : {123.9f, 456.0f}) {
@@ -286,10 +286,10 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   EXPECT_EQ(board[1].score, 123);
   Press("highScoreButton");  // signed in: straight to the board
   EXPECT_TRUE(Shows("leaderboardUI"));
-  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  456");
-  EXPECT_EQ(ui().leaderboardRows[1]->text, " 2.  123");
-  EXPECT_FALSE(ui().leaderboardDates[0]->text.empty()) << "the day it was scored";
-  EXPECT_TRUE(ui().leaderboardDates[2]->text.empty());
+  EXPECT_EQ(ui().leaderboard.rows[0]->text, " 1.  456");
+  EXPECT_EQ(ui().leaderboard.rows[1]->text, " 2.  123");
+  EXPECT_FALSE(ui().leaderboard.dates[0]->text.empty()) << "the day it was scored";
+  EXPECT_TRUE(ui().leaderboard.dates[2]->text.empty());
 }
 
 TEST_F(ScreensTest, AnEmptyBoardSaysHowToGetOnItAndTheSignInOutlivesTheLaunch) {
@@ -317,7 +317,7 @@ TEST_F(ScreensTest, AnEmptyBoardSaysHowToGetOnItAndTheSignInOutlivesTheLaunch) {
   Press("highScoreButton");  // straight to the board
   ASSERT_TRUE(Shows("leaderboardUI"));
   EXPECT_FALSE(showing("EmptyBoard"));
-  EXPECT_EQ(ui().leaderboardRows[0]->text, " 1.  32");
+  EXPECT_EQ(ui().leaderboard.rows[0]->text, " 1.  32");
   Press("HideLeaderboardUI");
 
   // A sign-in again with that best already on the board posts nothing twice.

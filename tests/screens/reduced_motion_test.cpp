@@ -22,12 +22,12 @@ TEST_F(ScreensTest, ReducedMotionStillsTheTitleTheShakeAndTheBlur) {
   EXPECT_FALSE(SameColour(glow->effectColor, first)) << "the title cycles its colours";
 
   Press("ShowSettingsUI");
-  ASSERT_TRUE(ui().reducedMotionOffBtn->ActiveInHierarchy());
-  EXPECT_FALSE(ui().reducedMotionOnBtn->ActiveInHierarchy());
+  ASSERT_TRUE(ui().settings.reducedMotionOffBtn->ActiveInHierarchy());
+  EXPECT_FALSE(ui().settings.reducedMotionOnBtn->ActiveInHierarchy());
   Press("reducedMotionOffBtn");
   EXPECT_EQ(eng::Store::GetInt("ReducedMotion"), 1);
-  EXPECT_TRUE(ui().reducedMotionOnBtn->ActiveInHierarchy());
-  EXPECT_FALSE(ui().reducedMotionOffBtn->ActiveInHierarchy());
+  EXPECT_TRUE(ui().settings.reducedMotionOnBtn->ActiveInHierarchy());
+  EXPECT_FALSE(ui().settings.reducedMotionOffBtn->ActiveInHierarchy());
   const eng::vec4 still = glow->effectColor;
   EXPECT_TRUE(SameColour(still, ui().ColorArray[0]));
   Seconds(3);
@@ -55,7 +55,7 @@ TEST_F(ScreensTest, ReducedMotionStillsTheTitleTheShakeAndTheBlur) {
   Frames(1);
   EXPECT_FALSE(world.GetSystem<eng::RenderSystem>().Settings().motionBlur);
   Press("ShowSettingsUI");
-  EXPECT_TRUE(ui().reducedMotionOnBtn->ActiveInHierarchy());
+  EXPECT_TRUE(ui().settings.reducedMotionOnBtn->ActiveInHierarchy());
   Press("reducedMotionOnBtn");
   EXPECT_EQ(eng::Store::GetInt("ReducedMotion"), 0);
   EXPECT_TRUE(world.GetSystem<eng::RenderSystem>().Settings().motionBlur);

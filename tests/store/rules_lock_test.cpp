@@ -1,33 +1,23 @@
 // Values the game cannot use, and a folder that cannot be locked: both are refused
 // out loud, and neither loses what is on disk.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/app/log.h"
 #include "engine/store/store.h"
+#include "tests/support/files.h"
 
 using eng::Store;
+using test_support::Slurp;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class StoreRules : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stompede-rules-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     eng::SetLogSink([this](eng::LogLevel l, const std::string& m) {
       if (l >= eng::LogLevel::Error) errors_.push_back(m);
     });
@@ -36,7 +26,6 @@ class StoreRules : public ::testing::Test {
     Store::Close();
     Store::SetRules({});
     eng::SetLogSink({});
-    fs::remove_all(dir_);
   }
   // A whole, sealed file written by the store itself, holding what `fill` sets.
   void Sealed(const std::function<void()>& fill) {
@@ -57,7 +46,8 @@ class StoreRules : public ::testing::Test {
             {"VOLUME", T::Float, 0, 1, {}, {}},    pick};
   }
   std::string File() const { return dir_ + "/settings.txt"; }
-  std::string dir_;
+  test_support::ScratchFolder scratch_{"rules"};
+  const std::string dir_ = scratch_.Path();
   std::vector<std::string> errors_;
 };
 
@@ -88,14 +78,14 @@ TEST_F(StoreRules, AValueOfTheWrongTypeOrRangeIsRefusedAndTheFileKept) {
       Store::SetInt("BEST", 40);
       c.bad();
     });
-    const std::string before = ReadFile(File());
+    const std::string before = Slurp(File());
     errors_.clear();
     Store::SetRules(Rules());
     ASSERT_TRUE(Store::Open(dir_));
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_NE(errors_[0].find(c.says), std::string::npos) << errors_[0];
     EXPECT_NE(errors_[0].find("kept as"), std::string::npos) << errors_[0];
-    EXPECT_EQ(ReadFile(File() + ".corrupt"), before);
+    EXPECT_EQ(Slurp(File() + ".corrupt"), before);
     EXPECT_FALSE(Store::HasKey(c.key));
     EXPECT_EQ(Store::GetInt("KEEP"), 77);
     EXPECT_TRUE(Store::IsSaving());
@@ -121,14 +111,14 @@ TEST_F(StoreRules, ValuesThatKeepTheirRulesLoadAsTheyAre) {
     Store::SetString("NAME", "x");
     Store::SetFloat("UNRULED", -3);
   });
-  const std::string before = ReadFile(File());
+  const std::string before = Slurp(File());
   Store::SetRules(Rules());
   ASSERT_TRUE(Store::Open(dir_));
   EXPECT_TRUE(errors_.empty()) << errors_[0];
   EXPECT_EQ(Store::GetInt("PICK"), 1);
   EXPECT_EQ(Store::GetFloat("UNRULED"), -3.0f);
   Store::Close();
-  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(Slurp(File()), before);
   EXPECT_FALSE(fs::exists(File() + ".corrupt"));
 }
 
@@ -136,7 +126,7 @@ TEST_F(StoreRules, ValuesThatKeepTheirRulesLoadAsTheyAre) {
 // cannot be locked: this copy says so once and never writes, however often it saves.
 TEST_F(StoreRules, AFolderThatCannotBeLockedIsNeverWritten) {
   Sealed([] { Store::SetInt("BEST", 135); });
-  const std::string before = ReadFile(File());
+  const std::string before = Slurp(File());
   fs::remove(dir_ + "/settings.lock");
   fs::create_symlink(dir_ + "/nowhere/lock", dir_ + "/settings.lock");
   errors_.clear();
@@ -150,7 +140,7 @@ TEST_F(StoreRules, AFolderThatCannotBeLockedIsNeverWritten) {
   Store::Close();
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("cannot lock"), std::string::npos) << errors_[0];
-  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(Slurp(File()), before);
   // Once the folder can be locked, this copy saves again.
   fs::remove(dir_ + "/settings.lock");
   ASSERT_TRUE(Store::Open(dir_));

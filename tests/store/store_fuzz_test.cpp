@@ -1,33 +1,21 @@
 // The settings reader against mutated files: every mutation either loads cleanly or is
 // reported once and kept aside byte for byte; never a crash, a hang, or a file lost.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/app/log.h"
 #include "engine/store/store.h"
+#include "tests/support/files.h"
 #include "tests/support/mutator.h"
 
 using eng::Store;
+using test_support::Slurp;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& p, const std::string& text) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << text;
-}
 
 // Gives a mutated body a valid end line again, so that the records themselves reach
 // the parser instead of stopping at the checksum.
@@ -48,8 +36,8 @@ std::string Seal(const std::string& text, bool rightCount) {
 }
 
 TEST(StoreFuzz, MutatedFilesLoadCleanlyOrAreKeptAside) {
-  char tmpl[] = "/tmp/stompede-store-fuzz-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  test_support::ScratchFolder scratch("store_fuzz");
+  const std::string dir = scratch.Path();
   const std::string file = dir + "/settings.txt";
   ASSERT_TRUE(Store::Open(dir));
   Store::SetInt("HIGHSCORE", 48210);
@@ -59,19 +47,15 @@ TEST(StoreFuzz, MutatedFilesLoadCleanlyOrAreKeptAside) {
   Store::SetString("name with spaces%", "line\none\x01");
   ASSERT_TRUE(Store::Flush());
   Store::Close();
-  const std::string valid = ReadFile(file);
+  const std::string valid = Slurp(file);
 
   std::vector<std::string> errors;
   eng::SetLogSink([&](eng::LogLevel l, const std::string& m) {
     if (l >= eng::LogLevel::Error) errors.push_back(m);
   });
-  const uint64_t seed = fuzz::Seed();
-  const long runs = fuzz::Runs();
-  for (long run = 0; run < runs; ++run) {
-    fuzz::Mutator m(seed * 1000003 + uint64_t(run));
+  fuzz::EachRound([&](fuzz::Mutator& m) {
     std::string text = m.Mutate(valid);
     if (m.Chance(50)) text = Seal(text, m.Chance(90));
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     WriteFile(file, text);
     errors.clear();
@@ -80,20 +64,18 @@ TEST(StoreFuzz, MutatedFilesLoadCleanlyOrAreKeptAside) {
       // Loaded: the file is the one written, and it stays so.
       EXPECT_TRUE(Store::IsSaving());
       Store::Close();
-      EXPECT_EQ(ReadFile(file), text);
+      EXPECT_EQ(Slurp(file), text);
     } else {
       // Refused: said once, and the very bytes are kept.
       EXPECT_EQ(errors.size(), 1u) << errors[0];
       EXPECT_NE(errors[0].find("kept as"), std::string::npos) << errors[0];
-      EXPECT_EQ(ReadFile(file + ".corrupt"), text);
+      EXPECT_EQ(Slurp(file + ".corrupt"), text);
       EXPECT_FALSE(fs::exists(file));
       EXPECT_LT(errors[0].size(), 400u);
       Store::Close();
     }
-    if (HasFailure()) break;
-  }
+  });
   eng::SetLogSink({});
-  fs::remove_all(dir);
 }
 
 }  // namespace

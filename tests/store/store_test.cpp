@@ -11,30 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "engine/app/application.h"
 #include "engine/app/log.h"
+#include "tests/support/files.h"
 
 using eng::Store;
+using test_support::Slurp;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& p, const std::string& text) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << text;
-}
 
 // Temporary files of unfinished writes in `dir`.
 std::vector<std::string> TempFiles(const std::string& dir) {
@@ -49,8 +38,6 @@ std::vector<std::string> TempFiles(const std::string& dir) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stompede-store-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     eng::SetLogSink([this](eng::LogLevel l, const std::string& m) {
       if (l >= eng::LogLevel::Error) errors_.push_back(m);
     });
@@ -60,11 +47,10 @@ class StoreTest : public ::testing::Test {
     Store::SetWriteDelay(1.0);
     Store::Close();
     eng::SetLogSink({});
-    chmod(dir_.c_str(), 0755);
-    fs::remove_all(dir_);
   }
   std::string File() const { return dir_ + "/settings.txt"; }
-  std::string dir_;
+  test_support::ScratchFolder scratch_{"store"};
+  const std::string dir_ = scratch_.Path();
   std::vector<std::string> errors_;
 };
 
@@ -107,14 +93,14 @@ TEST_F(StoreTest, FilesOfTheFolderAreWrittenWholeAndOnlyUnderPlainNames) {
   EXPECT_FALSE(Store::WriteFile("ghost.bin", "x", error)) << "no folder yet";
   ASSERT_TRUE(Store::Open(dir_));
   ASSERT_TRUE(Store::WriteFile("ghost.bin", std::string("a\0b", 3), error)) << error;
-  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), std::string("a\0b", 3));
+  EXPECT_EQ(Slurp(dir_ + "/ghost.bin"), std::string("a\0b", 3));
   ASSERT_TRUE(Store::WriteFile("ghost.bin", "second", error)) << error;
-  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), "second");
+  EXPECT_EQ(Slurp(dir_ + "/ghost.bin"), "second");
   // A failed write leaves the file as it was and no temporary file behind.
   Store::SetFailPoint(Store::FailPoint::WriteTemp);
   EXPECT_FALSE(Store::WriteFile("ghost.bin", "third", error));
   Store::SetFailPoint(Store::FailPoint::None);
-  EXPECT_EQ(ReadFile(dir_ + "/ghost.bin"), "second");
+  EXPECT_EQ(Slurp(dir_ + "/ghost.bin"), "second");
   for (const auto& e : std::filesystem::directory_iterator(dir_)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   for (const char* bad : {"../escape", "a/b", ".hidden", "", Store::kFileName, "settings.lock", "sp ace"}) {
     EXPECT_FALSE(Store::WriteFile(bad, "x", error)) << bad;
@@ -147,9 +133,9 @@ TEST_F(StoreTest, WritesByItselfWithinASecond) {
   ASSERT_TRUE(Store::Open(dir_));
   Store::SetInt("coins", 42);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (ReadFile(File()).find("coins 42") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (Slurp(File()).find("coins 42") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(ReadFile(File()).find("i coins 42"), std::string::npos);
+  EXPECT_NE(Slurp(File()).find("i coins 42"), std::string::npos);
 }
 
 TEST_F(StoreTest, FocusLossAndQuitWrite) {
@@ -158,12 +144,12 @@ TEST_F(StoreTest, FocusLossAndQuitWrite) {
   Store::SetInt("a", 1);
   eng::Application::NotifyFocusLost();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (ReadFile(File()).find("i a 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (Slurp(File()).find("i a 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_NE(ReadFile(File()).find("i a 1"), std::string::npos);
+  EXPECT_NE(Slurp(File()).find("i a 1"), std::string::npos);
   Store::SetInt("b", 2);
   eng::Application::NotifyQuit();  // synchronous
-  EXPECT_NE(ReadFile(File()).find("i b 2"), std::string::npos);
+  EXPECT_NE(Slurp(File()).find("i b 2"), std::string::npos);
 }
 
 TEST_F(StoreTest, CorruptFilesAreSetAsideOnce) {
@@ -171,7 +157,7 @@ TEST_F(StoreTest, CorruptFilesAreSetAsideOnce) {
   Store::SetInt("BestScore", 99);
   ASSERT_TRUE(Store::Flush());
   Store::Close();
-  const std::string good = ReadFile(File());
+  const std::string good = Slurp(File());
   const std::string cases[] = {
       "garbage \x01\x02 not a settings file",
       good.substr(0, good.size() / 2),                           // torn
@@ -191,7 +177,7 @@ TEST_F(StoreTest, CorruptFilesAreSetAsideOnce) {
     EXPECT_NE(errors_[0].find("kept as " + aside), std::string::npos) << errors_[0];
     kept.push_back(text);
     for (size_t i = 0; i < kept.size(); ++i)
-      EXPECT_EQ(ReadFile(File() + ".corrupt" + (i ? "." + std::to_string(i) : "")), kept[i]) << i;
+      EXPECT_EQ(Slurp(File() + ".corrupt" + (i ? "." + std::to_string(i) : "")), kept[i]) << i;
     EXPECT_FALSE(fs::exists(File()));
     // Play goes on and saves normally.
     Store::SetInt("BestScore", 5);
@@ -237,12 +223,12 @@ TEST_F(StoreTest, CrashBeforeRenameLeavesTheOldFile) {
   ASSERT_TRUE(Store::Open(dir_));
   Store::SetInt("BestScore", 1);
   ASSERT_TRUE(Store::Flush());
-  const std::string before = ReadFile(File());
+  const std::string before = Slurp(File());
   Store::SetFailPoint(Store::FailPoint::BeforeRename);
   Store::SetInt("BestScore", 2);
   EXPECT_FALSE(Store::Flush());
   EXPECT_EQ(TempFiles(dir_).size(), 1u);  // what a crash at that point leaves
-  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(Slurp(File()), before);
   // Simulate the kill: reopen without the in-memory values being written.
   Store::SetFailPoint(Store::FailPoint::CreateTemp);
   Store::Close();
@@ -262,7 +248,7 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   Store::SetInt("Coins", 310);
   ASSERT_TRUE(Store::Flush());
   Store::Close();
-  const std::string before = ReadFile(File());
+  const std::string before = Slurp(File());
   const bool root = geteuid() == 0;
   if (root) Store::SetFailPoint(Store::FailPoint::ReadSettings);
   else chmod(File().c_str(), 0);
@@ -281,7 +267,7 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   Store::Close();
   EXPECT_EQ(errors_.size(), 1u);  // said once
   chmod(File().c_str(), 0644);
-  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(Slurp(File()), before);
   EXPECT_FALSE(fs::exists(File() + ".corrupt"));
 }
 
@@ -303,7 +289,7 @@ TEST_F(StoreTest, ABadFileThatCannotBeKeptAsideIsNotWrittenOver) {
   Store::SetInt("BestScore", 3);
   EXPECT_FALSE(Store::Flush());
   Store::Close();
-  EXPECT_EQ(ReadFile(File()), bad);
+  EXPECT_EQ(Slurp(File()), bad);
   EXPECT_FALSE(fs::exists(File() + ".corrupt"));
 }
 
@@ -315,8 +301,8 @@ TEST_F(StoreTest, AFolderInTheWayOfTheKeptNameIsLeftAlone) {
   ASSERT_TRUE(Store::Open(dir_));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("kept as " + File() + ".corrupt.1"), std::string::npos) << errors_[0];
-  EXPECT_EQ(ReadFile(File() + ".corrupt.1"), "not settings");
-  EXPECT_EQ(ReadFile(File() + ".corrupt/inside"), "x");
+  EXPECT_EQ(Slurp(File() + ".corrupt.1"), "not settings");
+  EXPECT_EQ(Slurp(File() + ".corrupt/inside"), "x");
   EXPECT_TRUE(Store::IsSaving());
 }
 
@@ -397,7 +383,7 @@ TEST_F(StoreTest, ASecondCopyPlaysWithoutSaving) {
   Store::SetInt("BestScore", 600);
   EXPECT_FALSE(Store::Flush());
   Store::Close();
-  EXPECT_NE(ReadFile(File()).find("i BestScore 500"), std::string::npos);
+  EXPECT_NE(Slurp(File()).find("i BestScore 500"), std::string::npos);
   EXPECT_EQ(warnings.size(), 1u);
   ::close(other);
   // Once the other copy is gone, the next start saves again.
@@ -464,8 +450,8 @@ TEST_F(StoreTest, UnusableFolderKeepsWorkingInMemory) {
 }  // namespace
 
 TEST(StoreExit, ReturningFromMainWithoutCloseStillSaves) {
-  char tmpl[] = "/tmp/stompede-exit-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  test_support::ScratchFolder scratch("exit");
+  const std::string dir = scratch.Path();
   // A child process opens the store, changes a value and exits normally.
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -482,5 +468,4 @@ TEST(StoreExit, ReturningFromMainWithoutCloseStillSaves) {
   ASSERT_TRUE(Store::Open(dir));
   EXPECT_EQ(Store::GetInt("BestScore"), 77);
   Store::Close();
-  fs::remove_all(dir);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace fuzz {
 
 inline long EnvNumber(const char* name, long fallback) {
@@ -120,5 +122,19 @@ class Mutator {
 
   std::mt19937_64 rng_;
 };
+
+// Runs() rounds of `round`, each with a mutator of its own and a trace naming the seed
+// and the round that reproduce it; stops after the first round that fails.
+template <class Round>
+void EachRound(Round&& round) {
+  const uint64_t seed = Seed();
+  const long runs = Runs();
+  for (long run = 0; run < runs; ++run) {
+    Mutator m(seed * 1000003 + uint64_t(run));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(run));
+    round(m);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
 
 }  // namespace fuzz
