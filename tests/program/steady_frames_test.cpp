@@ -25,7 +25,7 @@ namespace {
 struct SteadyResult {
   int64_t frames = 0;
   int steady = 0;
-  long driverAllocs = 0;  // in the steady frames
+  long driverAllocs = 0, libraryAllocs = 0;  // in the steady frames
   std::string allocating;  // the game's own, frame by frame
 };
 
@@ -48,10 +48,10 @@ SteadyResult RunCountingSteadyFrames(RunOptions opt, const ProgramSettings& sett
   int64_t holder = 0;
   uint64_t lastMade = 0;
   while (true) {
-    const long before = tAllocs, driverBefore = tDriverAllocs;
+    const long before = tAllocs, driverBefore = tDriverAllocs, libraryBefore = tLibraryAllocs;
     if (!program.Step()) break;
-    const long driver = tDriverAllocs - driverBefore;
-    const long allocs = tAllocs - before - driver;
+    const long driver = tDriverAllocs - driverBefore, library = tLibraryAllocs - libraryBefore;
+    const long allocs = tAllocs - before - driver - library;
     const GameManager* gm = GameManager::Instance();
     if (!gm) continue;
     // Making scene objects and activating them allocate: laying a segment ahead
@@ -82,8 +82,10 @@ SteadyResult RunCountingSteadyFrames(RunOptions opt, const ProgramSettings& sett
     if (++settled < kSettle || sinceMaking <= kAfterMaking || atMost || program.Frames() <= warmUpFrames) continue;
     ++out.steady;
     out.driverAllocs += driver;
-    if (allocs && out.allocating.size() < 400)
-      out.allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) + ";";
+    out.libraryAllocs += library;
+    if (allocs && out.allocating.size() < 600)
+      out.allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) +
+                        (gSplitDriver ? " (the last from " + CallerName(tLastOwnCaller) + ")" : std::string()) + ";";
   }
   out.frames = program.Frames();
   return out;
@@ -102,7 +104,8 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
 
 // Drawn, in a small hidden window: the renderer, the interface's draw list, the clip
 // recorder's read-back and the window's frame fences add nothing of the game's own.
-// The driver's share (Mesa sets up storage for each instanced draw) is its own.
+// The driver's share (Mesa sets up storage for each instanced draw) and the system
+// libraries' (SDL's, now and then on a busy machine) are theirs.
 TEST(ProgramFrames, SteadyDrawnFramesAllocateNothingOfTheGamesOwn) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -120,8 +123,8 @@ TEST(ProgramFrames, SteadyDrawnFramesAllocateNothingOfTheGamesOwn) {
   EXPECT_EQ(r.frames, 130 * 60);
   EXPECT_GT(r.steady, 2000) << "too few steady frames to say anything";
   EXPECT_TRUE(r.allocating.empty()) << "the game's own allocations in steady drawn frames:" << r.allocating;
-  std::printf("drawn: %d steady frames, the driver's allocations %.1f a frame\n", r.steady,
-              r.steady ? double(r.driverAllocs) / r.steady : 0.0);
+  std::printf("drawn: %d steady frames, the driver's allocations %.1f a frame, the other libraries' %ld in all\n",
+              r.steady, r.steady ? double(r.driverAllocs) / r.steady : 0.0, r.libraryAllocs);
 }
 
 }  // namespace

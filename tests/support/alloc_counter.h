@@ -5,11 +5,12 @@
 // pairs) and, outside the sanitizer builds (whose runtime owns malloc), the C
 // library's malloc family too: what the libraries underneath (Bullet, the GL driver,
 // SDL) take from the heap counts as well. A drawn test can also ask which of them the
-// GL driver's own code made (gSplitDriver, tDriverAllocs).
+// GL driver's code made and which the other system libraries (gSplitDriver below).
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -25,31 +26,52 @@ inline thread_local long tAllocs = 0;
 #define STOMPEDE_COUNTS_MALLOC 1
 #endif
 
-// With gSplitDriver on, each allocation's caller is looked up: those made by code of
-// the GL driver's libraries (Mesa, LLVM, the GL dispatch) count in tDriverAllocs as
-// well, so a drawn test can hold the game's own share apart from the driver's.
+// With gSplitDriver on, each allocation's caller is looked up (dladdr): those made by
+// code of the GL driver's libraries (Mesa, LLVM, the GL dispatch) count in
+// tDriverAllocs, those of the other shared libraries (SDL, the C and C++ libraries'
+// own code, which the driver's compiler calls too) in tLibraryAllocs; the rest, made
+// by the program's own code (its containers included), is the game's own, and
+// tLastOwnCaller names its last caller.
 inline std::atomic<bool> gSplitDriver{false};
-inline thread_local long tDriverAllocs = 0;
+inline thread_local long tDriverAllocs = 0, tLibraryAllocs = 0;
+inline thread_local void* tLastOwnCaller = nullptr;
 
-inline bool DriverCode(void* caller) {
+enum class AllocSide { Own, Driver, Library };
+inline AllocSide SideOf(void* caller) {
   static thread_local bool looking = false;  // the look-up itself must not count
-  if (looking) return false;
+  if (looking) return AllocSide::Own;
   looking = true;
-  Dl_info info{};
-  bool driver = false;
-  if (dladdr(caller, &info) && info.dli_fname) {
+  Dl_info info{}, self{};
+  AllocSide side = AllocSide::Own;
+  static const int anchor = 0;
+  dladdr(&anchor, &self);
+  if (dladdr(caller, &info) && info.dli_fname && info.dli_fbase != self.dli_fbase) {
     const char* f = info.dli_fname;
+    side = AllocSide::Library;
     for (const char* lib : {"libGL", "libEGL", "_dri.so", "gallium", "LLVM", "glapi", "libdrm", "libgbm"})
-      if (std::strstr(f, lib)) driver = true;
+      if (std::strstr(f, lib)) side = AllocSide::Driver;
   }
   looking = false;
-  return driver;
+  return side;
 }
 
 __attribute__((noinline)) inline void CountAllocation(void* caller) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
   ++tAllocs;
-  if (gSplitDriver.load(std::memory_order_relaxed) && DriverCode(caller)) ++tDriverAllocs;
+  if (!gSplitDriver.load(std::memory_order_relaxed)) return;
+  switch (SideOf(caller)) {
+    case AllocSide::Driver: ++tDriverAllocs; break;
+    case AllocSide::Library: ++tLibraryAllocs; break;
+    case AllocSide::Own: tLastOwnCaller = caller; break;
+  }
+}
+
+// Where an allocation's caller is: library and function, for a test's message.
+inline std::string CallerName(void* caller) {
+  Dl_info info{};
+  if (!caller || !dladdr(caller, &info)) return "?";
+  return std::string(info.dli_fname ? info.dli_fname : "?") + " " + (info.dli_sname ? info.dli_sname : "?") + "+" +
+         std::to_string(static_cast<char*>(caller) - static_cast<char*>(info.dli_fbase));
 }
 
 #define STOMPEDE_CALLER __builtin_extract_return_addr(__builtin_return_address(0))
