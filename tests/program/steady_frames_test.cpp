@@ -114,6 +114,10 @@ TEST(ProgramFrames, SteadyDrawnFramesAllocateNothingOfTheGamesOwn) {
   opt.frames = 130 * 60;
   opt.screenW = 180;
   opt.screenH = 320;
+  // A fixed scale below 1: the scene through its own smaller picture and the stretch,
+  // every frame. (The rule's scale follows the machine's load, and a new scale makes
+  // a new picture: not a steady frame's work.)
+  opt.renderScale = 0.75f;
   ProgramSettings settings;
   settings.pace = false;
   settings.hiddenWindow = true;
