@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "content/services_content.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -19,9 +20,11 @@ struct Scene {
     eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
     world = std::make_unique<eng::World>();
     reward = world->CreateObject("DailyRewardController")->AddComponent<Korvo::DailyRewardController>();
+    RewardTuning().Apply(*reward);
     score = world->CreateObject("ScoreManager")->AddComponent<Korvo::ScoreManager>();
     eng::GameObject* go = world->CreateObject("SoundManager");
     sound = go->AddComponent<Korvo::SoundManager>();
+    SoundTuning().Apply(*sound);
     sound->sfxSource = world->CreateObject("Effects", go)->AddComponent<eng::AudioSource>();
     sound->coin.clip = eng::AudioClip::Create("c", std::vector<float>(4410, 0.1f), 1, 44100);
     eng::VirtualClock clock(60);

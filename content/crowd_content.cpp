@@ -4,7 +4,9 @@
 #include <string>
 
 #include "content/asset_cache.h"
+#include "content/tuning_table.h"
 #include "crowd/char_controller.h"
+#include "game/core/lanes.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/clip.h"
 #include "engine/core/world.h"
@@ -14,6 +16,21 @@
 #include "engine/render/mesh_renderer.h"
 
 using namespace eng;
+
+const TuningTable<CharController>& CrowdTuning() {
+  using C = CharController;
+  static const TuningTable<CharController> table("crowd", {
+      {Tuning::Float("throwAngle").Between(0, 90), &C::throwAngle},
+      {Tuning::Float("throwSpeed").Between(0, 1000), &C::throwSpeed},
+      // Read for the game controller (KeeperFormation): rows from the farthest behind,
+      // places within the outer lanes.
+      {Tuning::Rows("formation", {Tuning::Float("behind").Between(0, 200),
+                                  Tuning::List("xs", 5).Between(-core::kOuterLane, core::kOuterLane)})
+           .Count(1, 8),
+       {}},
+  });
+  return table;
+}
 
 namespace {
 
@@ -277,11 +294,25 @@ GameObject* MakeKeeper(World& world, const Outfit& outfit) {
   // Runs on the road until a vehicle throws it; then every constraint is released.
   body->SetConstraints(Constraints::FreezePositionY | Constraints::FreezeRotation);
   root->AddComponent<Animator>(KeeperController());
-  root->AddComponent<CharController>();
+  CrowdTuning().Apply(*root->AddComponent<CharController>());
   return root;
 }
 
 }  // namespace
+
+void RegisterCrowdTuning() { CrowdTuning().Register(); }
+
+std::vector<KeeperRow> KeeperFormation() {
+  if (!Tuning::IsRegistered(CrowdTuning().Section())) RegisterCrowdTuning();
+  std::vector<KeeperRow> rows;
+  for (const TuningRow& r : Tuning::Section(CrowdTuning().Section()).Rows("formation")) {
+    KeeperRow row;
+    row.behind = r.Number(0);
+    for (double x : r.List(1)) row.xs.push_back(float(x));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 std::vector<Ref<GameObject>> BuildCrowdContent(World& world) {
   std::vector<Ref<GameObject>> keepers;

@@ -9,12 +9,20 @@
 //   gameManager->CharPrefabs = keepers;
 #include <vector>
 
+#include "content/tuning_table.h"
+#include "game/keeper_formation.h"
 #include "engine/core/object.h"
 
 namespace eng {
 class World;
 class GameObject;
 }  // namespace eng
+class CharController;
 
+// The "crowd" section of the tuning: the keepers' throw, set on every template.
+void RegisterCrowdTuning();
+const TuningTable<CharController>& CrowdTuning();
+// The keepers' start formation the section gives (its "formation" rows).
+std::vector<KeeperRow> KeeperFormation();
 // The keeper templates for this scene (meshes are made once per run).
 std::vector<eng::Ref<eng::GameObject>> BuildCrowdContent(eng::World& world);

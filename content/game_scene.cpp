@@ -14,6 +14,7 @@
 #include "content/screens_content.h"
 #include "content/services_content.h"
 #include "content/share_content.h"
+#include "content/shipped_tuning.h"
 #include "content/game_tuning.h"
 #include "content/gold_patterns.h"
 #include "content/traffic_content.h"
@@ -110,6 +111,10 @@ void ConnectAdsToScreens() {
 
 bool PrepareGameContent(const std::string& tuningPath, std::string& error) {
   RegisterTuningSchema();
+  if (!ShippedTuningFault().empty()) {
+    error = ShippedTuningFault();
+    return false;
+  }
   eng::Store::SetRules(SettingsRules());
   const std::string path = tuningPath.empty() ? DefaultTuningPath() : tuningPath;
   if (!Tuning::Load(path, error)) return false;

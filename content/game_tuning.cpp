@@ -3,77 +3,61 @@
 #include <variant>
 #include <vector>
 
+#include "content/crowd_content.h"
+#include "content/shipped_tuning.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 
-namespace {
-
-using Field = std::variant<std::monostate, int GameManager::*, float GameManager::*, bool GameManager::*,
-                           eng::vec3 GameManager::*>;
-
-// A key of the section, its default and its rule, and the field it sets (none: the
-// scene reads it itself).
-struct GameKey {
-  TuningKey key;
-  Field field;
-};
-
-const std::vector<GameKey>& GameKeys() {
+const TuningTable<GameManager>& GameTuning() {
   using G = GameManager;
-  static const std::vector<GameKey> rows = {
-      {Tuning::Int("targetFrameRate", 30).Between(-1, 1000).NonZero(), &G::targetFrameRate},
-      {Tuning::Int("desktopFrameRate", -1).Between(-1, 1000).NonZero(), &G::desktopFrameRate},
-      {Tuning::Vec3("gravity", {0, -40, 0}).Between(-1000, 1000), &G::gravity},
-      {Tuning::Int("initialPathNumber", 10).Between(1, 200), &G::initialPathNumber},
-      {Tuning::Float("minSpeedFractionBot", 0.5f).Between(0, 1), &G::minSpeedFractionBot},
-      {Tuning::Float("turnTime", 0.15f).Above(0).AtMost(5), &G::turnTime},
-      {Tuning::Bool("cameraAlwaysfollowPlayer", true), &G::cameraAlwaysfollowPlayer},
-      {Tuning::Text("season", "summer").OneOf({"summer", "snowy"}), {}},
-      {Tuning::Float("treeAndRockFrequency", 0.6f).Between(0, 1), &G::treeAndRockFrequency},
-      {Tuning::Float("carFrequency", 0.5f).Between(0, 1), &G::carFrequency},
-      {Tuning::Float("BusFrequency", 0.2f).Between(0, 1), &G::BusFrequency},
-      {Tuning::Float("TankerFrequency", 0.15f).Between(0, 1), &G::TankerFrequency},
-      {Tuning::Float("goldFrequency", 0.3f).Between(0, 1), &G::goldFrequency},
-      {Tuning::Float("nitroFrequency", 0.05f).Between(0, 1), &G::nitroFrequency},
-      {Tuning::Float("ExploderFrequency", 0.04f).Between(0, 1), &G::ExploderFrequency},
-      {Tuning::Float("crashFrequency", 0.2f).Between(0, 1), &G::crashFrequency},
-      {Tuning::Float("airElementFrequency", 0.3f).Between(0, 1), &G::airElementFrequency},
-      {Tuning::Float("StoppingCarFrequency", 0.3f).Between(0, 1), &G::StoppingCarFrequency},
-      {Tuning::Float("initialDistanceFromChar", 12).Between(0, 1000), &G::initialDistanceFromChar},
-      {Tuning::Float("spawnDistanceGamePlay", 20).Between(0, 1000), &G::spawnDistanceGamePlay},
-      {Tuning::Float("spawnCheckDifference", 8).Between(0, 1000), &G::spawnCheckDifference},
-      {Tuning::Float("charCheckDifference", 6).Between(0, 1000), &G::charCheckDifference},
-      {Tuning::Float("SpeedBoost", 4).Between(0, 100), &G::SpeedBoost},
-  };
-  return rows;
+  static const TuningTable<GameManager> table("game", {
+      {Tuning::Int("targetFrameRate").Between(-1, 1000).NonZero(), &G::targetFrameRate},
+      {Tuning::Int("desktopFrameRate").Between(-1, 1000).NonZero(), &G::desktopFrameRate},
+      {Tuning::Vec3("gravity").Between(-1000, 1000), &G::gravity},
+      {Tuning::Int("initialPathNumber").Between(1, 200), &G::initialPathNumber},
+      {Tuning::Float("minSpeedFractionBot").Between(0, 1), &G::minSpeedFractionBot},
+      {Tuning::Float("turnTime").Above(0).AtMost(5), &G::turnTime},
+      {Tuning::Bool("cameraAlwaysfollowPlayer"), &G::cameraAlwaysfollowPlayer},
+      {Tuning::Text("season").OneOf({"summer", "snowy"}), {}},
+      {Tuning::Float("treeAndRockFrequency").Between(0, 1), &G::treeAndRockFrequency},
+      {Tuning::Float("carFrequency").Between(0, 1), &G::carFrequency},
+      {Tuning::Float("BusFrequency").Between(0, 1), &G::BusFrequency},
+      {Tuning::Float("TankerFrequency").Between(0, 1), &G::TankerFrequency},
+      {Tuning::Float("goldFrequency").Between(0, 1), &G::goldFrequency},
+      {Tuning::Float("nitroFrequency").Between(0, 1), &G::nitroFrequency},
+      {Tuning::Float("ExploderFrequency").Between(0, 1), &G::ExploderFrequency},
+      {Tuning::Float("crashFrequency").Between(0, 1), &G::crashFrequency},
+      {Tuning::Float("airElementFrequency").Between(0, 1), &G::airElementFrequency},
+      {Tuning::Float("StoppingCarFrequency").Between(0, 1), &G::StoppingCarFrequency},
+      {Tuning::Float("initialDistanceFromChar").Between(0, 1000), &G::initialDistanceFromChar},
+      {Tuning::Float("spawnDistanceGamePlay").Between(0, 1000), &G::spawnDistanceGamePlay},
+      {Tuning::Float("spawnCheckDifference").Between(0, 1000), &G::spawnCheckDifference},
+      {Tuning::Float("charCheckDifference").Between(0, 1000), &G::charCheckDifference},
+      {Tuning::Float("SpeedBoost").Between(0, 100), &G::SpeedBoost},
+  });
+  return table;
 }
 
-template <class... F>
-struct Visitor : F... {
-  using F::operator()...;
-};
-// Spelled out for the web build's clang, which deduces no aggregate's arguments.
-template <class... F>
-Visitor(F...) -> Visitor<F...>;
-
-}  // namespace
+const TuningTable<GameManager>& RoadTuning() {
+  using G = GameManager;
+  static const TuningTable<GameManager> table("road", {
+      {Tuning::Float("goldNearest").Between(0, 1000), &G::goldNearest},
+      {Tuning::Float("goldFarthest").Between(0, 1000), &G::goldFarthest},
+      {Tuning::Float("goldHeight").Between(0, 20), &G::goldHeight},
+      {Tuning::Float("nitroHeight").Between(0, 20), &G::nitroHeight},
+      {Tuning::Float("exploderHeight").Between(0, 20), &G::exploderHeight},
+      {Tuning::Float("airThresholdFly").Between(0, 20), &G::airThresholdFly},
+  });
+  return table;
+}
 
 void RegisterGameTuning() {
-  std::vector<TuningKey> keys;
-  keys.reserve(GameKeys().size());
-  for (const GameKey& row : GameKeys()) keys.push_back(row.key);
-  Tuning::Register("game", std::move(keys));
+  GameTuning().Register();
+  RoadTuning().Register();
 }
 
 void ApplyGameTuning(GameManager& gm) {
-  const TuningSection& t = Tuning::Section("game");
-  for (const GameKey& row : GameKeys()) {
-    const std::string& k = row.key.Name();
-    std::visit(Visitor{[](std::monostate) {},
-                       [&](int GameManager::*f) { gm.*f = t.Int(k); },
-                       [&](float GameManager::*f) { gm.*f = t.Float(k); },
-                       [&](bool GameManager::*f) { gm.*f = t.Bool(k); },
-                       [&](eng::vec3 GameManager::*f) { gm.*f = t.Vec3(k); }},
-               row.field);
-  }
+  GameTuning().Apply(gm);
+  RoadTuning().Apply(gm);
+  gm.keeperFormation = KeeperFormation();
 }

@@ -17,6 +17,8 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "content/shipped_tuning.h"
+#include "content/tuning_table.h"
 #include "game/tuning.h"
 #include "game/chase_camera.h"
 #include "player/bender_camera.h"
@@ -29,36 +31,91 @@
 
 using namespace eng;
 
+const TuningTable<PlayerController>& PlayerTuning() {
+  using P = PlayerController;
+  static const TuningTable<PlayerController> table("player", {
+      {Tuning::Float("minSpeed").Between(0, 200), &P::minSpeed},
+      {Tuning::Float("maxSpeed").Between(0, 200), &P::maxSpeed},
+      {Tuning::Float("timeToReachMaxSpeed").Above(0).AtMost(36000), &P::timeToReachMaxSpeed},
+      {Tuning::Float("maxAngularVelocity").Between(0, 1000), &P::maxAngularVelocity},
+      {Tuning::Float("nitroTimeInit").Above(0).AtMost(600), &P::nitroTimeInit},
+      {Tuning::Float("nitroCoefficient").Between(0.1, 10), &P::nitroCoefficient},
+      {Tuning::Float("mass").Between(0.01, 1000), {}},  // the body's
+      {Tuning::Float("carHitSpeedLoss").Between(0, 200), &P::carHitSpeedLoss},
+      {Tuning::Float("throwMinAngle").Between(0, 90), &P::throwMinAngle},
+      {Tuning::Float("throwMaxAngle").Between(0, 90), &P::throwMaxAngle},
+      {Tuning::Float("throwSpeed").Between(0, 1000), &P::throwSpeed},
+      {Tuning::Float("sweepReach").Between(0, 200), &P::sweepReach},
+      {Tuning::Float("sweepLift").Between(0, 1000), &P::sweepLift},
+  });
+  return table;
+}
+
 void RegisterPlayerTuning() {
-  Tuning::Register("player", {
-                                 Tuning::Float("minSpeed", 18).Between(0, 200),
-                                 Tuning::Float("maxSpeed", 34).Between(0, 200),
-                                 Tuning::Float("timeToReachMaxSpeed", 90).Above(0).AtMost(36000),
-                                 Tuning::Float("maxAngularVelocity", 25).Between(0, 1000),
-                                 Tuning::Float("nitroTimeInit", 3).Above(0).AtMost(600),
-                                 Tuning::Float("nitroCoefficient", 1.5f).Between(0.1, 10),
-                                 Tuning::Float("mass", 1).Between(0.01, 1000),
-                             });
-  Tuning::Register("camera", {
-                                 Tuning::Vec3("offset", {0, 13, -26}).Between(-100, 100),
-                                 Tuning::Float("pitch", 22).Between(-89, 89),
-                                 Tuning::Float("fieldOfView", 60).Between(10, 120),
-                                 Tuning::Float("smoothTime", 0.1f).Between(0, 10),
-                                 Tuning::Float("zoomInFov", 32).Between(1, 120),
-                                 Tuning::Float("extraCullHeight", 0.3f).Between(0, 2),
-                                 // The far road curves down to the horizon: d units ahead
-                                 // drops by bendStrength * d * d.
-                                 Tuning::Float("bendStrength", 0.0009f).Between(0, 0.01),
-                                 // Keepers nearer than this light the danger cue and lean
-                                 // the camera toward them, by up to chaseLean of the way.
-                                 Tuning::Float("dangerDistance", 26).Between(8, 100),
-                                 Tuning::Float("chaseLean", 0.8f).Between(0, 1),
-                                 Tuning::Float("chaseLeanMax", 7).Between(0, 20),
-                                 // ...and backs off and rises by up to this.
-                                 Tuning::Vec3("chasePullBack", {0, 3, -6}).Between(-50, 50),
-                                 // Meshes wholly nearer the camera than this are not drawn.
-                                 Tuning::Float("nearHideDepth", 13).Between(0, 50),
-                             });
+  PlayerTuning().Register();
+  RegisterCameraTuning();
+}
+
+// The "camera" section sets the camera, its follow, its chase lean and its bend: a
+// table each; offset, pitch and bendStrength are read where the camera is placed.
+const TuningTable<Camera>& CameraTuning() {
+  static const TuningTable<Camera> table(
+      "camera",
+      {
+          {Tuning::Vec3("offset").Between(-100, 100), {}},
+          {Tuning::Float("pitch").Between(-89, 89), {}},
+          {Tuning::Float("fieldOfView").Between(10, 120), &Camera::fieldOfView},
+          // The far road curves down to the horizon: d units ahead drops by
+          // bendStrength * d * d.
+          {Tuning::Float("bendStrength").Between(0, 0.01), {}},
+          // Meshes wholly nearer the camera than this are not drawn.
+          {Tuning::Float("nearHideDepth").Between(0, 50), &Camera::nearHideDepth},
+      },
+      RegisterCameraTuning);
+  return table;
+}
+
+const TuningTable<CameraController>& FollowTuning() {
+  static const TuningTable<CameraController> table(
+      "camera",
+      {
+          {Tuning::Float("smoothTime").Between(0, 10), &CameraController::smoothTime},
+          {Tuning::Float("zoomInFov").Between(1, 120), &CameraController::zoomInFov},
+      },
+      RegisterCameraTuning);
+  return table;
+}
+
+const TuningTable<ChaseCamera>& ChaseTuning() {
+  static const TuningTable<ChaseCamera> table(
+      "camera",
+      {
+          // Keepers nearer than this light the danger cue and lean the camera toward
+          // them, by up to chaseLean of the way...
+          {Tuning::Float("dangerDistance").Between(8, 100), &ChaseCamera::far},
+          {Tuning::Float("chaseLean").Between(0, 1), &ChaseCamera::leanShare},
+          {Tuning::Float("chaseLeanMax").Between(0, 20), &ChaseCamera::maxLean},
+          // ...and it backs off and rises by up to this.
+          {Tuning::Vec3("chasePullBack").Between(-50, 50), &ChaseCamera::pullBack},
+      },
+      RegisterCameraTuning);
+  return table;
+}
+
+const TuningTable<BenderCamera>& BendTuning() {
+  static const TuningTable<BenderCamera> table(
+      "camera", {{Tuning::Float("extraCullHeight").Between(0, 2), &BenderCamera::extraCullHeight}},
+      RegisterCameraTuning);
+  return table;
+}
+
+void RegisterCameraTuning() {
+  // Declared once for all four tables.
+  std::vector<TuningKey> keys;
+  for (std::vector<TuningKey> part : {CameraTuning().Keys(), FollowTuning().Keys(), ChaseTuning().Keys(),
+                                      BendTuning().Keys()})
+    for (TuningKey& k : part) keys.push_back(std::move(k));
+  RegisterShippedSection("camera", std::move(keys));
 }
 
 namespace {
@@ -161,13 +218,8 @@ PlayerScene BuildPlayerScene(World& world) {
 
   auto* pc = player->AddComponent<PlayerController>();
   out.controller = pc;
-  pc->minSpeed = tp.Float("minSpeed");
-  pc->maxSpeed = tp.Float("maxSpeed");
+  PlayerTuning().Apply(*pc);
   pc->currentSpeed = pc->minSpeed;
-  pc->timeToReachMaxSpeed = tp.Float("timeToReachMaxSpeed");
-  pc->maxAngularVelocity = tp.Float("maxAngularVelocity");
-  pc->nitroTimeInit = tp.Float("nitroTimeInit");
-  pc->nitroCoefficient = tp.Float("nitroCoefficient");
   pc->particle = MakeStreaks(world);
 
   GameObject* cam = world.CreateObject("Main Camera");
@@ -175,24 +227,19 @@ PlayerScene BuildPlayerScene(World& world) {
   cam->transform().SetPosition(player->transform().Position() + tc.Vec3("offset"));
   cam->transform().SetLocalEulerAngles(vec3(tc.Float("pitch"), 0, 0));
   auto* camera = cam->AddComponent<Camera>();
-  camera->fieldOfView = tc.Float("fieldOfView");
+  CameraTuning().Apply(*camera);
   camera->farClip = 400;
-  camera->nearHideDepth = tc.Float("nearHideDepth");
   auto* cc = cam->AddComponent<CameraController>();
   cc->playerTransform = player;
-  cc->smoothTime = tc.Float("smoothTime");
-  cc->zoomInFov = tc.Float("zoomInFov");
+  FollowTuning().Apply(*cc);
   // Switched on by the nitro boost.
   cam->AddComponent<MotionBlur>()->SetEnabled(false);
   auto* chase = cam->AddComponent<ChaseCamera>();
   chase->camera = cc;
   chase->player = pc;
-  chase->far = tc.Float("dangerDistance");
-  chase->leanShare = tc.Float("chaseLean");
-  chase->maxLean = tc.Float("chaseLeanMax");
-  chase->pullBack = tc.Vec3("chasePullBack");
+  ChaseTuning().Apply(*chase);
   auto* bender = cam->AddComponent<BenderCamera>();
-  bender->extraCullHeight = tc.Float("extraCullHeight");
+  BendTuning().Apply(*bender);
   bender->_camera = camera;
   pc->cameraController = cc;
   // The death picture's camera rides on the game camera and draws only when asked.
@@ -204,7 +251,7 @@ PlayerScene BuildPlayerScene(World& world) {
   shot->source = camera;
   shot->shot = shotCam;
   auto* shotBender = shotObj->AddComponent<BenderCamera>();
-  shotBender->extraCullHeight = tc.Float("extraCullHeight");
+  BendTuning().Apply(*shotBender);
   shotBender->_camera = shotCam;
   world.GetSystem<RenderSystem>().Settings().bendStrength = tc.Float("bendStrength");
   out.camera = cam;

@@ -8,17 +8,29 @@
 //   characterManager->characters = CharacterTemplates(world);
 #include <vector>
 
+#include "content/tuning_table.h"
 #include "engine/core/object.h"
 
 namespace eng {
 class World;
 class GameObject;
+class Camera;
 }  // namespace eng
+class ChaseCamera;
+class BenderCamera;
 class PlayerController;
 class CameraController;
 
 // Declares the tuning sections "player" and "camera" with their keys and rules.
 void RegisterPlayerTuning();
+// The "player" section and the player's fields it sets.
+const TuningTable<PlayerController>& PlayerTuning();
+// The "camera" section: the camera's, its follow's, its chase's and its bend's fields.
+void RegisterCameraTuning();
+const TuningTable<eng::Camera>& CameraTuning();
+const TuningTable<CameraController>& FollowTuning();
+const TuningTable<ChaseCamera>& ChaseTuning();
+const TuningTable<BenderCamera>& BendTuning();
 
 struct PlayerScene {
   eng::GameObject* player = nullptr;

@@ -3,6 +3,8 @@
 #include "content/sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "content/shipped_tuning.h"
+#include "content/tuning_table.h"
 #include "game/tuning.h"
 #include "platform/ad_network.h"
 #include "services/ads/ad_manager.h"
@@ -76,50 +78,73 @@ eng::AudioSource* MakeSource(eng::World& world, eng::GameObject& parent, const c
 
 }  // namespace
 
+// The "services" section sets three services: a table each.
+const TuningTable<Korvo::CoinManager>& CoinTuning() {
+  static const TuningTable<Korvo::CoinManager> table(
+      kSection, {{Tuning::Int("initialCoins").Between(0, 1000000000), &Korvo::CoinManager::initialCoins}},
+      RegisterServicesTuning);
+  return table;
+}
+
+const TuningTable<Korvo::SoundManager>& SoundTuning() {
+  static const TuningTable<Korvo::SoundManager> table(
+      kSection,
+      {{Tuning::Int("maxSimultaneousSounds").Between(1, 64), &Korvo::SoundManager::maxSimultaneousSounds}},
+      RegisterServicesTuning);
+  return table;
+}
+
+const TuningTable<Korvo::DailyRewardController>& RewardTuning() {
+  using D = Korvo::DailyRewardController;
+  static const TuningTable<D> table(
+      kSection,
+      {
+          {Tuning::Bool("dailyRewardDisabled"), &D::disable},
+          // Up to a hundred years each: the next reward time must stay a moment the
+          // stored 64-bit tick count can hold.
+          {Tuning::Int("rewardIntervalHours").Between(0, 876000), &D::rewardIntervalHours},
+          {Tuning::Int("rewardIntervalMinutes").Between(0, 52560000), &D::rewardIntervalMinutes},
+          {Tuning::Int("rewardIntervalSeconds").Between(0, 2000000000), &D::rewardIntervalSeconds},
+          {Tuning::Int("minRewardValue").Between(0, 1000000), &D::minRewardValue},
+          {Tuning::Int("maxRewardValue").Between(0, 1000000), &D::maxRewardValue},
+      },
+      RegisterServicesTuning);
+  return table;
+}
+
 void RegisterServicesTuning() {
-  Tuning::Register(kSection, {
-                                 Tuning::Int("initialCoins", 0).Between(0, 1000000000),
-                                 Tuning::Int("maxSimultaneousSounds", 7).Between(1, 64),
-                                 Tuning::Bool("dailyRewardDisabled", false),
-                                 // Up to a hundred years each: the next reward time must stay
-                                 // a moment the stored 64-bit tick count can hold.
-                                 Tuning::Int("rewardIntervalHours", 6).Between(0, 876000),
-                                 Tuning::Int("rewardIntervalMinutes", 0).Between(0, 52560000),
-                                 Tuning::Int("rewardIntervalSeconds", 0).Between(0, 2000000000),
-                                 Tuning::Int("minRewardValue", 20).Between(0, 1000000),
-                                 Tuning::Int("maxRewardValue", 50).Between(0, 1000000),
-                             });
+  std::vector<TuningKey> keys;
+  for (std::vector<TuningKey> part : {CoinTuning().Keys(), SoundTuning().Keys(), RewardTuning().Keys()})
+    for (TuningKey& k : part) keys.push_back(std::move(k));
+  RegisterShippedSection(kSection, std::move(keys));
   // Our simulated network's own units; a release build puts its network's units here.
-  Tuning::Register("ads", {
-                              Tuning::Float("interstitialAdPeriod", 60).Between(0, 3600),
-                              Tuning::Bool("useTestAds", false),
-                              Tuning::Text("BannerAndroid_IDs", "sim-android-banner-a,sim-android-banner-b"),
-                              Tuning::Text("InterstitialAndroid_IDs",
-                                           "sim-android-interstitial-a,sim-android-interstitial-b"),
-                              Tuning::Text("BannerIOS_IDs", "sim-ios-banner-a"),
-                              Tuning::Text("InterstitialIOS_IDs", "sim-ios-interstitial-a"),
-                              Tuning::Text("RewardedAndroidCoin_ID", "sim-android-rewarded-coin"),
-                              Tuning::Text("RewardedAndroidGameOver_ID", "sim-android-rewarded-continue"),
-                              Tuning::Text("RewardedIOSCoin_ID", "sim-ios-rewarded-coin"),
-                              Tuning::Text("RewardedIOSGameOver_ID", "sim-ios-rewarded-continue"),
+  RegisterShippedSection("ads", {
+                              Tuning::Float("interstitialAdPeriod").Between(0, 3600),
+                              Tuning::Bool("useTestAds"),
+                              Tuning::Text("BannerAndroid_IDs"),
+                              Tuning::Text("InterstitialAndroid_IDs"),
+                              Tuning::Text("BannerIOS_IDs"),
+                              Tuning::Text("InterstitialIOS_IDs"),
+                              Tuning::Text("RewardedAndroidCoin_ID"),
+                              Tuning::Text("RewardedAndroidGameOver_ID"),
+                              Tuning::Text("RewardedIOSCoin_ID"),
+                              Tuning::Text("RewardedIOSGameOver_ID"),
                           });
-  Tuning::Register("sharing", {
-                                  Tuning::Bool("disableSharing", false),
-                                  Tuning::Text("sharedImageFormat", "png").OneOf({"png", "gif", "both"}),
+  RegisterShippedSection("sharing", {
+                                  Tuning::Bool("disableSharing"),
+                                  Tuning::Text("sharedImageFormat").OneOf({"png", "gif", "both"}),
                               });
-  Tuning::Register("social", {Tuning::Text("appId", "stompede-local")});
+  RegisterShippedSection("social", {Tuning::Text("appId")});
 }
 
 ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameObject>> characters) {
   if (!Tuning::IsRegistered(kSection)) RegisterServicesTuning();
-  const TuningSection& t = Tuning::Section(kSection);
 
   MakeService<Korvo::ScoreManager>(world, "ScoreManager", [](eng::GameObject&, Korvo::ScoreManager&) {});
-  MakeService<Korvo::CoinManager>(world, "CoinManager", [&](eng::GameObject&, Korvo::CoinManager& c) {
-    c.initialCoins = t.Int("initialCoins");
-  });
+  MakeService<Korvo::CoinManager>(world, "CoinManager",
+                                  [&](eng::GameObject&, Korvo::CoinManager& c) { CoinTuning().Apply(c); });
   MakeService<Korvo::SoundManager>(world, "SoundManager", [&](eng::GameObject& go, Korvo::SoundManager& s) {
-    s.maxSimultaneousSounds = t.Int("maxSimultaneousSounds");
+    SoundTuning().Apply(s);
     AssignSounds(s);
     s.bgmSource = MakeSource(world, go, "Music", true);
     s.sfxSource = MakeSource(world, go, "Effects", false);
@@ -127,12 +152,7 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   });
   MakeService<Korvo::DailyRewardController>(world, "DailyRewardController",
                                             [&](eng::GameObject&, Korvo::DailyRewardController& d) {
-                                              d.disable = t.Bool("dailyRewardDisabled");
-                                              d.rewardIntervalHours = t.Int("rewardIntervalHours");
-                                              d.rewardIntervalMinutes = t.Int("rewardIntervalMinutes");
-                                              d.rewardIntervalSeconds = t.Int("rewardIntervalSeconds");
-                                              d.minRewardValue = t.Int("minRewardValue");
-                                              d.maxRewardValue = t.Int("maxRewardValue");
+                                              RewardTuning().Apply(d);
                                             });
   MakeService<CharacterManager>(world, "CharacterManager", [&](eng::GameObject&, CharacterManager& c) {
     c.characters = std::move(characters);

@@ -9,6 +9,7 @@
 //   eng::GameObject* pool = GoldPatternHolder();   // parent of the gold patterns
 #include <vector>
 
+#include "content/tuning_table.h"
 #include "engine/core/object.h"
 
 namespace eng {
@@ -35,6 +36,11 @@ class ScreenshotSharer;
 // maxRewardValue; "ads" (the ad units, a comma-separated list where there may be
 // several, useTestAds, interstitialAdPeriod), "sharing" and "social".
 void RegisterServicesTuning();
+// The "services" section's tables: each sets its service's fields (a service made by
+// hand, as in a test or a benchmark, takes the shipped values from them).
+const TuningTable<Korvo::CoinManager>& CoinTuning();
+const TuningTable<Korvo::SoundManager>& SoundTuning();
+const TuningTable<Korvo::DailyRewardController>& RewardTuning();
 
 struct ServiceObjects {
   Korvo::ScoreManager* score = nullptr;

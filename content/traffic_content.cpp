@@ -8,6 +8,7 @@
 #include "content/gold_patterns.h"
 #include "content/physics_layers.h"
 #include "content/scenery_content.h"
+#include "content/tuning_table.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -21,6 +22,17 @@ using eng::GameObject;
 using eng::MeshPtr;
 using eng::vec3;
 using eng::vec4;
+
+const TuningTable<CarController>& TrafficTuning() {
+  using C = CarController;
+  static const TuningTable<CarController> table("traffic", {
+      {Tuning::Float("pushForce").Between(0, 10000), &C::pushForce},
+      {Tuning::Float("pushLift").Between(0, 1000), &C::pushLift},
+      {Tuning::Float("pushTorque").Between(0, 10000), &C::pushTorque},
+      {Tuning::Float("hurtleSpeed").Between(0, 1000), &C::hurtleSpeed},
+  });
+  return table;
+}
 
 namespace {
 
@@ -99,6 +111,7 @@ GameObject* MakeVehicle(eng::World& w, const VehicleKind& kind, const std::funct
   body->SetConstraints(eng::Constraints::FreezeRotation);
   auto* car = t->AddComponent<CarController>();
   car->rayDistance = kind.rayDistance;
+  TrafficTuning().Apply(*car);
   return t;
 }
 
@@ -311,6 +324,9 @@ GameObject* MakePattern(eng::World& w, const GoldPatternData& data, GameObject* 
 }
 
 }  // namespace
+
+void RegisterTrafficTuning() { TrafficTuning().Register(); }
+
 
 TrafficContent BuildTrafficContent(eng::World& w) {
   TrafficContent tc;

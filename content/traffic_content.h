@@ -11,12 +11,14 @@
 // switched off until a crash.
 #include <vector>
 
+#include "content/tuning_table.h"
 #include "engine/core/object.h"
 
 namespace eng {
 class World;
 class GameObject;
 }  // namespace eng
+class CarController;
 
 struct TrafficContent {
   std::vector<eng::Ref<eng::GameObject>> cars, buses, tankers, goldPatterns;
@@ -25,5 +27,8 @@ struct TrafficContent {
   eng::GameObject* exploder = nullptr;
 };
 
+// The "traffic" section of the tuning: the vehicles' pushes, set on every template.
+void RegisterTrafficTuning();
+const TuningTable<CarController>& TrafficTuning();
 // Templates for this scene; meshes come from the asset cache.
 TrafficContent BuildTrafficContent(eng::World& world);

@@ -4,14 +4,19 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "content/crowd_content.h"
 #include "content/game_tuning.h"
 #include "content/player_content.h"
 #include "content/services_content.h"
+#include "content/shipped_tuning.h"
+#include "content/traffic_content.h"
 #include "game/tuning.h"
 
 void RegisterTuningSchema() {
   RegisterGameTuning();
   RegisterPlayerTuning();
+  RegisterTrafficTuning();
+  RegisterCrowdTuning();
   RegisterServicesTuning();
 }
 
@@ -36,5 +41,9 @@ std::string DefaultTuningPath() {
 
 bool LoadGameTuning(const std::string& path, std::string& error) {
   RegisterTuningSchema();
+  if (!ShippedTuningFault().empty()) {
+    error = ShippedTuningFault();
+    return false;
+  }
   return Tuning::Load(path, error);
 }

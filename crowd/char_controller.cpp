@@ -28,6 +28,8 @@ CharController::CharController(const CharController& o)
       localPos(o.localPos),
       targetPos(o.targetPos),
       SpeedBoost(o.SpeedBoost),
+      throwAngle(o.throwAngle),
+      throwSpeed(o.throwSpeed),
       RaycastCheckDistance(o.RaycastCheckDistance),
       charX(o.charX),
       Test(o.Test) {}
@@ -195,10 +197,10 @@ void CharController::HitBy(GameObject& other) {
 
 Routine CharController::FlyChar() {
   co_await WaitSeconds{kThrowDelay};
-  // Up, tipped 40 degrees backwards.
-  const float a = kThrowAngle * kDeg2Rad;
+  // Up, tipped throwAngle degrees backwards.
+  const float a = throwAngle * kDeg2Rad;
   if (RigidBody* rb = rigid.Get())
-    rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * kThrowSpeed, ForceMode::VelocityChange);
+    rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * throwSpeed, ForceMode::VelocityChange);
 }
 
 void CharController::DestroyFollower() {

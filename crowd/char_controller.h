@@ -34,7 +34,7 @@ class CharController : public eng::Component {
   static constexpr float kApproachOffset = 30, kApproachTime = 4;
   static constexpr eng::vec3 kCaughtPose{0, 3.5f, -0.2f};
   static constexpr float kCaughtPoseTime = 0.9f;
-  static constexpr float kThrowDelay = 0.1f, kThrowAngle = 40, kThrowSpeed = 40;
+  static constexpr float kThrowDelay = 0.1f;
   static constexpr float kRemovalDelay = 4, kReplacementDelay = 2, kNitroWithdrawDelay = 2;
   static constexpr float kRestartHold = 0.4f;
   static constexpr float kFallOutDepth = -100;
@@ -54,6 +54,8 @@ class CharController : public eng::Component {
 
  public:
   float SpeedBoost = 0;
+  // A vehicle throws a keeper up, tipped throwAngle degrees backwards, at throwSpeed.
+  float throwAngle = 0, throwSpeed = 0;
 
  private:
   float RaycastCheckDistance = 0;

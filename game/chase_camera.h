@@ -19,10 +19,11 @@ class ChaseCamera : public eng::Component {
  public:
   eng::Ref<CameraController> camera;
   eng::Ref<PlayerController> player;
-  float far = 26;         // the danger cue's reach: keepers nearer than this count
-  float leanShare = 0.8f;
-  float maxLean = 7;
-  eng::vec3 pullBack{0, 3, -6};  // at full lean, the camera also backs off and rises by this
+  // The tuning's "camera" section sets these.
+  float far = 0;          // the danger cue's reach: keepers nearer than this count
+  float leanShare = 0;
+  float maxLean = 0;
+  eng::vec3 pullBack{0.0f};  // at full lean, the camera also backs off and rises by this
 
   void OnPhysicsStep() override;
 

@@ -26,6 +26,7 @@
 #include "game/road_ring.h"
 #include "game/roadside.h"
 #include "game/run_score.h"
+#include "game/keeper_formation.h"
 #include "game/season_asset.h"
 #include "game/start_gate.h"
 
@@ -54,15 +55,15 @@ class GameManager : public core::GameFlow {
   static eng::Event<int64_t, const std::vector<Placed>&> SegmentDressed;
 
   // --- fields, in declaration order ---
-  int targetFrameRate = 30;  // the phones'; -1: the platform's default
-  int desktopFrameRate = -1;  // the desktop's: the display's rate (vsync)
+  int targetFrameRate = 0;   // the phones'; -1: the platform's default
+  int desktopFrameRate = 0;  // the desktop's: the display's rate (vsync)
  private:
   ::GameState _gameState = ::GameState::Prepare;
 
  public:
-  eng::vec3 gravity{0.0f, -40.0f, 0.0f};
-  int initialPathNumber = 10;
-  float minSpeedFractionBot = 0.5f;
+  eng::vec3 gravity{0.0f};
+  int initialPathNumber = 0;
+  float minSpeedFractionBot = 0;
 
  private:
   float CarSpeed = 0;
@@ -70,8 +71,8 @@ class GameManager : public core::GameFlow {
  public:
   eng::Ref<eng::GameObject> nitroPrefab;
   eng::Ref<eng::GameObject> ExploderPrefab;
-  float turnTime = 0.15f;
-  bool cameraAlwaysfollowPlayer = true;
+  float turnTime = 0;
+  bool cameraAlwaysfollowPlayer = false;
   const SeasonAsset* DefaultAsset = nullptr;
   float treeAndRockFrequency = 0;
   float carFrequency = 0;
@@ -83,6 +84,13 @@ class GameManager : public core::GameFlow {
   float crashFrequency = 0;
   float airElementFrequency = 0;
   float StoppingCarFrequency = 0;
+  // The dressing of a segment (the tuning's "road" section): gold patterns at least
+  // goldNearest and, drawn or not, at most goldFarthest apart; the heights a pattern,
+  // a nitro and an exploder stand at; how high an exploder in the air floats.
+  float goldNearest = 0, goldFarthest = 0, goldHeight = 0;
+  float nitroHeight = 0, exploderHeight = 0, airThresholdFly = 0;
+  // The keepers' start formation (the tuning's crowd.formation).
+  std::vector<KeeperRow> keeperFormation;
   eng::Ref<PlayerController> playerController;
   eng::Ref<eng::GameObject> unactiveCarManager;
   eng::Ref<eng::GameObject> activeCarManager;
@@ -100,7 +108,6 @@ class GameManager : public core::GameFlow {
  private:
   eng::vec3 previousCarPos{0.0f};
   int whileCount = 10;
-  float airThresholdFly = 6.31f;
 
  public:
   eng::Ref<eng::Button> DailyReward;

@@ -19,11 +19,6 @@ using eng::vec3;
 namespace {
 
 constexpr float kOuterLane = core::kOuterLane;
-constexpr float kGoldNearest = 80.0f;   // never closer to the last pattern than this
-constexpr float kGoldFarthest = 100.0f; // always one beyond this
-constexpr float kGoldHeight = 1.5f;
-constexpr float kNitroHeight = 0.7f;
-constexpr float kExploderHeight = 1.3f;
 constexpr float kProbeLength = 0.03f;
 
 bool Chance(float f) { return eng::Random::Value() <= f; }
@@ -103,11 +98,11 @@ void GameManager::DressTraffic(GameObject* thePath) {
     if (GameObject* tanker = daily ? DailyVehicle(tankerArray) : GetRandomTanker())
       PlaceVehicle(tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
   PlaceGold(thePath, sites);
-  if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), kNitroHeight, 0);
+  if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), nitroHeight, 0);
   if (Chance(ExploderFrequency)) {
     const float h = Chance(airElementFrequency) ? airThresholdFly : 0.0f;
     // The probe rises by twice the height; the exploder itself by the height once.
-    PlacePickUp(thePath, sites, ExploderPrefab.Get(), h + kExploderHeight, 2 * h);
+    PlacePickUp(thePath, sites, ExploderPrefab.Get(), h + exploderHeight, 2 * h);
   }
 }
 
@@ -115,7 +110,8 @@ void GameManager::PlaceGold(GameObject* thePath, const std::vector<vec3>& sites)
   const vec3 p = sites[size_t(eng::Random::Range(0, int(sites.size())))];
   const bool drawn = Chance(goldFrequency);
   const float d = eng::Distance(lastGoldPos, p);
-  if (!(d > kGoldNearest && (drawn || d > kGoldFarthest))) return;
+  // Never nearer the last pattern than goldNearest; always one beyond goldFarthest.
+  if (!(d > goldNearest && (drawn || d > goldFarthest))) return;
   lastGoldPos = p;
   GameObject* pattern = DailyRoad::Active() ? DailyGoldPattern(lastLane_) : GetRandomGoldPattern(lastLane_);
   if (!pattern) return;
@@ -123,7 +119,7 @@ void GameManager::PlaceGold(GameObject* thePath, const std::vector<vec3>& sites)
     lastLane_ = b->CoinPlaces.back().place;
   pattern->transform().SetRotation(eng::AngleAxis(180.0f, eng::kUp));
   pattern->transform().SetParent(&thePath->transform(), true);
-  pattern->transform().SetLocalPosition(vec3(0, kGoldHeight, 0));
+  pattern->transform().SetLocalPosition(vec3(0, goldHeight, 0));
   for (Transform* coin : pattern->transform().Children())
     if (coin->gameObject()->CompareTag("Gold")) Note('g', pattern, coin->Position());
 }

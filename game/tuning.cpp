@@ -64,6 +64,11 @@ TuningKey& TuningKey::OneOf(std::initializer_list<const char*> words) {
   words_.assign(words.begin(), words.end());
   return *this;
 }
+TuningKey& TuningKey::Count(int lo, int hi) {
+  minRows_ = lo;
+  maxRows_ = hi;
+  return *this;
+}
 
 std::string TuningKey::Check(double v) const {
   const bool lowOk = !hasMin_ || (minOpen_ ? v > min_ : v >= min_);
@@ -95,6 +100,11 @@ std::string TuningKey::Describe() const {
     case Kind::Vec3: return "an array of 3 numbers";
     case Kind::Color: return "an array of 3 or 4 numbers within [0, 1]";
     case Kind::Text: return "a string";
+    case Kind::Rows: {
+      std::string d = "a list of " + Num(minRows_) + " to " + Num(maxRows_) + " rows {";
+      for (size_t i = 0; i < fields_.size(); ++i) d += (i ? ", " : "") + fields_[i].Name();
+      return d + "}";
+    }
   }
   return "a value";
 }
@@ -133,6 +143,49 @@ TuningKey Tuning::Text(std::string name, std::string def) {
   TuningKey k = Float(std::move(name), 0);
   k.kind_ = TuningKey::Kind::Text;
   k.text_ = std::move(def);
+  return k;
+}
+
+TuningKey Tuning::Rows(std::string name, std::vector<TuningKey> fields) {
+  TuningKey k = Float(std::move(name), 0);
+  k.kind_ = TuningKey::Kind::Rows;
+  k.ownDefault_ = false;
+  k.fields_ = std::move(fields);
+  return k;
+}
+TuningKey Tuning::List(std::string name, int maxCount) {
+  TuningKey k = Float(std::move(name), 0);
+  k.listMax_ = maxCount;
+  return k;
+}
+TuningKey Tuning::Float(std::string name) {
+  TuningKey k = Float(std::move(name), 0);
+  k.ownDefault_ = false;
+  return k;
+}
+TuningKey Tuning::Int(std::string name) {
+  TuningKey k = Int(std::move(name), 0);
+  k.ownDefault_ = false;
+  return k;
+}
+TuningKey Tuning::Bool(std::string name) {
+  TuningKey k = Bool(std::move(name), false);
+  k.ownDefault_ = false;
+  return k;
+}
+TuningKey Tuning::Vec3(std::string name) {
+  TuningKey k = Vec3(std::move(name), eng::vec3(0.0f));
+  k.ownDefault_ = false;
+  return k;
+}
+TuningKey Tuning::Color(std::string name) {
+  TuningKey k = Color(std::move(name), eng::vec4(0.0f));
+  k.ownDefault_ = false;
+  return k;
+}
+TuningKey Tuning::Text(std::string name) {
+  TuningKey k = Text(std::move(name), std::string());
+  k.ownDefault_ = false;
   return k;
 }
 
@@ -180,6 +233,11 @@ const std::string& TuningSection::Text(std::string_view key) const {
   const Value* v = Find(key, TuningKey::Kind::Text);
   return v ? v->text : empty;
 }
+const std::vector<TuningRow>& TuningSection::Rows(std::string_view key) const {
+  static const std::vector<TuningRow> none;
+  const Value* v = Find(key, TuningKey::Kind::Rows);
+  return v ? v->rows : none;
+}
 const TuningKey* TuningSection::KeyNamed(std::string_view key) const {
   for (const Value& v : values_)
     if (v.key.name_ == key) return &v.key;
@@ -209,6 +267,7 @@ void Tuning::Register(const std::string& section, std::vector<TuningKey> keys) {
     TuningSection::Value v;
     for (int i = 0; i < 4; ++i) v.number[i] = k.number_[i];
     v.text = k.text_;
+    v.rows = k.rows_;
     // Declaring a section again keeps what was loaded for keys that stay the same.
     if (old != Sections().end())
       for (const TuningSection::Value& was : old->second.values_)
@@ -216,6 +275,7 @@ void Tuning::Register(const std::string& section, std::vector<TuningKey> keys) {
             k.Check(was.number[0]).empty() && k.CheckText(was.text).empty()) {
           for (int i = 0; i < 4; ++i) v.number[i] = was.number[i];
           v.text = was.text;
+          v.rows = was.rows;
         }
     v.key = std::move(k);
     s.values_.push_back(std::move(v));
@@ -250,6 +310,7 @@ void Tuning::ResetToDefaults() {
     for (auto& v : s.values_) {
       for (int i = 0; i < 4; ++i) v.number[i] = v.key.number_[i];
       v.text = v.key.text_;
+      v.rows = v.key.rows_;
     }
   LoadedPathStore.clear();
 }
@@ -298,7 +359,8 @@ std::string CheckAsFloat(const TuningKey& key, double v) {
 std::string Quoted(const std::string& s) { return "\"" + eng::Excerpt(s) + "\""; }
 
 // Checks one value against its key and writes it into `out`; an error names the rule.
-std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std::string& text) {
+std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std::string& text,
+                      std::vector<TuningRow>& rows) {
   using Kind = TuningKey::Kind;
   switch (key.GetKind()) {
     case Kind::Number:
@@ -336,6 +398,44 @@ std::string TakeValue(const TuningKey& key, const json& j, double (&num)[4], std
       std::string s = j.get<std::string>();
       if (std::string rule = key.CheckText(s); !rule.empty()) return "= " + Quoted(s) + ": " + rule;
       text = std::move(s);
+      return {};
+    }
+    case Kind::Rows: {
+      if (!j.is_array() || j.size() < size_t(key.MinRows()) || j.size() > size_t(key.MaxRows()))
+        return "must be " + key.Describe();
+      std::vector<TuningRow> read;
+      for (size_t r = 0; r < j.size(); ++r) {
+        const json& row = j[r];
+        const std::string at = "[" + std::to_string(r) + "]";
+        const std::string shape = key.Describe().substr(key.Describe().find('{'));  // "{behind, xs}"
+        if (!row.is_object()) return at + " must be a row " + shape;
+        TuningRow out;
+        for (const TuningKey& field : key.Fields()) {
+          auto f = row.find(field.Name());
+          if (f == row.end()) return at + " must give " + field.Name();
+          std::vector<double> values;
+          if (field.ListMax() > 0) {
+            if (!f->is_array() || f->empty() || f->size() > size_t(field.ListMax()))
+              return at + "." + field.Name() + " must be a list of 1 to " + Num(field.ListMax()) + " numbers";
+            for (const json& e : *f) {
+              double v;
+              if (!ReadNumber(e, v)) return at + "." + field.Name() + " must be a list of numbers";
+              values.push_back(v);
+            }
+          } else {
+            double v;
+            if (!ReadNumber(*f, v)) return at + "." + field.Name() + " must be a number";
+            values.push_back(v);
+          }
+          for (double v : values)
+            if (std::string rule = CheckAsFloat(field, v); !rule.empty())
+              return at + "." + field.Name() + " = " + Num(v) + ": " + rule;
+          out.fields.push_back(std::move(values));
+        }
+        if (row.size() != key.Fields().size()) return at + " holds a field that is not " + shape;
+        read.push_back(std::move(out));
+      }
+      rows = std::move(read);
       return {};
     }
   }
@@ -418,6 +518,7 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
     for (auto& v : section.values_) {
       for (int i = 0; i < 4; ++i) v.number[i] = v.key.number_[i];
       v.text = v.key.text_;
+      v.rows = v.key.rows_;
     }
   for (auto& [sectionName, values] : doc.items()) {
     auto sit = next.find(sectionName);
@@ -438,7 +539,7 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
         error = Where(source, sectionName, keyName) + ": unknown key";
         return false;
       }
-      if (std::string rule = TakeValue(slot->key, value, slot->number, slot->text); !rule.empty()) {
+      if (std::string rule = TakeValue(slot->key, value, slot->number, slot->text, slot->rows); !rule.empty()) {
         error = Where(source, sectionName, keyName) + " " + rule;
         return false;
       }
@@ -446,6 +547,62 @@ bool Tuning::LoadText(std::string_view text, const std::string& source, std::str
   }
   Sections() = std::move(next);
   return true;
+}
+
+std::string Tuning::RegisterWithDefaults(const std::string& section, std::vector<TuningKey> keys,
+                                         std::string_view defaults, const std::string& source) {
+  // Every section of the game reads the same text: parse it once.
+  static std::string parsedText;
+  static json parsed;
+  static std::string parseError;
+  if (parsedText.size() != defaults.size() || parsedText != defaults) {
+    parsedText.assign(defaults);
+    parsed = json();
+    parseError.clear();
+    if (eng::NestingDepth(defaults) > eng::kMaxJsonNesting) {
+      parseError = source + ": nests deeper than " + std::to_string(eng::kMaxJsonNesting) + " levels";
+    } else {
+      try {
+        parsed = json::parse(defaults.begin(), defaults.end(), nullptr, true, /*ignore_comments=*/true);
+      } catch (const json::exception& e) {
+        parseError = source + ": " + eng::Excerpt(e.what(), 160);
+      }
+      if (parseError.empty() && !parsed.is_object())
+        parseError = source + ": the file must hold one object of sections, as { \"game\": { ... } }";
+    }
+  }
+  std::string error = parseError;
+  const json* values = nullptr;
+  if (error.empty()) {
+    auto it = parsed.find(section);
+    if (it == parsed.end() || !it->is_object()) error = Where(source, section, "") + ": the section is missing";
+    else values = &*it;
+  }
+  for (TuningKey& k : keys) {
+    if (!error.empty()) break;
+    if (k.HasOwnDefault()) {
+      error = Where(source, section, k.Name()) + ": declares a default of its own; " + source + " holds it";
+      break;
+    }
+    auto v = values->find(k.Name());
+    if (v == values->end()) {
+      error = Where(source, section, k.Name()) + ": is missing (it has no other default)";
+      break;
+    }
+    if (std::string rule = TakeValue(k, *v, k.number_, k.text_, k.rows_); !rule.empty())
+      error = Where(source, section, k.Name()) + " " + rule;
+  }
+  if (error.empty())
+    for (auto& [name, value] : values->items()) {
+      bool declared = false;
+      for (const TuningKey& k : keys) declared = declared || k.Name() == name;
+      if (!declared) {
+        error = Where(source, section, name) + ": unknown key";
+        break;
+      }
+    }
+  Register(section, std::move(keys));
+  return error;
 }
 
 bool Tuning::Load(const std::string& path, std::string& error) {
@@ -494,6 +651,25 @@ std::string Tuning::ToJson() {
           keys[v.key.Name()] = {Tidy(v.number[0]), Tidy(v.number[1]), Tidy(v.number[2]), Tidy(v.number[3])};
           break;
         case Kind::Text: keys[v.key.Name()] = v.text; break;
+        case Kind::Rows: {
+          nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+          for (const TuningRow& r : v.rows) {
+            nlohmann::ordered_json row = nlohmann::ordered_json::object();
+            for (size_t f = 0; f < r.fields.size() && f < v.key.fields_.size(); ++f) {
+              const TuningKey& field = v.key.fields_[f];
+              if (field.listMax_ > 0) {
+                nlohmann::ordered_json list = nlohmann::ordered_json::array();
+                for (double x : r.fields[f]) list.push_back(Tidy(x));
+                row[field.Name()] = std::move(list);
+              } else {
+                row[field.Name()] = Tidy(r.fields[f].empty() ? 0 : r.fields[f][0]);
+              }
+            }
+            rows.push_back(std::move(row));
+          }
+          keys[v.key.Name()] = std::move(rows);
+          break;
+        }
       }
     }
     doc[name] = std::move(keys);

@@ -11,7 +11,7 @@ class Camera;
 
 class BenderCamera : public eng::Component {
  public:
-  float extraCullHeight = 0.3f;
+  float extraCullHeight = 0;  // the tuning's
   eng::Ref<eng::Camera> _camera;
 
   BenderCamera() = default;

@@ -20,7 +20,7 @@ class CameraController : public eng::Component {
   eng::vec3 originalDistance{0.0f};
 
  public:
-  float smoothTime = 0.1f;
+  float smoothTime = 0;  // the tuning's (as zoomInFov)
   float shakeDuration = 0.1f;
   float shakeAmount = 0.2f;
   float decreaseFactor = 0.3f;
@@ -38,7 +38,7 @@ class CameraController : public eng::Component {
   float defaultFOV = 60;
 
  public:
-  float zoomInFov = 40;
+  float zoomInFov = 0;
   // Added to the follow's target while playing: the chase leans the camera toward the
   // keepers closing in, so they stay in the picture.
   eng::vec3 lean{0.0f};

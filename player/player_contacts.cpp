@@ -19,9 +19,6 @@ using namespace eng;
 
 namespace {
 
-constexpr float kCarHitSpeedLoss = 2.5f;
-constexpr float kThrowMinAngle = 20, kThrowMaxAngle = 45;  // degrees from vertical, backwards
-constexpr float kThrowSpeed = 40;
 constexpr float kRotateDelay = 0.08f;
 constexpr float kTumbleTime = 2;
 
@@ -64,14 +61,14 @@ void PlayerController::CrashIntoTanker(GameObject& tanker) {
   }
   Die(true);
   // Up, tipped backwards by a degrees: the up vector turned about -X.
-  const float a = Random::Range(kThrowMinAngle, kThrowMaxAngle) * kDeg2Rad;
-  if (rb) rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * kThrowSpeed, ForceMode::VelocityChange);
+  const float a = Random::Range(throwMinAngle, throwMaxAngle) * kDeg2Rad;
+  if (rb) rb->AddForce(vec3(0, std::cos(a), -std::sin(a)) * throwSpeed, ForceMode::VelocityChange);
   Invoke(&PlayerController::RotatePlayer, kRotateDelay);
 }
 
 void PlayerController::SlowDown() {
   const float before = currentSpeed;
-  const float s = currentSpeed - kCarHitSpeedLoss;
+  const float s = currentSpeed - carHitSpeedLoss;
   if (s < 0) {
     minSpeed = 0;
     currentSpeed = 0;

@@ -45,10 +45,10 @@ class PlayerController : public core::Runner {
   eng::Ref<CameraController> cameraController;
   eng::Ref<eng::ParticleEmitter> particle;  // kept 30 units ahead of the player
   float currentSpeed = 0;
-  float maxAngularVelocity = 25;
+  float maxAngularVelocity = 0;
   float minSpeed = 0;
   float maxSpeed = 0;
-  float timeToReachMaxSpeed = 1;  // > 0
+  float timeToReachMaxSpeed = 1;  // > 0: the tuning's; 1 only keeps a bare controller's ramp finite
  private:
   eng::Ref<eng::RigidBody> rigid;
   eng::vec3 mouseDownPosition{0.0f}, mouseUpPosition{0.0f};
@@ -61,8 +61,14 @@ class PlayerController : public core::Runner {
   float gamePassingTime = 0;
 
  public:
-  float nitroTimeInit = 3;
-  float nitroCoefficient = 1.5f;  // never 0
+  float nitroTimeInit = 0;
+  float nitroCoefficient = 1;  // never 0: the tuning's; 1 only keeps a bare controller's speeds finite
+  // The knocks: the speed a squashed car or bus takes off; the throw a tanker gives
+  // (degrees back from straight up, picked between the two, and its speed); the
+  // exploder's sweep (how far ahead and behind, how fast everything goes up).
+  float carHitSpeedLoss = 0;
+  float throwMinAngle = 0, throwMaxAngle = 0, throwSpeed = 0;
+  float sweepReach = 0, sweepLift = 0;
 
  private:
   float NitroTime = 0;

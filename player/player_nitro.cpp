@@ -89,21 +89,21 @@ void PlayerController::NitroUpdate() {
   }
 }
 
-// The exploder: everything on the five lane lines from 30 ahead to 30 behind flies
+// The exploder: everything on the five lane lines from sweepReach ahead to as far behind flies
 // straight up, tumbling. No gold, and a tanker swept this way does not explode.
 void PlayerController::DestroyAllCars() {
-  constexpr float kReach = 30, kHeight = 1, kLift = 100, kRemoveAfter = 4, kTumbleTime = 2;
+  constexpr float kHeight = 1, kRemoveAfter = 4, kTumbleTime = 2;
   PhysicsWorld& physics = PhysicsWorld::Current();
   const float z = transform().Position().z;
   for (int x : transformXs) {
-    physics.RaycastAll(vec3(float(x), kHeight, z + kReach), -kForward, 2 * kReach, sweepHits_);
+    physics.RaycastAll(vec3(float(x), kHeight, z + sweepReach), -kForward, 2 * sweepReach, sweepHits_);
     for (const RaycastHit& hit : sweepHits_) {
       GameObject* go = hit.gameObject();
       if (!go || !core::IsVehicle(*go)) continue;
       // A vehicle on two rays is swept twice.
       if (auto* car = go->GetComponent<core::Vehicle>()) car->SweptAway(kRemoveAfter);
       hit.collider->SetTrigger(true);
-      if (RigidBody* rb = go->GetComponent<RigidBody>()) rb->AddForce(vec3(0, kLift, 0), ForceMode::VelocityChange);
+      if (RigidBody* rb = go->GetComponent<RigidBody>()) rb->AddForce(vec3(0, sweepLift, 0), ForceMode::VelocityChange);
       Tween::RotateTo(hit.transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
     }
   }

@@ -18,7 +18,7 @@ class DangerCue : public eng::Component {
  public:
   eng::Ref<PlayerController> player;
   eng::Ref<eng::Image> glow;  // anchored along the bottom edge, pivot at its foot
-  float far = 26;             // keepers closer than this light the cue
+  float far = 0;              // keepers closer than this light the cue (the tuning's)
   float minHeight = 140, maxHeight = 420;
 
   // 0 (no danger) to 1 (the nearest keeper is at the catch distance), this frame.

@@ -18,13 +18,9 @@ using eng::vec3;
 namespace {
 
 constexpr float kFarFromPlayer = 40.0f;
-constexpr float kPushForce = 100.0f;
-constexpr float kPushLift = 6.0f;
-constexpr float kPushTorque = 40.0f;
 constexpr float kFlatScale = 0.2f;
 constexpr float kFlatY = 0.2f;
 constexpr float kSqueezeTime = 0.8f;
-constexpr float kHurtleSpeed = 100.0f;
 constexpr float kTumbleTime = 2.0f;
 constexpr float kRemoveAfter = 4.0f;
 
@@ -53,8 +49,8 @@ eng::Routine CarController::AddForce(vec3 dirCollision) {
   do {
     co_await eng::NextPhysicsStep{};
     if (eng::RigidBody* rb = rigid.Get()) {
-      rb->AddForce(eng::Normalized(dirCollision + vec3(0, kPushLift, 0)) * kPushForce, eng::ForceMode::Force);
-      rb->AddTorque(dirCollision * kPushTorque, eng::ForceMode::Force);
+      rb->AddForce(eng::Normalized(dirCollision + vec3(0, pushLift, 0)) * pushForce, eng::ForceMode::Force);
+      rb->AddTorque(dirCollision * pushTorque, eng::ForceMode::Force);
     }
     ++i;
   } while (i < 2);
@@ -78,7 +74,7 @@ void CarController::Hurtle() {
   if (rb) rb->SetConstraints(eng::Constraints::None);
   const float tilt = eng::Random::Range(60.0f, 80.0f);
   const vec3 axis = eng::Random::Range(0, 2) == 1 ? -eng::kForward : eng::kForward;
-  if (rb) rb->AddForce(eng::AngleAxis(tilt, axis) * eng::kUp * kHurtleSpeed, eng::ForceMode::VelocityChange);
+  if (rb) rb->AddForce(eng::AngleAxis(tilt, axis) * eng::kUp * hurtleSpeed, eng::ForceMode::VelocityChange);
   eng::Tween::RotateTo(transform(), Extensions::QuaternionUtil::GetRandomQuaternion(), kTumbleTime);
   if (const std::optional<core::VehicleKind> kind = core::KindOf(*gameObject()))
     core::VehicleHurtled.Raise(*gameObject(), *kind, core::Traits(*kind).gold);

@@ -45,6 +45,10 @@ class CarController : public core::Vehicle {
  public:
   float rayDistance = 6;
   bool IsDead = false;
+  // Two vehicles that run into each other are pushed apart for two steps (tipped up
+  // by pushLift, turned by pushTorque); a hurtled one goes off at hurtleSpeed.
+  float pushForce = 0, pushLift = 0, pushTorque = 0;
+  float hurtleSpeed = 0;
 
  private:
   bool Stopper = false;

@@ -22,9 +22,9 @@ class AdManager : public eng::Component {
 
   // --- settings ---
   std::vector<std::string> BannerAndroid_IDs, InterstitialAndroid_IDs, BannerIOS_IDs, InterstitialIOS_IDs;
-  std::string RewardedAndroidCoin_ID = "sim-android-rewarded-coin";
+  std::string RewardedAndroidCoin_ID;
   std::string RewardedAndroidGameOver_ID;
-  std::string RewardedIOSCoin_ID = "sim-ios-rewarded-coin";
+  std::string RewardedIOSCoin_ID;
   std::string RewardedIOSGameOver_ID;
   bool useTestAds = false;
   // The simulated network's own test units.

@@ -15,13 +15,13 @@ class DailyRewardController : public eng::Component {
 
   // Hides the reward button for good.
   bool disable = false;
-  // Wait from taking one reward to the next.
-  int rewardIntervalHours = 6;
+  // Wait from taking one reward to the next (these and the bounds: the tuning's).
+  int rewardIntervalHours = 0;
   int rewardIntervalMinutes = 0;
   int rewardIntervalSeconds = 0;
   // Bounds of the random reward, both included.
-  int minRewardValue = 20;
-  int maxRewardValue = 50;
+  int minRewardValue = 0;
+  int maxRewardValue = 0;
 
   void OnCreate() override;
   void OnDestroy() override;

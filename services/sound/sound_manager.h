@@ -28,7 +28,7 @@ class SoundManager : public eng::Component, public core::SoundService {
   static eng::Event<const Sound&> SoundStarted;
 
   // How many plays of one Sound may overlap; a play over the limit is dropped.
-  int maxSimultaneousSounds = 7;
+  int maxSimultaneousSounds = 0;
 
   Sound background;  // the music
   Sound button, coin, gameOver, tick, rewarded, unlock, hitCar, hitGold, nitro, nitroReverse, jump, squeeze,

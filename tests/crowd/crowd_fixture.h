@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
+#include "tests/game/tuned_controller.h"
 #include "player/player_controller.h"
 
 // Sets the player's speed for good: the ramp's two ends and the nitro's pair that holds
@@ -45,6 +46,7 @@ class CrowdFixture : public ::testing::Test {
       tankerDeaths += tanker;
     });
     gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+    TuneQuietly(*gm);
     gm->initialDistanceFromChar = 30;
     gm->spawnDistanceGamePlay = 40;
     gm->spawnCheckDifference = 8;

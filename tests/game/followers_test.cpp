@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "content/tuning_schema.h"
+#include "game/tuning.h"
 #include "player/player_controller.h"
 #include "world_fixture.h"
 
@@ -96,6 +98,33 @@ TEST_F(FollowersTest, ContinueClearsTheRoadAndRebuildsTheFormationBehindThePlaye
   // The followers on the road are gone, not kept switched off in the scene (a crowd
   // for every continue of a long game); the formation is new.
   for (const auto& f : before) EXPECT_FALSE(f);
+}
+
+// The formation is the tuning's rows: another file's rows are where the keepers stand,
+// and the reserve after a nitro holds as many as they have places.
+TEST_F(FollowersTest, TheFormationIsTheTuningsRows) {
+  RegisterTuningSchema();
+  std::string error;
+  ASSERT_TRUE(Tuning::LoadText(R"({"crowd": {"formation": [{"behind": 5, "xs": [-4, 4]}, {"behind": 0, "xs": [0]}]}})",
+                               "formation.json", error))
+      << error;
+  Start();
+  EXPECT_EQ(Formation(), (std::map<float, std::vector<float>>{{65, {-4, 4}}, {70, {0}}}));
+
+  for (GameObject* f : world.FindGameObjectsWithTag("Char")) world.DestroyImmediate(f);
+  std::vector<eng::Ref<GameObject>> reserve;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* f = world.Instantiate(followerTemplate);
+    f->SetActive(false);
+    reserve.emplace_back(f);
+  }
+  gm().PeopleForNitro = reserve;
+  player->transform().SetPosition(eng::vec3(0, 0, 300));
+  gm().NitroSpawnChars();
+  Frame();
+  EXPECT_EQ(Formation(), (std::map<float, std::vector<float>>{{255, {-4, 4}}, {260, {0}}}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bool(reserve[size_t(i)]), i < 3) << "entry " << i;
+  Tuning::ResetToDefaults();
 }
 
 TEST_F(FollowersTest, NoTemplatesMakeNoFollowers) {

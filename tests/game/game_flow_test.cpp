@@ -1,5 +1,6 @@
 // The controller's game flow: states and their broadcast, the play timer and the
 // gate, the score count, death and its analytics name, continue and restart.
+#include "content/services_content.h"
 #include "engine/app/application.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
@@ -316,6 +317,7 @@ class GameFlowSoundTest : public GameFlowTest {
     if (!Korvo::SoundManager::Instance) {
       GameObject* go = w.CreateObject("Sound");
       sound = go->AddComponent<Korvo::SoundManager>();
+      SoundTuning().Apply(*sound);
       sound->bgmSource = go->AddComponent<eng::AudioSource>();
       sound->sfxSource = go->AddComponent<eng::AudioSource>();
       sound->gameOver.clip = Sounds().clips[3];

@@ -13,6 +13,13 @@
 
 namespace {
 
+// Every number, however deep (vectors, rows of lists).
+void ExpectFinite(const nlohmann::json& value, const std::string& at) {
+  if (value.is_number()) EXPECT_TRUE(std::isfinite(value.get<double>())) << at;
+  if (value.is_array() || value.is_object())
+    for (const auto& [k, v] : value.items()) ExpectFinite(v, at + "." + k);
+}
+
 TEST(TuningFuzz, MutatedFilesAreRefusedOrLoadValuesThatHold) {
   RegisterTuningSchema();
   Tuning::ResetToDefaults();
@@ -36,14 +43,7 @@ TEST(TuningFuzz, MutatedFilesAreRefusedOrLoadValuesThatHold) {
       const std::string now = Tuning::ToJson();
       const nlohmann::json doc = nlohmann::json::parse(now);
       for (const auto& [section, keys] : doc.items())
-        for (const auto& [key, value] : keys.items()) {
-          if (value.is_number()) {
-            EXPECT_TRUE(std::isfinite(value.get<double>())) << section << "." << key;
-          }
-          if (value.is_array()) {
-            for (const auto& v : value) EXPECT_TRUE(std::isfinite(v.get<double>())) << section << "." << key;
-          }
-        }
+        for (const auto& [key, value] : keys.items()) ExpectFinite(value, section + "." + key);
       EXPECT_TRUE(Tuning::LoadText(now, "written.json", error)) << error.substr(0, 300);
       EXPECT_EQ(Tuning::ToJson(), now);
       Tuning::ResetToDefaults();

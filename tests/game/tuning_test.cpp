@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "content/tuning_schema.h"
+#include "engine/app/read_file.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "tests/support/files.h"
@@ -31,14 +33,21 @@ TEST_F(TuningTest, ShippedFileLoadsAndSetsTheGameSection) {
   EXPECT_EQ(Tuning::LoadedPath(), "content/tuning.json");
 }
 
-TEST_F(TuningTest, KeysLeftOutKeepTheirDefaults) {
+// The shipped file's value of a key, read from the file itself.
+nlohmann::json Shipped(const std::string& section, const std::string& key) {
+  std::string text, why;
+  EXPECT_TRUE(eng::ReadWholeFile("content/tuning.json", text, why, Tuning::kMaxFileBytes)) << why;
+  return nlohmann::json::parse(text, nullptr, true, true).at(section).at(key);
+}
+
+TEST_F(TuningTest, KeysLeftOutTakeTheShippedValues) {
   std::string error;
   ASSERT_TRUE(Tuning::LoadText(R"({ "game": { "carFrequency": 0.9 } })", "t.json", error)) << error;
   EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.9f);
-  EXPECT_EQ(Tuning::Section("game").Int("initialPathNumber"), 10);
-  // A later file that leaves the key out brings the default back.
+  EXPECT_EQ(Tuning::Section("game").Int("initialPathNumber"), Shipped("game", "initialPathNumber").get<int>());
+  // A later file that leaves the key out brings the shipped value back.
   ASSERT_TRUE(Tuning::LoadText(R"({ "game": {} })", "t.json", error)) << error;
-  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.5f);
+  EXPECT_EQ(Tuning::Section("game").Float("carFrequency"), Shipped("game", "carFrequency").get<float>());
 }
 
 TEST_F(TuningTest, BrokenFilesAreRefusedWithFileKeyAndRule) {
@@ -189,9 +198,9 @@ TEST_F(TuningTest, TheGameSectionSetsTheControllersFields) {
   EXPECT_FLOAT_EQ(gm.spawnDistanceGamePlay, 55);
   EXPECT_FLOAT_EQ(gm.BusFrequency, 0.125f);
   EXPECT_FLOAT_EQ(gm.SpeedBoost, 9);
-  // Keys the file leaves out set their defaults.
-  EXPECT_FLOAT_EQ(gm.carFrequency, 0.5f);
-  EXPECT_EQ(gm.initialPathNumber, 10);
+  // Keys the file leaves out set the shipped values.
+  EXPECT_EQ(gm.carFrequency, Shipped("game", "carFrequency").get<float>());
+  EXPECT_EQ(gm.initialPathNumber, Shipped("game", "initialPathNumber").get<int>());
 }
 
 TEST_F(TuningTest, ARefusedFileChangesNoValue) {
@@ -200,7 +209,7 @@ TEST_F(TuningTest, ARefusedFileChangesNoValue) {
   // The good key comes before the bad one: neither may be taken.
   EXPECT_FALSE(Tuning::LoadText(R"({ "game": { "BusFrequency": 0.75, "carFrequency": 7 } })", "bad.json", error));
   EXPECT_FLOAT_EQ(Tuning::Section("game").Float("carFrequency"), 0.25f);
-  EXPECT_FLOAT_EQ(Tuning::Section("game").Float("BusFrequency"), 0.2f);
+  EXPECT_EQ(Tuning::Section("game").Float("BusFrequency"), Shipped("game", "BusFrequency").get<float>());
 }
 
 TEST_F(TuningTest, MissingFileNamesThePath) {

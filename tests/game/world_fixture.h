@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "game/game_manager.h"
+#include "tests/game/tuned_controller.h"
 #include "game/game_services.h"
 
 // Reaches the controller's private road step and start-up counts.
@@ -92,6 +93,7 @@ class WorldFixture : public ::testing::Test {
 
     eng::GameObject* root = w.CreateObject("GameManager");
     auto* g = root->AddComponent<GameManager>();
+    TuneQuietly(*g);
     g->initialPathNumber = settings.initialPathNumber;
     g->treeAndRockFrequency = settings.treeAndRockFrequency;
     g->DefaultAsset = &season;

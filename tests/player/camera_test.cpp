@@ -220,6 +220,7 @@ TEST_F(CameraFollow, CullingGrowsOnlyVertically) {
 
 TEST_F(CameraFollow, CullingLeftAloneWhereNoWiderPerspectiveExists) {
   auto* bender = camObj->AddComponent<BenderCamera>();
+  BendTuning().Apply(*bender);  // the shipped extra height: 138 degrees widen past 179
   Frame();
   struct Case {
     const char* name;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "content/player_content.h"
+#include "content/services_content.h"
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
 #include "engine/core/world.h"
@@ -13,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
+#include "tests/game/tuned_controller.h"
 #include "player/camera_controller.h"
 #include "player/player_controller.h"
 #include "roster/character.h"
@@ -66,7 +69,9 @@ class PlayerFixture : public ::testing::Test {
     eng::Input::SetScreenSize(1080, 1920);
 
     gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+    TuneQuietly(*gm);
     sound = world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
+    SoundTuning().Apply(*sound);
     roster = world.CreateObject("CharacterManager")->AddComponent<CharacterManager>();
     roster->characters.emplace_back(MakeAnimal("Calf"));
   }
@@ -86,6 +91,7 @@ class PlayerFixture : public ::testing::Test {
     world.CreateObject("Spark", player)->AddComponent<eng::Animator>();
     player->transform().SetPosition(eng::vec3(x, 0, 0));
     pc = player->AddComponent<PlayerController>();
+    PlayerTuning().Apply(*pc);  // the shipped knocks; the speeds below are the tests' own
     pc->minSpeed = 10;
     pc->maxSpeed = 30;
     pc->timeToReachMaxSpeed = 1;
@@ -102,6 +108,8 @@ class PlayerFixture : public ::testing::Test {
     cam = camObj->AddComponent<eng::Camera>();
     cam->SetAspect(1080.0f / 1920.0f);
     cc = camObj->AddComponent<CameraController>();
+    FollowTuning().Apply(*cc);
+    cc->zoomInFov = 40;  // the death zoom's end the camera's cases are written for
     cc->playerTransform = player;
     pc->cameraController = cc;
   }

@@ -9,6 +9,7 @@
 
 #include "content/animal_content.h"
 #include "content/player_content.h"
+#include "content/services_content.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -51,7 +52,7 @@ class Carousel : public ::testing::Test {
     eng::Layers::Define(kLayer, "CharacterSelectionUI");
     world.GetSystem<eng::InputSystem>();
     coins = world.CreateObject("CoinManager")->AddComponent<Korvo::CoinManager>();
-    world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
+    SoundTuning().Apply(*world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>());
     roster = world.CreateObject("CharacterManager")->AddComponent<CharacterManager>();
     for (eng::GameObject* t : MakeAnimalTemplates(world)) roster->characters.emplace_back(t);
     CharacterScroller::HideContinueButton = [this] { ++hides; };

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "content/services_content.h"
 #include "tests/services/fixture.h"
 #include "tests/services/tz_guard.h"
 
@@ -29,6 +30,7 @@ class DailyRewardTest : public ServicesTest {
     ServicesTest::SetUp();
     SetUtcNowSource([this] { return utcNow; });
     reward = Make<DailyRewardController>("DailyRewardController");
+    RewardTuning().Apply(*reward);  // the shipped interval and bounds
   }
   void At(int64_t utc) { utcNow = utc; }
   int64_t utcNow = kJun15_0800Utc;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "content/services_content.h"
 #include "engine/audio/audio_source.h"
 #include "tests/services/fixture.h"
 
@@ -23,6 +24,7 @@ class SoundTest : public ServicesTest {
     eng::GameObject* go = world->CreateObject("SoundManager");
     go->SetActive(false);
     sm = go->AddComponent<SoundManager>();
+    SoundTuning().Apply(*sm);  // the shipped overlap limit
     auto source = [&](const char* name) { return world->CreateObject(name, go)->AddComponent<eng::AudioSource>(); };
     bgm = source("Music");
     sfx = source("Effects");

@@ -2,6 +2,7 @@
 // removal of a hurtled vehicle.
 #include <cmath>
 
+#include "content/services_content.h"
 #include "engine/physics/collider.h"
 #include "game/core/events.h"
 #include "services/sound/sound_manager.h"
@@ -24,6 +25,7 @@ class CollisionTest : public TrafficFixture {
   void SetUp() override {
     TrafficFixture::SetUp();
     sound = world.CreateObject("SoundManager")->AddComponent<Korvo::SoundManager>();
+    SoundTuning().Apply(*sound);
     token_ = Korvo::SoundManager::SoundStarted.Subscribe([this](const Korvo::Sound& s) { played.push_back(&s); });
     hurtleToken_ = core::VehicleHurtled.Subscribe(
         [this](const eng::GameObject& v, core::VehicleKind k, int gold) { hurtled.push_back({&v, k, gold}); });

@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/time/time.h"
 #include "game/game_manager.h"
+#include "tests/game/tuned_controller.h"
 #include "player/player_controller.h"
 #include "traffic/car_controller.h"
 
@@ -31,6 +32,7 @@ class TrafficFixture : public ::testing::Test {
     eng::GameObject* road = world.CreateObject("Road");
     road->AddComponent<eng::BoxCollider>(eng::vec3(40, 1, 2000), eng::vec3(0, -0.5f, 0));
     gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+    TuneQuietly(*gm);
     gm->unactiveCarManager = world.CreateObject("UnactiveCarManager");
     gm->activeCarManager = world.CreateObject("ActiveCarManager");
     // A stand-in far behind: no body, no collider, only its position counts.
