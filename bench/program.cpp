@@ -6,7 +6,7 @@
 //                          simulated seconds per wall second (goal >= 200)
 //   BM_ExecToFirstFrame    the whole `stompede` process, from exec to its first frame
 //                          on screen (goal <= 150 ms)
-//   BM_GameViewFrame       a whole minute of drawn play (seed 2: boosts in it) at 540 x 960
+//   BM_GameViewFrame       a whole minute of drawn play (seed 3: boosts in it) at 540 x 960
 //                          and 1080 x 1920, each frame waited for with glFinish: frames
 //                          per second, the median and p99 frame, boost frames apart
 //                          (goal >= 60 per second)
@@ -249,10 +249,10 @@ bool Boosting() {
 }
 
 // A minute of play as it comes: faster road, more traffic, game overs and restarts,
-// boosts with their motion blur. Seed 2 takes its first boost 24 s in.
+// boosts with their motion blur. Seed 3 boosts twice in the minute and is caught once.
 void BM_GameViewFrame(benchmark::State& state) {
   RunOptions o = PlayOptions(false);
-  o.seed = 2;
+  o.seed = 3;
   o.screenW = int(state.range(0));
   o.screenH = int(state.range(1));
   o.frames = int64_t(1) << 40;
@@ -276,6 +276,8 @@ void BM_GameViewFrame(benchmark::State& state) {
       total += ms;
     }
   }
+  // A minute without a boost would measure the easier thing.
+  if (boost.empty()) return state.SkipWithError("no boost in the minute: pick another seed");
   const double frames = double(state.iterations()) * 3600;
   state.counters["fps"] = frames / (total / 1e3);
   state.counters["p50_ms"] = Percentile(all, 0.5);
@@ -422,7 +424,7 @@ void BM_ClipReady(benchmark::State& state) {
     Korvo::ScreenshotSharer* sharer = nullptr;
     while (program.Step()) {
       UIManager* ui = program.World().FindObjectOfType<UIManager>();
-      sharer = Korvo::ScreenshotSharer::Instance;
+      sharer = Korvo::ScreenshotSharer::Instance();
       panel = ui ? ui->shareUIController.Get() : nullptr;
       if (panel && panel->gameObject()->ActiveInHierarchy() && sharer && sharer->ClipAvailable()) break;
     }

@@ -19,6 +19,7 @@
 #include "engine/math/random.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
+#include "engine/core/service_registry.h"
 #include "game/game_manager.h"
 #include "platform/ad_network.h"
 #include "platform/simulated_ad_network.h"
@@ -40,16 +41,17 @@ struct Game {
     eng::Application::SetScreenSize(1080, 1920);
     eng::Input::SetScreenSize(1080, 1920);
     eng::Store::SetInt("firstTime", 1);
-    if (platform != eng::Platform::Desktop)
-      platform::SetAds(platform::SimulatedAdNetwork::CreateIn(*world, platform::AdBehaviour::Fill));
+    if (platform != eng::Platform::Desktop) {
+      platform::SimulatedAdNetwork* network = platform::SimulatedAdNetwork::CreateIn(*world, platform::AdBehaviour::Fill);
+      eng::Services::Provide<platform::AdNetwork>(network, network);
+    }
     RegisterGameScene(*world);
     world->LoadSceneNow(kGameScene);
     Frames(2);
     ok = true;
   }
   ~Game() {
-    world.reset();
-    platform::SetAds(nullptr);
+    world.reset();  // the ad network goes with it
     eng::Application::SetPlatform(eng::Platform::Desktop);
   }
   void Frames(int n) {
@@ -64,7 +66,7 @@ struct Game {
 void Carousel(benchmark::State& state, bool snapping) {
   Game game(eng::Platform::Desktop);
   game.Click("ShowCharacterSelectionScene");
-  CharacterScroller* s = CharacterScroller::Instance;
+  CharacterScroller* s = CharacterScroller::Instance();
   if (!game.ok || !s || s->ListCharacter().size() != 8) {
     state.SkipWithError("the carousel did not open");
     return;
@@ -91,7 +93,7 @@ void BM_PhonePlayFrame(benchmark::State& state) {
   Game game(eng::Platform::Android);
   game.Click("playBtn");
   game.Frames(240);  // the requests go out 2 s after start-up and fill 1 s later
-  auto* ads = dynamic_cast<platform::SimulatedAdNetwork*>(platform::Ads());
+  auto* ads = dynamic_cast<platform::SimulatedAdNetwork*>(eng::Services::Get<platform::AdNetwork>());
   if (!game.ok || !ads || !ads->Banner() || !GameManager::Instance() ||
       GameManager::Instance()->GameState() != GameState::Playing) {
     state.SkipWithError("the phone game did not start with its banner");

@@ -55,7 +55,7 @@ void BM_HudFrame(benchmark::State& state) {
     return;
   }
   eng::UiSystem& uiSystem = game.world.GetSystem<eng::UiSystem>();
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   float score = 100;
   for (auto _ : state) {
     score += 0.2f;  // a new score text every fifth frame, as at play speed

@@ -3,6 +3,7 @@
 #include "content/sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/core/service_registry.h"
 #include "content/shipped_tuning.h"
 #include "content/tuning_table.h"
 #include "game/tuning.h"
@@ -159,7 +160,7 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   });
   MakeService<AppInfo>(world, "AppInfo", [](eng::GameObject&, AppInfo& a) { FillAppInfo(a); });
   MakeService<AnalyticsManager>(world, "AnalyticsManager", [](eng::GameObject&, AnalyticsManager&) {});
-  if (platform::AdNetwork* network = platform::Ads()) {
+  if (platform::AdNetwork* network = eng::Services::Get<platform::AdNetwork>()) {
     const TuningSection& ta = Tuning::Section("ads");
     MakeService<AdManager>(world, "AdManager", [&](eng::GameObject&, AdManager& a) {
       a.network = network;
@@ -188,20 +189,20 @@ ServiceObjects BuildServices(eng::World& world, std::vector<eng::Ref<eng::GameOb
   });
 
   ServiceObjects out;
-  out.score = Korvo::ScoreManager::Instance;
-  out.coins = Korvo::CoinManager::Instance;
-  out.sound = Korvo::SoundManager::Instance;
-  out.dailyReward = Korvo::DailyRewardController::Instance;
-  out.characters = CharacterManager::Instance;
-  out.appInfo = AppInfo::Instance;
-  out.analytics = AnalyticsManager::Instance;
-  out.ads = AdManager::Instance;
-  out.social = SocialSDKManager::Instance;
-  out.sharer = Korvo::ScreenshotSharer::Instance;
+  out.score = Korvo::ScoreManager::Instance();
+  out.coins = Korvo::CoinManager::Instance();
+  out.sound = Korvo::SoundManager::Instance();
+  out.dailyReward = Korvo::DailyRewardController::Instance();
+  out.characters = CharacterManager::Instance();
+  out.appInfo = AppInfo::Instance();
+  out.analytics = AnalyticsManager::Instance();
+  out.ads = AdManager::Instance();
+  out.social = SocialSDKManager::Instance();
+  out.sharer = Korvo::ScreenshotSharer::Instance();
   return out;
 }
 
 eng::GameObject* GoldPatternHolder() {
-  Korvo::CoinManager* c = Korvo::CoinManager::Instance;
+  Korvo::CoinManager* c = Korvo::CoinManager::Instance();
   return c ? c->gameObject() : nullptr;
 }

@@ -16,12 +16,6 @@
 
 using namespace eng;
 
-namespace {
-
-bool Playing(const core::GameFlow* gm) { return gm && gm->IsPlaying(); }
-
-}  // namespace
-
 CharController::CharController(const CharController& o)
     : Component(o),
       charMode(o.charMode),
@@ -114,7 +108,7 @@ void CharController::OnPhysicsStep() {
   if (!Catcher && player->Caught())
     if (Animator* a = Anim()) a->SetBool("Dance", true);
   core::GameFlow* gm = core::Locator::Game();
-  if (!Playing(gm) || IsDead) return;
+  if (!gm || !gm->IsPlaying() || IsDead) return;
 
   const vec3 pos = transform().Position();
   const vec3 forward = transform().Forward();

@@ -4,17 +4,13 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 
-eng::Ref<PoolManager> PoolManager::instance_;
-
 namespace {
 constexpr float kBehindCamera = 25.0f;
 }
 
-void PoolManager::OnCreate() { instance_ = this; }
+void PoolManager::OnCreate() { eng::Services::Provide<PoolManager>(this, this); }
 
-void PoolManager::OnDestroy() {
-  if (instance_ == eng::Ref<PoolManager>(this)) instance_.Reset();
-}
+void PoolManager::OnDestroy() { eng::Services::Withdraw<PoolManager>(this); }
 
 void PoolManager::OnStart() {
   if (eng::GameObject* c = GetWorld().FindWithTag("MainCamera")) cam = c->GetComponent<eng::Camera>();

@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/service_registry.h"
 
 namespace eng {
 class Camera;
@@ -17,7 +18,7 @@ class Camera;
 
 class PoolManager : public eng::Component {
  public:
-  static PoolManager* Instance() { return instance_.Get(); }
+  static PoolManager* Instance() { return eng::Services::Get<PoolManager>(); }
 
   std::unordered_map<int, std::deque<eng::Ref<eng::GameObject>>> pool;
   eng::Ref<eng::Camera> cam;
@@ -39,5 +40,4 @@ class PoolManager : public eng::Component {
 
  private:
   eng::GameObject* Next(int key);
-  static eng::Ref<PoolManager> instance_;
 };

@@ -10,7 +10,7 @@
 #include "engine/store/store.h"
 #include "game/daily_road.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
+#include "game/core/locator.h"
 #include "game/ghost_runner.h"
 #include "platform/local_game_services.h"
 #include "player/player_controller.h"
@@ -97,7 +97,8 @@ void DailyRun::Sample(float gameTimer) {
 
 void DailyRun::PlayerDied(bool) {
   if (!DailyRoad::Active() || recording_.samples.empty()) return;
-  const int64_t score = int64_t(GameServices::Score());
+  core::ScoreService* scores = core::Locator::Score();
+  const int64_t score = int64_t(scores ? scores->CurrentScore() : 0.0f);
   if (best_ && best_->score >= score) return;
   recording_.score = score;
   // Noon UTC of the road's day: the date reads the same in every time zone.

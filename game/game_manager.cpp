@@ -7,8 +7,12 @@
 #include "game/core/locator.h"
 #include "game/daily_draws.h"
 #include "game/daily_road.h"
-#include "game/game_services.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/ui/button.h"
 #include "player/player_controller.h"
+#include "services/ads/ad_manager.h"
+#include "services/reward/daily_reward_controller.h"
 
 using eng::GameObject;
 using eng::vec3;
@@ -35,7 +39,7 @@ void GameManager::SetGameState(::GameState value) {
 float GameManager::horizontalThresholdSwipe() const { return float(core::SwipeThreshold()); }
 float GameManager::verticalThresholdSwipe() const { return float(core::SwipeThreshold()); }
 
-GameManager* GameManager::Instance() { return dynamic_cast<GameManager*>(core::Locator::Game()); }
+GameManager* GameManager::Instance() { return eng::Services::Get<GameManager>(); }
 
 core::Runner* GameManager::Player() const { return playerController.Get(); }
 
@@ -43,8 +47,9 @@ core::Runner* GameManager::Player() const { return playerController.Get(); }
 
 void GameManager::OnCreate() {
   // Two controllers in one scene: the newer one wins, the older goes at once.
-  if (core::GameFlow* older = core::Locator::Game(); older && older != this)
+  if (GameManager* older = Instance(); older && older != this)
     GetWorld().DestroyImmediate(older->gameObject());
+  eng::Services::Provide<GameManager>(this, this);
   core::Locator::Provide<core::GameFlow>(this, this);
   // Followers set aside during a boost; room for more than a crowd, so withdrawing
   // them allocates nothing.
@@ -53,6 +58,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnDestroy() {
+  eng::Services::Withdraw<GameManager>(this);
   core::Locator::Withdraw<core::GameFlow>(this);
 }
 
@@ -92,9 +98,21 @@ void GameManager::OnFrame() {
 void GameManager::WireDailyReward() {
   // The daily-reward button goes to the ad service's rewarded coins when one runs,
   // else to the screens' grab. Neither is in the scene yet; the button keeps
-  // whatever listener its screen gave it.
-  GameServices::RequestInterstitial();
-  GameServices::WireDailyReward(DailyReward);
+  // whatever listener its screen gave it. Only the phone builds have an ad manager;
+  // the desktop shows no interstitial.
+  if (AdManager* ads = AdManager::Instance()) ads->InterstitialShowAttempt();
+  eng::Button* button = DailyReward.Get();
+  if (button && AdManager::Instance()) {
+    // A button still counting down starts no ad: the ad would pay nothing.
+    button->AddListener([] {
+      Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
+      if (!d || d->disable || !d->CanRewardNow()) return;
+      if (AdManager* ads = AdManager::Instance()) ads->CoinRewardedShow();
+    });
+    return;
+  }
+  core::ScreensService* screens = core::Locator::Screens();
+  if (button && screens) screens->WireDailyRewardGrab(*button);
 }
 
 void GameManager::PlaceTestPattern() {
@@ -105,7 +123,7 @@ void GameManager::PlaceTestPattern() {
 
 void GameManager::PrepareGame() {
   SetGameState(::GameState::Prepare);
-  GameServices::SetGravity(gravity);
+  eng::PhysicsWorld::Current().SetGravity(gravity);
   if (isRestart) {
     isRestart = false;
     StartGame();
@@ -138,8 +156,10 @@ void GameManager::PlayerController_PlayerDied(bool IsTanker) {
 
 void GameManager::GameOver(bool IsTanker) {
   (void)IsTanker;
-  GameServices::StopMusicIfBackgroundSet();
-  GameServices::PlayGameOverSound();
+  if (core::SoundService* sound = core::Locator::Sound()) {
+    sound->StopBackgroundMusic();
+    sound->Play(core::Sound::GameOver);
+  }
   SetGameState(::GameState::GameOver);
   ++gameCount_;
 }
@@ -150,9 +170,9 @@ void GameManager::SavePlayerTanker() { ContinueGame(true); }
 void GameManager::ContinueGame(bool afterTanker) {
   PlayerController* p = playerController.Get();
   if (p) p->IsCatched = false;
-  GameServices::PlayBackgroundMusic();
+  if (core::SoundService* sound = core::Locator::Sound()) sound->PlayBackgroundMusic();
   IsRewardedUsed = true;
-  GameServices::HideRestartButton();
+  if (core::ScreensService* screens = core::Locator::Screens()) screens->HideRestartButton();
   // Every follower on the road goes; the formation is rebuilt from the reserve. Only
   // switched off, they would stay in the scene for good, a crowd for every continue.
   for (GameObject* follower : GetWorld().FindGameObjectsWithTag("Char")) {
@@ -163,7 +183,7 @@ void GameManager::ContinueGame(bool afterTanker) {
   if (afterTanker && p) {
     p->transform().SetRotation(eng::kIdentityQuat);
     p->transform().SetPosition(p->oldPos());
-    GameServices::RestoreConstraints(*p);
+    if (auto* body = p->gameObject()->GetComponent<eng::RigidBody>()) body->SetConstraints(p->oldConstraints());
   }
   SetGameState(::GameState::Playing);
   score_.Start(*this);

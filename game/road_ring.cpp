@@ -7,7 +7,7 @@
 #include "engine/math/random.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
+#include "traffic/car_controller.h"
 
 using eng::GameObject;
 using eng::Ref;
@@ -155,7 +155,10 @@ void RoadRing::RetireVehicles(GameManager& gm, float recycleLine) {
     if (!(car->Position().z < recycleLine)) continue;
     GameObject* go = car->gameObject();
     go->SetActive(false);
-    GameServices::ResetRetiredVehicle(*go);
+    if (auto* vehicle = go->GetComponent<CarController>()) {
+      vehicle->stopMoving = false;
+      vehicle->ResetCar();
+    }
     car->SetParent(&inactive->transform(), true);
   }
 }

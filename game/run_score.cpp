@@ -5,10 +5,15 @@
 
 #include "engine/math/math.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
+#include "game/core/locator.h"
+#include "platform/analytics_service.h"
+#include "platform/local_game_services.h"
 #include "player/player_controller.h"
+#include "services/analytics/analytics_manager.h"
 
-void RunScore::Reset() { GameServices::ResetScore(); }
+void RunScore::Reset() {
+  if (core::ScoreService* s = core::Locator::Score()) s->ResetScore();
+}
 
 void RunScore::Start(GameManager& gm) {
   gm.StopRoutine(countScore_.h);
@@ -20,17 +25,24 @@ eng::Routine RunScore::CountScore(const GameManager& gm) {
   for (;;) {
     co_await eng::WaitSeconds{0.2f};
     if (gm.GameState() != ::GameState::Playing) co_return;
-    if (PlayerController* p = gm.playerController.Get()) GameServices::AddScore(p->currentSpeed / 150.0f);
+    PlayerController* p = gm.playerController.Get();
+    core::ScoreService* s = core::Locator::Score();
+    if (p && s) s->AddScore(p->currentSpeed / 150.0f);
   }
 }
 
 void RunScore::Died(float gameTimer) {
-  GameServices::SubmitScoreIfSignedIn();
+  // The leaderboard takes the score of a finished run, when signed in.
+  AnalyticsManager* a = AnalyticsManager::Instance();
+  if (a && a->IsLoggedInGameServices) {
+    core::ScoreService* s = core::Locator::Score();
+    LocalGameServices::ReportScore(int64_t(s ? s->CurrentScore() : 0.0f), "HIGHSCORES");
+  }
   time10_ = gameTimer;
   const float r = std::fmod(gameTimer, 10.0f);
   if (r > 5) time10_ += 10;
   time10_ -= r;
   char name[48];
   std::snprintf(name, sizeof name, "e_%d_seconds_lasted", eng::RoundToInt(time10_));
-  GameServices::LogAnalyticsEvent(name);
+  platform::LogAnalyticsEvent(name);
 }

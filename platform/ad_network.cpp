@@ -2,13 +2,6 @@
 
 namespace platform {
 
-namespace {
-AdNetwork* gAds = nullptr;
-}
-
-AdNetwork* Ads() { return gAds; }
-void SetAds(AdNetwork* network) { gAds = network; }
-
 const char* AdFormatName(AdFormat f) {
   switch (f) {
     case AdFormat::Banner: return "banner";

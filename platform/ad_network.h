@@ -77,6 +77,8 @@ class Ad {
 };
 using AdPtr = std::shared_ptr<Ad>;
 
+// The network of this run, provided to eng::Services: none on desktop, where the
+// game has no ads at all.
 class AdNetwork {
  public:
   virtual ~AdNetwork() = default;
@@ -95,10 +97,6 @@ class AdNetwork {
   // ad is not loaded.
   virtual bool Show(const AdPtr& ad) = 0;
 };
-
-// The network of this run: null on desktop, where the game has no ads at all.
-AdNetwork* Ads();
-void SetAds(AdNetwork* network);
 
 // How the simulated network behaves (--ads): every ad fills after a short wait;
 // none fills; they fill after a long wait; the network itself fails.

@@ -8,13 +8,12 @@
 #include "engine/app/excerpt.h"
 #include "engine/app/log.h"
 #include "engine/app/output_file.h"
+#include "engine/core/service_registry.h"
 #include "engine/time/time.h"
 
 namespace platform {
 
 namespace {
-AnalyticsService* gService = nullptr;
-
 struct StatusName {
   DependencyStatus status;
   const char* name;
@@ -47,8 +46,6 @@ bool ParseFailureStatus(const std::string& s, DependencyStatus& out) {
   return false;
 }
 
-AnalyticsService* Analytics() { return gService; }
-void SetAnalytics(AnalyticsService* service) { gService = service; }
 
 eng::Event<const std::string&>& AnalyticsEventLogged() {
   static eng::Event<const std::string&> event;
@@ -58,7 +55,7 @@ eng::Event<const std::string&>& AnalyticsEventLogged() {
 void LogAnalyticsEvent(const std::string& name) {
   eng::LogInfo("analytics: %s", name.c_str());
   AnalyticsEventLogged().Raise(name);
-  if (gService) gService->LogEvent(name);
+  if (AnalyticsService* service = eng::Services::Get<AnalyticsService>()) service->LogEvent(name);
 }
 
 // --- desktop ----------------------------------------------------------------------

@@ -37,6 +37,7 @@ struct AnalyticsApp {
   std::string name;
 };
 
+// The program provides its service to eng::Services.
 class AnalyticsService {
  public:
   virtual ~AnalyticsService() = default;
@@ -46,11 +47,8 @@ class AnalyticsService {
   virtual void LogEvent(const std::string& name) = 0;
 };
 
-// The installed service (null: events only reach the listeners).
-AnalyticsService* Analytics();
-void SetAnalytics(AnalyticsService* service);
-
-// Logs an event: the log line, the listeners, then the installed service.
+// Logs an event: the log line, the listeners, then the service provided to the
+// registry (eng::Services; without one, events only reach the listeners).
 void LogAnalyticsEvent(const std::string& name);
 eng::Event<const std::string&>& AnalyticsEventLogged();
 

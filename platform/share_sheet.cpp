@@ -17,7 +17,6 @@
 namespace platform {
 
 namespace {
-ShareSheet* gSharing = nullptr;
 
 std::string Timestamp() {
   const std::time_t now = std::time(nullptr);
@@ -28,9 +27,6 @@ std::string Timestamp() {
   return buf;
 }
 }  // namespace
-
-ShareSheet* Sharing() { return gSharing; }
-void SetSharing(ShareSheet* sheet) { gSharing = sheet; }
 
 namespace {
 std::string SafeName(const std::string& fileName, const std::string& ext, const std::string& fallback) {

@@ -16,6 +16,7 @@ struct ShareResult {
   std::string error;     // why not, when not
 };
 
+// The program provides its sheet to eng::Services.
 class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
@@ -29,9 +30,6 @@ class ShareSheet {
     return {false, "", "clips cannot be shared here"};
   }
 };
-
-ShareSheet* Sharing();
-void SetSharing(ShareSheet* sheet);
 
 // The handed-over name made safe for a file of ours: its last path part only, letters,
 // digits, '-', '_' and '.', ending in ".png", not hidden; anything else gives

@@ -4,13 +4,6 @@
 
 namespace platform {
 
-namespace {
-SocialSdk* gSocial = nullptr;
-}
-
-SocialSdk* Social() { return gSocial; }
-void SetSocial(SocialSdk* sdk) { gSocial = sdk; }
-
 LocalSocialSdk::~LocalSocialSdk() {
   if (focusHook_) eng::Application::RemoveHook(focusHook_);
 }

@@ -13,6 +13,7 @@
 
 namespace platform {
 
+// The program provides its SDK to eng::Services.
 class SocialSdk {
  public:
   virtual ~SocialSdk() = default;
@@ -23,9 +24,6 @@ class SocialSdk {
   virtual const std::string& AppId() const = 0;
   virtual std::optional<std::string> CurrentAccessToken() const = 0;
 };
-
-SocialSdk* Social();
-void SetSocial(SocialSdk* sdk);
 
 class LocalSocialSdk final : public SocialSdk {
  public:

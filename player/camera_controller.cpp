@@ -6,7 +6,8 @@
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
 #include "engine/time/time.h"
-#include "player/game_link.h"
+#include "game/core/events.h"
+#include "game/core/locator.h"
 #include "player/player_controller.h"
 #include "game/core/motion_preference.h"
 
@@ -19,20 +20,21 @@ void CameraController::OnStart() {
   defaultEulerAngles = transform().LocalEulerAngles();
   if (playerTransform) originalDistance = transform().Position() - playerTransform->transform().Position();
   PlayerController::PlayerDied.Subscribe(this, &CameraController::OnPlayerDie);
-  game_link::SubscribeStateChanged(this, &CameraController::OnGameStateChanged);
+  core::StateChanged.Subscribe(this, &CameraController::OnGameStateChanged);
   subscribed_.on = true;
 }
 
 void CameraController::OnDestroy() {
   if (!subscribed_.on) return;
   PlayerController::PlayerDied.Unsubscribe(this, &CameraController::OnPlayerDie);
-  game_link::UnsubscribeStateChanged(this, &CameraController::OnGameStateChanged);
+  core::StateChanged.Unsubscribe(this, &CameraController::OnGameStateChanged);
   subscribed_.on = false;
 }
 
 void CameraController::OnPhysicsStep() {
-  const bool playing = game_link::IsPlaying();
-  if (!playing && !game_link::CameraAlwaysFollowPlayer()) return;
+  core::GameFlow* gm = core::Locator::Game();
+  const bool playing = gm && gm->IsPlaying();
+  if (!playing && gm && !gm->CameraAlwaysFollowsPlayer()) return;
   if (!playerTransform) return;
   const vec3 target = playerTransform->transform().Position() + originalDistance + (playing ? lean : vec3(0.0f));
   const float smooth = playing ? smoothTime : 0.5f;
@@ -40,7 +42,7 @@ void CameraController::OnPhysicsStep() {
 }
 
 void CameraController::OnGameStateChanged(GameState gameState, GameState) {
-  if (!game_link::IsPlayingState(gameState)) return;
+  if (gameState != GameState::Playing) return;
   if (mainCam) mainCam->fieldOfView = defaultFOV;
   transform().SetLocalEulerAngles(defaultEulerAngles);
 }
@@ -76,8 +78,10 @@ Routine CameraController::Swing(float direction) {
   if (direction < 0 ? endX < -8 : endX > 8) co_return;  // only the edge it moves toward
   float t = 0;
   for (;;) {
-    const float turnTime = game_link::TurnTime();
-    if (t >= turnTime || !game_link::IsPlaying()) co_return;
+    core::GameFlow* gm = core::Locator::Game();
+    if (!gm || !gm->IsPlaying()) co_return;
+    const float turnTime = gm->TurnTime();
+    if (t >= turnTime) co_return;
     // A physics step's worth each 1/30 s of game time: the swing trails the player's
     // lane change a little, as it was tuned at 30 fps, at any frame rate.
     t += Time::PhysicsStep() * Time::FrameSteps(30);
@@ -97,10 +101,10 @@ Routine CameraController::ZoomIn() {
     if (Camera* cam = mainCam.Get()) cam->fieldOfView = cameraFOV;
   }
   for (;;) {
-    if (game_link::IsPlaying()) co_return;
+    if (core::Playing()) co_return;
     co_await NextFrame{};
     // Play may have resumed during the wait; its restored view must stay as it is.
-    if (game_link::IsPlaying()) co_return;
+    if (core::Playing()) co_return;
     Camera* cam = mainCam.Get();
     if (!cam || !playerTransform) continue;
     const float vy = cam->WorldToViewportPoint(playerTransform->transform().Position()).y;

@@ -10,7 +10,7 @@
 #include "engine/tween/tween.h"
 #include "game/core/extensions.h"
 #include "player/camera_controller.h"
-#include "player/game_link.h"
+#include "game/core/locator.h"
 #include "player/player_controller.h"
 #include "game/core/vehicle.h"
 #include "game/core/vehicle_kind.h"
@@ -30,7 +30,7 @@ void PlayerController::Die(bool IsTanker) {
 
 void PlayerController::OnContactEnter(const Contact& contact) {
   GameObject* other = contact.gameObject;
-  if (!other || !game_link::IsPlaying()) return;
+  if (!other || !core::Playing()) return;
   const std::optional<core::VehicleKind> kind = core::KindOf(*other);
   if (!kind) return;
   core::Vehicle* car = other->GetComponent<core::Vehicle>();
@@ -88,24 +88,24 @@ void PlayerController::RotatePlayer() {
 
 void PlayerController::OnTriggerEnter(Collider& other) {
   // Outside play a pick-up stays where it is.
-  if (!game_link::IsPlaying()) return;
+  if (!core::Playing()) return;
   GameObject* go = other.gameObject();
   // Taken already by another part of the model in this same step.
   if (!go->ActiveInHierarchy()) return;
   if (go->CompareTag("Gold")) {
-    game_link::AddCoins(1);
-    game_link::PlayGoldSound();
+    if (core::CoinService* coins = core::Locator::Coins()) coins->AddCoins(1);
+    core::Play(core::Sound::Gold);
     go->SetActive(false);
     if (Animator* s = spark.Get()) s->SetTrigger("Gold");
     PickedUp.Raise("Gold");
   } else if (go->CompareTag("Nitro")) {
     go->SetActive(false);
-    game_link::PlayNitroSound();
+    core::Play(core::Sound::Nitro);
     NitroHandler();
     PickedUp.Raise("Nitro");
   } else if (go->CompareTag("Exploder")) {
     go->SetActive(false);
-    game_link::PlayRocketSound();
+    core::Play(core::Sound::Rocket);
     DestroyAllCars();
     PickedUp.Raise("Exploder");
   }

@@ -7,10 +7,18 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/effects.h"
 #include "engine/time/time.h"
+#include "game/core/character_record.h"
+#include "game/core/events.h"
+#include "game/core/lanes.h"
+#include "game/core/locator.h"
 #include "player/camera_controller.h"
-#include "player/game_link.h"
 
 using namespace eng;
+
+namespace {
+// A lane change in a scene without a game flow (a test of the player alone).
+constexpr float kTurnTimeWithoutFlow = 0.15f;
+}  // namespace
 
 eng::Animator* PlayerController::Anim() const { return anim.Get(); }
 
@@ -27,25 +35,27 @@ void PlayerController::OnDestroy() {
 
 eng::ParticleEmitter* PlayerController::Streaks() const { return particle.Get(); }
 
-void PlayerController::OnEnable() { game_link::SubscribeStateChanged(this, &PlayerController::OnGameStateChanged); }
+void PlayerController::OnEnable() { core::StateChanged.Subscribe(this, &PlayerController::OnGameStateChanged); }
 
 void PlayerController::OnDisable() {
-  game_link::UnsubscribeStateChanged(this, &PlayerController::OnGameStateChanged);
+  core::StateChanged.Unsubscribe(this, &PlayerController::OnGameStateChanged);
 }
 
 void PlayerController::OnStart() { SetUp(); }
 
 void PlayerController::SetUp() {
   gamePassingTime = 0;
-  if (GameObject* tpl = game_link::SelectedCharacterTemplate()) {
+  core::CharacterService* roster = core::Locator::Characters();
+  if (GameObject* tpl = roster ? roster->SelectedTemplate() : nullptr) {
     GameObject* model = GetWorld().Instantiate(tpl, gameObject());
     Char = model;
     anim = model->GetComponent<Animator>();
-    game_link::DropCharacterRecord(model);
+    // The model plays; the roster's record stays on the template.
+    if (auto* record = model->GetComponent<core::CharacterRecord>()) GetWorld().Destroy(record);
   }
   finishTurn = true;
   currentSpeed = minSpeed;
-  game_link::SetCarSpeed(minSpeed);
+  if (core::GameFlow* gm = core::Locator::Game()) gm->SetCarSpeed(minSpeed);
   rigid = gameObject()->GetComponent<RigidBody>();
   if (ParticleEmitter* fx = particle.Get()) fx->gameObject()->SetActive(false);
   if (RigidBody* rb = rigid.Get()) {
@@ -63,7 +73,7 @@ void PlayerController::CharReset() {
 }
 
 void PlayerController::OnGameStateChanged(GameState newState, GameState) {
-  if (!game_link::IsPlayingState(newState)) return;
+  if (newState != GameState::Playing) return;
   // Back in play after a tanker crash: the tumble ends, or it would keep turning
   // the animal it has just set upright.
   CancelInvoke(&PlayerController::RotatePlayer);
@@ -85,11 +95,11 @@ void PlayerController::SpeedSetter() {
 }
 
 void PlayerController::OnFrame() {
-  if (!game_link::IsPlaying()) return;
+  if (!core::Playing()) return;
   gamePassingTime += Time::DeltaTime();
   NitroUpdate();
   SpeedSetter();
-  if (!game_link::IsPlaying() || !finishTurn) return;
+  if (!core::Playing() || !finishTurn) return;
   switch (Application::GetPlatform()) {
     case Platform::Desktop:
       HandleMouseInput();
@@ -108,7 +118,7 @@ void PlayerController::OnFrame() {
 }
 
 void PlayerController::OnPhysicsStep() {
-  if (!game_link::IsPlaying()) return;
+  if (!core::Playing()) return;
   if (RigidBody* rb = rigid.Get()) rb->SetVelocity(vec3(0, 0, currentSpeed));
   if (ParticleEmitter* fx = particle.Get()) fx->transform().SetPosition(transform().Position() + vec3(0, 0, 30));
 }
@@ -140,7 +150,8 @@ Routine PlayerController::Turn(int direction) {
   }
   float t = 0;
   for (;;) {
-    const float turnTime = game_link::TurnTime();
+    core::GameFlow* gm = core::Locator::Game();
+    const float turnTime = gm ? gm->TurnTime() : kTurnTimeWithoutFlow;
     if (t >= turnTime || IsCatched) {
       finishTurn = true;
       co_return;
@@ -156,7 +167,7 @@ Routine PlayerController::Turn(int direction) {
 
 Routine PlayerController::Jump() {
   Animator* a = anim.Get();
-  if ((!a || a->GetCurrentStateName() != "jump") && Time::TimeScale() != 0) game_link::PlayJumpSound();
+  if ((!a || a->GetCurrentStateName() != "jump") && Time::TimeScale() != 0) core::Play(core::Sound::Jump);
   if (a && !a->GetBool("jump")) a->SetBool("jump", true);
   co_await WaitSeconds{4 * Time::DeltaTime()};
   if (Animator* b = anim.Get()) b->SetBool("jump", false);
@@ -191,14 +202,14 @@ void PlayerController::SetOldPos() {
 // --- swipes ------------------------------------------------------------------------
 
 void PlayerController::HandleMouseInput() {
-  if (Input::GetMouseButtonDown(0) && game_link::IsPlaying()) mouseDownPosition = Input::MousePosition();
+  if (Input::GetMouseButtonDown(0) && core::Playing()) mouseDownPosition = Input::MousePosition();
   if (!Input::GetMouseButtonUp(0)) return;
   mouseUpPosition = Input::MousePosition();
   xDistance = mouseDownPosition.x - mouseUpPosition.x;
   yDistance = mouseDownPosition.y - mouseUpPosition.y;
   if (mouseDownPosition.x == 0) return;  // no press recorded yet
-  if (std::abs(xDistance) > float(game_link::HorizontalThresholdSwipe())) {
-    game_link::PlayTurnSound();
+  if (std::abs(xDistance) > float(core::SwipeThreshold())) {
+    core::Play(core::Sound::Turn);
     if (xDistance < 0) StartTurnRight();
     else StartTurnLeft();
   } else {
@@ -209,10 +220,10 @@ void PlayerController::HandleMouseInput() {
 // Desktop extra: keys do what a swipe does, through the same gate.
 void PlayerController::HandleKeyInput() {
   if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::D)) {
-    game_link::PlayTurnSound();
+    core::Play(core::Sound::Turn);
     StartTurnRight();
   } else if (Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::A)) {
-    game_link::PlayTurnSound();
+    core::Play(core::Sound::Turn);
     StartTurnLeft();
   } else if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W) || Input::GetKeyDown(Key::Space)) {
     StartJump();
@@ -222,8 +233,8 @@ void PlayerController::HandleKeyInput() {
 void PlayerController::SwipeDecision() {
   xDistance = std::abs(touch_end_pos.x - touch_begin_pos.x);
   yDistance = std::abs(touch_end_pos.y - touch_begin_pos.y);
-  const float h = float(game_link::HorizontalThresholdSwipe());
-  const float v = float(game_link::VerticalThresholdSwipe());
+  const float h = float(core::SwipeThreshold());
+  const float v = float(core::SwipeThreshold());
   // "Not (0, 0)" the way the engine's vector inequality reads it.
   const bool hasBegin = glm::dot(touch_begin_pos, touch_begin_pos) >= 9.99999944e-11f;
   if ((xDistance > h || yDistance > v) && hasBegin) {
@@ -258,8 +269,8 @@ void PlayerController::HandleTouchInput() {
       yDistance = std::abs(touch_end_pos.y - touch_begin_pos.y);
       if (moved) break;
       const bool hasBegin = glm::dot(touch_begin_pos, touch_begin_pos) >= 9.99999944e-11f;
-      if ((xDistance > float(game_link::HorizontalThresholdSwipe()) ||
-           yDistance > float(game_link::VerticalThresholdSwipe())) &&
+      if ((xDistance > float(core::SwipeThreshold()) ||
+           yDistance > float(core::SwipeThreshold())) &&
           hasBegin) {
         cameFromBegin = false;
         SwipeDecision();

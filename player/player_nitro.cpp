@@ -11,9 +11,9 @@
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "game/core/extensions.h"
-#include "player/game_link.h"
-#include "player/player_controller.h"
 #include "game/core/events.h"
+#include "game/core/locator.h"
+#include "player/player_controller.h"
 #include "game/core/vehicle.h"
 #include "game/core/vehicle_kind.h"
 
@@ -61,7 +61,7 @@ void PlayerController::NitroUpdate() {
     NitroTime -= Time::DeltaTime();
     HasNitro = true;
     core::BoostBarValue.Raise(NitroTime / kNitroBarRange);
-    game_link::AddScore(kBoostScorePerTick * boosted / kBoostScoreTick);
+    if (core::ScoreService* score = core::Locator::Score()) score->AddScore(kBoostScorePerTick * boosted / kBoostScoreTick);
     if (blur && !blur->Enabled()) {
       blur->SetEnabled(true);
       core::BoostBarShown.Raise(true);
@@ -73,16 +73,16 @@ void PlayerController::NitroUpdate() {
   maxSpeed = nitroMax / nitroCoefficient;
   if (blur && blur->Enabled()) blur->SetEnabled(false);
   // Gold from hurled vehicles reaches the wallet once the boost is over.
-  if (boostGold_ != 0) game_link::AddCoins(boostGold_);
+  if (core::CoinService* coins = core::Locator::Coins(); coins && boostGold_ != 0) coins->AddCoins(boostGold_);
   boostGold_ = 0;
   core::GoldBanked.Raise(0);
   Animator* a = anim.Get();
   // The boost has ended and its speed-up has finished: wind down, once. (The slow-down
   // tween first moves the speed on the next frame's tween pass, after this hook.)
   if (a && a->Speed() == kBoostAnimSpeed && !animSpeed_.IsRunning()) {
-    game_link::NitroSpawnChars();
+    if (core::GameFlow* gm = core::Locator::Game()) gm->NitroSpawnChars();
     core::BoostBarShown.Raise(false);
-    game_link::PlayNitroReverseSound();
+    core::Play(core::Sound::NitroReverse);
     animSpeed_ = Tween::Float(gameObject(), a->Speed(), 1, kAnimSpeedTweenTime, [this](float v) {
       if (Animator* b = anim.Get()) b->SetSpeed(v);
     });

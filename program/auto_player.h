@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/math/math.h"
 #include "engine/time/time.h"
+#include "engine/core/service_registry.h"
 #include "game/game_manager.h"
 #include "platform/simulated_ad_network.h"
 #include "player/player_controller.h"
@@ -42,7 +43,7 @@ class AutoPlayer : public eng::Component {
     const double now = eng::Time::RealTime();
     // An ad on the phones' simulated network: an interstitial is closed, a rewarded
     // clip watched to its end and then closed.
-    if (auto* ads = dynamic_cast<platform::SimulatedAdNetwork*>(platform::Ads()); ads && ads->Showing()) {
+    if (auto* ads = dynamic_cast<platform::SimulatedAdNetwork*>(eng::Services::Get<platform::AdNetwork>()); ads && ads->Showing()) {
       const platform::Ad& ad = *ads->Showing();
       if (now < nextAt_) return;
       if (ad.Format() == platform::AdFormat::Interstitial) eng::Input::Feed(eng::InputEvent::Click("InterstitialCloseButton"));

@@ -39,7 +39,6 @@
 #include "game/daily_road.h"
 #include "services/share/screenshot_sharer.h"
 #include "game/game_manager.h"
-#include "game/game_services.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
 #include "program/auto_player.h"
@@ -134,12 +133,6 @@ GameProgram::~GameProgram() {
   world_.reset();
   window_.reset();
   if (storeOpen_) eng::Store::Close();
-  if (analytics_) {
-    platform::SetAds(nullptr);
-    platform::SetAnalytics(nullptr);
-    platform::SetSharing(nullptr);
-    platform::SetSocial(nullptr);
-  }
 }
 
 // The program opens in steps, each with the options it reads.
@@ -268,9 +261,9 @@ bool GameProgram::WirePlatformServices(std::string& error) {
   shareSheet_ = std::make_unique<platform::PicturesShareSheet>();
 #endif
   social_ = std::make_unique<platform::LocalSocialSdk>();
-  platform::SetAnalytics(analytics_.get());
-  platform::SetSharing(shareSheet_.get());
-  platform::SetSocial(social_.get());
+  analyticsProvision_ = eng::Provision<platform::AnalyticsService>(analytics_.get());
+  shareSheetProvision_ = eng::Provision<platform::ShareSheet>(shareSheet_.get());
+  socialProvision_ = eng::Provision<platform::SocialSdk>(social_.get());
 
   return true;
 }
@@ -355,7 +348,8 @@ void GameProgram::MakeWorld(eng::Platform platform) {
   if (platform != eng::Platform::Desktop) {
     platform::AdBehaviour behaviour = platform::AdBehaviour::Fill;
     platform::ParseAdBehaviour(opt_.ads, behaviour);
-    platform::SetAds(platform::SimulatedAdNetwork::CreateIn(world, behaviour));
+    platform::SimulatedAdNetwork* network = platform::SimulatedAdNetwork::CreateIn(world, behaviour);
+    eng::Services::Provide<platform::AdNetwork>(network, network);
   }
   // Headless, nobody looks at the draw list: the renderer does no work.
   if (opt_.headless) world.GetSystem<eng::RenderSystem>().SetHeadlessCounting(false);
@@ -393,7 +387,7 @@ void GameProgram::ListenForTrace(bool touch) {
   }));
   listeners_.push_back(Korvo::SoundManager::SoundStarted.Listen([this](const Korvo::Sound& sound) {
     if (!rec_.collecting) return;
-    Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+    Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
     for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
       if (sm->Slot(i) == &sound) rec_.Push({{"type", "sound"}, {"name", Korvo::SoundManager::SlotName(i)}});
   }));
@@ -413,7 +407,7 @@ void GameProgram::ListenForTrace(bool touch) {
   listeners_.push_back(eng::Button::Clicked().Listen([this](eng::Button& b) {
     if (rec_.collecting) rec_.Push({{"type", "button"}, {"name", b.gameObject()->Name()}});
   }));
-  listeners_.push_back(GameServices::AnalyticsEventLogged().Listen([this](const std::string& name) {
+  listeners_.push_back(platform::AnalyticsEventLogged().Listen([this](const std::string& name) {
     if (rec_.collecting) rec_.Push({{"type", "analytics"}, {"name", name}});
   }));
   listeners_.push_back(platform::Ad::Activity().Listen([this](const platform::Ad& ad, const char* what) {
@@ -596,13 +590,13 @@ int GameProgram::Run() {
 
 json GameProgram::Summary() const {
   GameManager* gm = GameManager::Instance();
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   return {{"frames", frames_},
           {"seconds", eng::Time::RealTime()},
           {"state", gm ? GameStateName(gm->GameState()) : "none"},
           {"score", sm ? sm->Score : 0.0f},
           {"best", sm ? sm->HighScore : 0},
-          {"coins", Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0},
+          {"coins", Korvo::CoinManager::Instance() ? Korvo::CoinManager::Instance()->Coins : 0},
           {"deaths", rec_.deaths},
           {"restarts", rec_.restarts},
           {"seed", seed_}};

@@ -23,6 +23,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/object.h"
+#include "engine/core/service_registry.h"
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/window.h"
@@ -39,9 +40,11 @@ class World;
 }  // namespace eng
 class UIManager;
 namespace platform {
+class AnalyticsService;
 class LocalAnalytics;
 class ShareSheet;
 class LocalSocialSdk;
+class SocialSdk;
 }  // namespace platform
 
 inline constexpr const char* kProgramVersion = "stompede 0.1.0";
@@ -126,6 +129,10 @@ class GameProgram {
   std::unique_ptr<platform::LocalAnalytics> analytics_;
   std::unique_ptr<platform::ShareSheet> shareSheet_;
   std::unique_ptr<platform::LocalSocialSdk> social_;
+  // Provided to the game while the program runs (withdrawn before the stand-ins go).
+  eng::Provision<platform::AnalyticsService> analyticsProvision_;
+  eng::Provision<platform::ShareSheet> shareSheetProvision_;
+  eng::Provision<platform::SocialSdk> socialProvision_;
   Recorder rec_;
   FrameStats stats_;
   // With --stats: the phase clock is on, and the screens shown are watched.

@@ -63,10 +63,10 @@ json TraceLine(eng::World& world, const Recorder& rec) {
     d["ghost"] = g ? Vec(g->transform().Position()) : json(nullptr);
     line["daily"] = d;
   }
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   line["score"] = sm ? sm->Score : 0.0f;
   line["best"] = sm ? sm->HighScore : 0;
-  line["coins"] = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  line["coins"] = Korvo::CoinManager::Instance() ? Korvo::CoinManager::Instance()->Coins : 0;
   line["character"] = CharacterManager::CurrentCharacterIndex();
   if (eng::GameObject* cam = world.FindWithTag("MainCamera")) {
     json c = Vec(cam->transform().Position());

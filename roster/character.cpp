@@ -24,7 +24,7 @@ int Character::UpgradeLevel() const { return eng::Store::GetInt(UpgradeKey(), 1)
 
 bool Character::Unlock() {
   if (IsUnlocked()) return true;
-  Korvo::CoinManager* coins = Korvo::CoinManager::Instance;
+  Korvo::CoinManager* coins = Korvo::CoinManager::Instance();
   if (!coins || coins->Coins < price) return false;
   eng::Store::SetInt(UnlockKey(), 1);
   eng::Store::Flush();

@@ -19,7 +19,6 @@
 
 using eng::vec3;
 
-CharacterScroller* CharacterScroller::Instance = nullptr;
 eng::Event<const Character&> CharacterScroller::CharacterUnlocked;
 eng::Event<int> CharacterScroller::CharacterSelected;
 std::function<void()> CharacterScroller::HideContinueButton;
@@ -42,13 +41,11 @@ float RoundEven(float v) { return std::nearbyint(v); }
 }  // namespace
 
 void CharacterScroller::OnCreate() {
-  if (Instance && Instance != this) GetWorld().Destroy(Instance->gameObject());
-  Instance = this;
+  if (CharacterScroller* older = Instance(); older && older != this) GetWorld().Destroy(older->gameObject());
+  eng::Services::Provide<CharacterScroller>(this, this);
 }
 
-void CharacterScroller::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
+void CharacterScroller::OnDestroy() { eng::Services::Withdraw<CharacterScroller>(this); }
 
 Character* CharacterScroller::CurrentRecord() const {
   return currentCharacter ? currentCharacter->GetComponent<Character>() : nullptr;
@@ -61,7 +58,7 @@ float CharacterScroller::WrapAngle(float a) const {
 }
 
 void CharacterScroller::OnStart() {
-  CharacterManager* roster = CharacterManager::Instance;
+  CharacterManager* roster = CharacterManager::Instance();
   const int count = roster ? int(roster->characters.size()) : 0;
   int k = CharacterManager::CurrentCharacterIndex();
   k = count == 0 ? 0 : std::clamp(k, 0, count - 1);
@@ -225,7 +222,7 @@ void CharacterScroller::ReadKeys() {
 }
 
 void CharacterScroller::UpdateLabels() {
-  const int coins = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  const int coins = Korvo::CoinManager::Instance() ? Korvo::CoinManager::Instance()->Coins : 0;
   if (eng::Text* t = totalCoins.Get(); t && coins != shownCoins_) {
     shownCoins_ = coins;
     t->text = std::to_string(coins);
@@ -342,7 +339,7 @@ eng::GameObject* CharacterScroller::FindCharacterNearestToCenterCircleVer() cons
 // --- snapping and turning ------------------------------------------------------------
 
 void CharacterScroller::PlaySound(bool unlock) {
-  if (Korvo::SoundManager* s = Korvo::SoundManager::Instance) s->PlaySound(unlock ? s->unlock : s->tick, false, true, 1);
+  if (Korvo::SoundManager* s = Korvo::SoundManager::Instance()) s->PlaySound(unlock ? s->unlock : s->tick, false, true, 1);
 }
 
 eng::Routine CharacterScroller::SnapAndRotate(float snapDistance, int char_index) {

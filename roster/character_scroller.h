@@ -14,6 +14,7 @@
 #include "engine/event/event.h"
 #include "engine/math/math.h"
 #include "engine/routine/routine.h"
+#include "engine/core/service_registry.h"
 
 namespace eng {
 class Image;
@@ -27,7 +28,7 @@ class CharacterScroller : public eng::Component {
   enum class ScrollerStyle { Line = 0, Circle = 1 };
 
   // The scroller last created.
-  static CharacterScroller* Instance;
+  static CharacterScroller* Instance() { return eng::Services::Get<CharacterScroller>(); }
 
   // --- settings ---
   eng::Ref<eng::GameObject> characterScrollerCamera;

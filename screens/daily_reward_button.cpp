@@ -20,13 +20,13 @@ void DailyRewardButton::FormatWait(int hours, int minutes, int seconds, std::str
 }
 
 void DailyRewardButton::Refresh(UIManager& u) {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
   if (!d || d->disable || !IsShowing(u.dailyRewardBtn)) return;
   eng::Animator* ani = u.dailyRewardAnimator.Get();
   if (d->CanRewardNow()) {
     due_ = true;
     // "WATCH ADS" only where a coin ad is what the press shows.
-    const bool watch = AdManager::Instance && eng::Application::GetPlatform() != eng::Platform::Ios;
+    const bool watch = AdManager::Instance() && eng::Application::GetPlatform() != eng::Platform::Ios;
     const char* label = watch ? "FREE REWARD! WATCH ADS" : "FREE REWARD!";
     if (label_ != label) label_ = label;
     // The opposite trigger is cleared so a state change is never undone by a stale one.
@@ -48,18 +48,18 @@ void DailyRewardButton::Refresh(UIManager& u) {
 }
 
 void DailyRewardButton::Show(UIManager& u) {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
-  AdManager* ads = AdManager::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
+  AdManager* ads = AdManager::Instance();
   if (d && !d->disable && (!ads || ads->CoinRewardedLoadCheck())) SetShown(u.dailyRewardBtn, true);
 }
 
 void DailyRewardButton::Grab(UIManager& u) {
-  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance;
+  Korvo::DailyRewardController* d = Korvo::DailyRewardController::Instance();
   if (!d || !d->CanRewardNow()) return;
   // The coins are stored as the reward is granted, with the next reward time (whose
   // write flushes both): quitting or a crash during the animation loses nothing.
   const int amount = RoundReward(d->GetRandomReward());
-  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance) coins->AddCoins(amount);
+  if (Korvo::CoinManager* coins = Korvo::CoinManager::Instance()) coins->AddCoins(amount);
   d->ResetNextRewardTime();
   u.ShowRewardUI(amount);
 }

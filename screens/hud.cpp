@@ -28,7 +28,7 @@ void Hud::FormatScore(int n, std::string& out) {
 }
 
 void Hud::RefreshTexts(UIManager& u) {
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   const int n = sm ? Korvo::ScoreManager::IntegerPart(sm->Score) : 0;
   if (n != shownScore_ || scoreLabel_.empty()) {
     shownScore_ = n;
@@ -36,7 +36,7 @@ void Hud::RefreshTexts(UIManager& u) {
   }
   SetTextIfChanged(u.score, scoreLabel_);
   const int best = sm ? sm->HighScore : 0;
-  const int coins = Korvo::CoinManager::Instance ? Korvo::CoinManager::Instance->Coins : 0;
+  const int coins = Korvo::CoinManager::Instance() ? Korvo::CoinManager::Instance()->Coins : 0;
   if (best != shownBest_ || (u.bestScore && u.bestScore->text.empty())) {
     shownBest_ = best;
     scratch_.clear();

@@ -33,7 +33,7 @@ void LeaderboardPanel::Listen(UIManager& u) {
 void LeaderboardPanel::StopListening() { LocalGameServices::LeaderboardShown().Unsubscribe(boardToken_); }
 
 void LeaderboardPanel::HighScoreButton(UIManager& u) {
-  AnalyticsManager* a = AnalyticsManager::Instance;
+  AnalyticsManager* a = AnalyticsManager::Instance();
   if (a && a->IsLoggedInGameServices) LocalGameServices::ShowLeaderboard(BoardInPlay());
   else LocalGameServices::SignIn(u.LoginComplete);
 }
@@ -44,19 +44,19 @@ void LeaderboardPanel::LogComp(bool success) {
 }
 
 void LeaderboardPanel::SignedIn(bool success) {
-  if (AnalyticsManager* a = AnalyticsManager::Instance) a->IsLoggedInGameServices = success;
+  if (AnalyticsManager* a = AnalyticsManager::Instance()) a->IsLoggedInGameServices = success;
   if (!success) return;
   // Remembered, so the next start signs in by itself.
   eng::Store::SetInt(Korvo::Keys::kSignedIn, 1);
   // The best score made before signing in goes on the board, once.
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   const int best = sm ? sm->HighScore : 0;
   const auto& scores = LocalGameServices::Scores(kLeaderboard);
   if (best > 0 && (scores.empty() || scores.front().score < best)) LocalGameServices::ReportScore(best, kLeaderboard);
 }
 
 void LeaderboardPanel::RestoreSignIn(UIManager& u) {
-  AnalyticsManager* a = AnalyticsManager::Instance;
+  AnalyticsManager* a = AnalyticsManager::Instance();
   if (eng::Store::GetInt(Korvo::Keys::kSignedIn, 0) != 1 || (a && a->IsLoggedInGameServices)) return;
   Ref<UIManager> self(&u);
   LocalGameServices::SignIn([self](bool ok) {

@@ -16,7 +16,7 @@ constexpr float kPanelHeightAsk = 850;
 constexpr float kPanelTween = 0.4f;
 constexpr float kCountdownStep = 0.5f;
 
-Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance; }
+Korvo::SoundManager* Sound() { return Korvo::SoundManager::Instance(); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (eng::GameObject* g = go.Get()) g->SetActive(on);
 }
 void Play(Sound SoundManager::*slot) {
-  if (SoundManager* sm = SoundManager::Instance) sm->PlaySound(sm->*slot, false, true, 1.0f);
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySound(sm->*slot, false, true, 1.0f);
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ void ScreenFlow::ShowGameOverUI(UIManager& u) {
   SetShown(u.header, true);
   SetShown(u.title, false);
   if (u.score) SetShown(ObjectOf(u.score), true);
-  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance;
+  Korvo::ScoreManager* sm = Korvo::ScoreManager::Instance();
   SetShown(u.newBestScore, sm && sm->HasNewHighScore);
   SetShown(u.playBtn, false);
   SetShown(u.restartBtn, true);
@@ -102,7 +102,7 @@ void ScreenFlow::ShowGameOverUI(UIManager& u) {
   SetShown(u.velocityNote, true);
   // The continue, while this game's one is unused and, with ads, a continue ad is loaded.
   GameManager* gm = GameManager::Instance();
-  AdManager* ads = AdManager::Instance;
+  AdManager* ads = AdManager::Instance();
   SetShown(u.RewardedGameOver, gm && !gm->IsRewardedUsed && (!ads || ads->GameOverRewardedLoadCheck()));
   SetShown(u.PauseButton, false);
   SetShown(u.highScoreButton, true);
@@ -114,7 +114,7 @@ void ScreenFlow::ShowGameOverUI(UIManager& u) {
 }
 
 void ScreenFlow::ShowShareUI(UIManager& u) {
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (!sharer || sharer->disableSharing) return;
   if (ShareUIController* c = u.shareUIController.Get()) c->ImgTex = sharer->CapturedScreenshot;
   SetShown(u.shareUI, true);
@@ -131,7 +131,7 @@ void ScreenFlow::OnStateChanged(UIManager& u, GameState newState) {
 }
 
 void ScreenFlow::OnPlayerDie(UIManager& u, bool IsTanker) {
-  AdManager* ads = AdManager::Instance;
+  AdManager* ads = AdManager::Instance();
   if (ads) ads->IsTankerDead = IsTanker;
   GameObject* go = u.RewardedGameOver.Get();
   eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
@@ -143,7 +143,7 @@ void ScreenFlow::OnPlayerDie(UIManager& u, bool IsTanker) {
   if (phone && ads) {
     // The continue comes when the ad closes with its reward earned.
     button->AddListener([] {
-      if (AdManager* a = AdManager::Instance) a->GameOverRewardedShow();
+      if (AdManager* a = AdManager::Instance()) a->GameOverRewardedShow();
     });
     if (!ads->GameOverRewardedLoadCheck()) SetShown(u.RewardedGameOver, false);
     return;

@@ -20,7 +20,7 @@ void SettingsPanel::RefreshWhileOpen(UIManager& u) {
 }
 
 void SettingsPanel::UpdateSoundButtons(UIManager& u) {
-  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
   if (!sm) return;
   const bool off = sm->IsSoundOff();
   SetShown(u.soundOnBtn, !off);
@@ -30,7 +30,7 @@ void SettingsPanel::UpdateSoundButtons(UIManager& u) {
 }
 
 void SettingsPanel::UpdateMusicButtons(UIManager& u) {
-  Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+  Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
   if (!sm) return;
   const bool off = sm->IsMusicOff();
   SetShown(u.musicOnBtn, !off);
@@ -46,11 +46,11 @@ void SettingsPanel::UpdateMotionButtons() {
 }
 
 void SettingsPanel::ToggleSound() {
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleSound();
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance()) sm->ToggleSound();
 }
 
 void SettingsPanel::ToggleMusic() {
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) sm->ToggleMusic();
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance()) sm->ToggleMusic();
 }
 
 void SettingsPanel::ToggleReducedMotion(UIManager& u) {

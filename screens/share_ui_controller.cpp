@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/core/service_registry.h"
 #include "platform/share_sheet.h"
 
 eng::Event<const std::string&> ShareUIController::Shared;
@@ -98,7 +99,7 @@ void ShareUIController::LoadImage() {
 }
 
 eng::Routine ShareUIController::ClipRoutine() {
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (sharer && (sharer->ClipAvailable() || makingClip_)) {
     // The death's picture stands for the clip that ends on it.
     Show(noClipMsg, false);
@@ -136,12 +137,12 @@ void ShareUIController::SetStatus(const std::string& line) {
 
 void ShareUIController::ShareClip() {
   if (makingClip_) return;
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (!sharer || !sharer->ClipAvailable()) {
     SetStatus("No clip of this run.");
     return;
   }
-  platform::ShareSheet* sheet = platform::Sharing();
+  platform::ShareSheet* sheet = eng::Services::Get<platform::ShareSheet>();
   if (!sheet) {
     SetStatus("Sharing is not available here.");
     return;
@@ -157,7 +158,7 @@ void ShareUIController::ShareClip() {
       return;
     }
     // Saved even when the panel has closed meanwhile: the player asked for it.
-    platform::ShareSheet* sheet = platform::Sharing();
+    platform::ShareSheet* sheet = eng::Services::Get<platform::ShareSheet>();
     const platform::ShareResult shared =
         sheet ? sheet->ShareClip(r.gif, kClipFileName) : platform::ShareResult{false, "", "sharing went away"};
     eng::LogInfo("clip: %d frames, %d x %d, %zu bytes, encoded in %.0f ms, ready %.0f ms after CLIP", r.frames, r.width,
@@ -184,7 +185,7 @@ void ShareUIController::Share() {
     eng::LogWarning("SharePNG failed: no captured screenshot.");
     return;
   }
-  platform::ShareSheet* sheet = platform::Sharing();
+  platform::ShareSheet* sheet = eng::Services::Get<platform::ShareSheet>();
   if (!sheet) {
     SetStatus("Sharing is not available here.");
     return;

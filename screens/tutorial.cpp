@@ -37,7 +37,7 @@ void Tutorial::ShowSwipeup(UIManager& u) {
 
 void Tutorial::Hide(UIManager& u) {
   SetShown(u.tutorial, false);
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance; sm && sm->background.clip)
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance(); sm && sm->background.clip)
     sm->PlayMusic(sm->background, true);
   u.StopRoutine(delayTime_);
   // Hidden while paused or counting down: the gate opens and time runs when the

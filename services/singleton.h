@@ -1,9 +1,12 @@
 #pragma once
-// Start-up of the long-lived services. The first instance claims `instance` and is
-// kept through scene loads; an instance that a reloaded scene brings finds the slot
-// taken and removes its scene object, so the one that survived keeps its state.
+// Start-up of the long-lived services. The first instance provides itself to the
+// service registry, under its own type and under each interface of the game's
+// vocabulary it serves, and is kept through scene loads; an instance that a
+// reloaded scene brings finds the slot taken and removes its scene object, so the
+// one that survived keeps its state.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/service_registry.h"
 #include "engine/core/world.h"
 
 namespace Korvo {
@@ -18,22 +21,25 @@ enum class DuplicateRemoval {
 };
 
 // True when `self` is now the instance; false for a duplicate, already on its way out.
-template <class T>
-bool ClaimSingleton(T* self, T*& instance, DuplicateRemoval removal) {
+template <class T, class... Serves>
+bool ClaimSingleton(T* self, DuplicateRemoval removal) {
   eng::GameObject* go = self->gameObject();
-  if (instance && instance != self) {
+  if (T* instance = eng::Services::Get<T>(); instance && instance != self) {
     if (removal == DuplicateRemoval::AtOnce) go->SetActive(false);
     go->GetWorld().Destroy(go);
     return false;
   }
-  instance = self;
+  eng::Services::Provide<T>(self, self);
+  (eng::Services::Provide<Serves>(self, self), ...);
   go->GetWorld().DontDestroyOnLoad(go);
   return true;
 }
 
-template <class T>
-void ReleaseSingleton(T* self, T*& instance) {
-  if (instance == self) instance = nullptr;
+// Withdraws `self` from the slots it holds; a newer instance's slots stay.
+template <class T, class... Serves>
+void ReleaseSingleton(T* self) {
+  eng::Services::Withdraw<T>(self);
+  (eng::Services::Withdraw<Serves>(self), ...);
 }
 
 }  // namespace Korvo

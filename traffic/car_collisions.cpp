@@ -24,10 +24,6 @@ constexpr float kSqueezeTime = 0.8f;
 constexpr float kTumbleTime = 2.0f;
 constexpr float kRemoveAfter = 4.0f;
 
-void Play(core::Sound sound) {
-  if (core::SoundService* s = core::Locator::Sound()) s->Play(sound);
-}
-
 }  // namespace
 
 void CarController::OnContactEnter(const eng::Contact& contact) {
@@ -57,7 +53,7 @@ eng::Routine CarController::AddForce(vec3 dirCollision) {
 }
 
 void CarController::Squeeze() {
-  Play(core::Sound::Squeeze);
+  core::Play(core::Sound::Squeeze);
   stopMoving = true;
   if (eng::RigidBody* rb = rigid.Get()) rb->SetUseGravity(false);
   if (auto* c = gameObject()->GetComponent<eng::Collider>()) c->SetTrigger(true);
@@ -67,7 +63,7 @@ void CarController::Squeeze() {
 }
 
 void CarController::Hurtle() {
-  Play(core::Sound::Hurtle);
+  core::Play(core::Sound::Hurtle);
   // The squeeze's hold at the road's height would keep the vehicle skimming the road.
   squeezeHold_.Stop();
   eng::RigidBody* rb = rigid.Get();

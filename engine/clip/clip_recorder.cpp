@@ -33,6 +33,7 @@ ClipRecorder::ClipRecorder(ClipSettings settings) : settings_(settings) {
     f.picture.index.resize(px);
   }
   raws_.resize(size_t(std::max(1, settings_.rawPictures)));
+  jobs_.Reserve(raws_.size() + 1);
   for (Raw& r : raws_) r.rgba.resize(px * 4);
   readback_ = std::make_unique<ReadbackRing>(settings_.width, settings_.height, settings_.readbackSlots);
   if (settings_.threaded) {
@@ -149,7 +150,7 @@ bool ClipRecorder::Encode(std::function<void(ClipResult)> done) {
     bool any = false;
     for (const Frame& f : frames_) any |= f.ready;
     // Frames still on their way count: their jobs come before the encoding's.
-    for (const Job& j : jobs_) any |= j.raw >= 0;
+    any |= jobs_.AnyPicture();
     if (!any) return false;
     encoding_ = true;
     done_ = std::move(done);

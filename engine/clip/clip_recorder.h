@@ -18,7 +18,7 @@
 // between the read-back and the reduction, and the read-back buffers.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -146,7 +146,37 @@ class ClipRecorder {
 
   mutable std::mutex mu_;  // guards the queue, frames' ready flags, raws' busy flags, finished_
   std::condition_variable cv_;
-  std::deque<Job> jobs_;
+  // The jobs in order, in a ring sized once: at most one a raw picture and the
+  // encoding's, so the frames that hand pictures over never allocate.
+  class JobQueue {
+   public:
+    void Reserve(size_t n) { ring_.assign(std::max<size_t>(n, 1), Job{}); }
+    bool empty() const { return count_ == 0; }
+    const Job& front() const { return ring_[first_]; }
+    void pop_front() {
+      first_ = (first_ + 1) % ring_.size();
+      --count_;
+    }
+    void push_back(const Job& j) {
+      if (count_ == ring_.size()) {  // more than it was sized for: keep the order, grow
+        std::vector<Job> wider(ring_.size() * 2);
+        for (size_t i = 0; i < count_; ++i) wider[i] = ring_[(first_ + i) % ring_.size()];
+        ring_.swap(wider);
+        first_ = 0;
+      }
+      ring_[(first_ + count_++) % ring_.size()] = j;
+    }
+    bool AnyPicture() const {
+      for (size_t i = 0; i < count_; ++i)
+        if (ring_[(first_ + i) % ring_.size()].raw >= 0) return true;
+      return false;
+    }
+
+   private:
+    std::vector<Job> ring_ = std::vector<Job>(1);
+    size_t first_ = 0, count_ = 0;
+  };
+  JobQueue jobs_;
   bool stop_ = false;
   int running_ = 0, reducing_ = 0;
   std::thread worker_, urgent_;

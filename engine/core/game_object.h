@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -89,7 +90,7 @@ T* GameObject::AddComponent(A&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) return t;
+    if (auto* t = ComponentCast<T>(c); t && !c->destroyed_) return t;
   return nullptr;
 }
 
@@ -97,7 +98,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c); t && !c->destroyed_) out.push_back(t);
   return out;
 }
 
@@ -105,7 +106,7 @@ template <class T>
 void GameObject::Collect(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_ && inScene_) return;
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c); t && !c->destroyed_) out.push_back(t);
   for (Transform* ch : transform_.Children()) ch->gameObject()->Collect(out, includeInactive);
 }
 

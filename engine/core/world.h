@@ -207,7 +207,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (GameObject* go : objects_) {
     if (!go || !go->inScene_ || go->destroyed_ || (!includeInactive && !go->activeInHierarchy_)) continue;
     for (Component* c : go->components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c); t && !c->destroyed_) out.push_back(t);
   }
   return out;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
 
 namespace eng {
 
@@ -54,10 +56,16 @@ float BlobShadow::Strength(float lift) const {
 void BlobShadow::OnCreate() {
   renderer_ = gameObject()->GetComponent<MeshRenderer>();
   if (!renderer_) renderer_ = gameObject()->AddComponent<MeshRenderer>(DiscMesh(), SharedMaterial());
+  render_ = &GetWorld().GetSystem<RenderSystem>();
   Place();
 }
 
-void BlobShadow::OnLateFrame() { Place(); }
+void BlobShadow::OnLateFrame() {
+  // Nothing is drawn in a run without a picture (the renderer counts nothing either):
+  // the disc need not follow.
+  if (render_ && render_->Headless() && !render_->HeadlessCounting()) return;
+  Place();
+}
 
 namespace {
 Transform* FindInTree(Transform* t, const std::string& name) {

@@ -44,6 +44,7 @@ class BlobShadow : public Component {
  private:
   void Place();
   Ref<MeshRenderer> renderer_;
+  class RenderSystem* render_ = nullptr;
   Ref<GameObject> part_;
 };
 

@@ -121,6 +121,17 @@ out vec4 frag;
 void main() { frag = vec4(mix(texture(uCurrent, vUv).rgb, texture(uHistory, vUv).rgb, uAmount), 1.0); }
 )";
 
+// The smaller 3-D picture stretched over the window, smoothly. (A software rasterizer
+// draws this a fifth faster than a scaling blit: no format work, one sample a pixel.)
+const char* kStretchFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 frag;
+void main() { frag = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)";
+
+constexpr size_t kItemsReserved = 2048;
+
 struct Instance {
   mat4 model;
   vec4 tint;
@@ -131,13 +142,14 @@ struct Instance {
 // GL objects of the renderer, made once per context.
 struct RenderSystem::Gl {
   uint32_t context = 0;
-  GLuint mesh = 0, sky = 0, blur = 0, emptyVao = 0, instances = 0;
+  GLuint mesh = 0, sky = 0, blur = 0, stretch = 0, emptyVao = 0, instances = 0;
   size_t instanceCapacity = 0;
   struct {
     GLint view, proj, camPos, bendDir, bend, color, tex, hasTex, lit, toLight, lightColor, ambient, fog, fogColor,
         fogRange;
   } u{};
-  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1;
+  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1,
+        stretchPicture = -1;
   // Motion blur: the scene picture and two half-size trails that swap each frame. They
   // are let go once the blur has been off for a while (it is a burst: the pictures
   // would be kept for nothing the rest of the time).
@@ -152,6 +164,7 @@ struct RenderSystem::Gl {
     glDeleteProgram(mesh);
     glDeleteProgram(sky);
     glDeleteProgram(blur);
+    glDeleteProgram(stretch);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteBuffers(1, &instances);
   }
@@ -160,8 +173,10 @@ struct RenderSystem::Gl {
     mesh = LinkProgram(kMeshVs, kMeshFs, "mesh");
     sky = LinkProgram(kSkyVs, kSkyFs, "sky");
     blur = LinkProgram(kFullscreenVs, kBlurFs, "motion blur");
+    stretch = LinkProgram(kFullscreenVs, kStretchFs, "stretch");
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
+    upload.reserve(kItemsReserved);
     auto U = [&](const char* n) { return glGetUniformLocation(mesh, n); };
     u = {U("uView"),  U("uProj"), U("uCamPos"),     U("uBendDir"), U("uBend"),  U("uColor"),
          U("uTex"),   U("uHasTex"), U("uLit"),      U("uToLight"), U("uLightColor"), U("uAmbient"),
@@ -173,6 +188,7 @@ struct RenderSystem::Gl {
     blurCur = glGetUniformLocation(blur, "uCurrent");
     blurHist = glGetUniformLocation(blur, "uHistory");
     blurAmount = glGetUniformLocation(blur, "uAmount");
+    stretchPicture = glGetUniformLocation(stretch, "uPicture");
     CheckGlError("renderer set-up");
   }
 };
@@ -192,7 +208,18 @@ void UploadMesh(const Mesh& m) {
     g.context = GlContextGeneration();
   }
   const size_t n = m.positions.size();
-  std::vector<float> v(n * 12);
+  // Meshes that change in play (a squashed car, a recoloured model) are rebuilt in
+  // a kept buffer; only a large one (the road's pieces, loaded with the scene) gets
+  // a buffer of its own, so the kept one stays small.
+  constexpr size_t kKeptFloats = 64 * 1024;
+  static std::vector<float> kept = [] {
+    std::vector<float> k;
+    k.reserve(kKeptFloats);
+    return k;
+  }();
+  std::vector<float> large;
+  std::vector<float>& v = n * 12 <= kKeptFloats ? kept : large;
+  v.resize(n * 12);
   for (size_t i = 0; i < n; ++i) {
     float* o = &v[i * 12];
     const vec3 p = m.positions[i];
@@ -281,6 +308,14 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   particleMaterial_->unlit = true;
   particleMaterial_->fog = false;
   particleMaterial_->texture = SoftParticleTexture();
+  // Room for a busy frame's items (the road's renderers and a crash's particles) from
+  // the start: a list that grows mid-game does it in the frame that first needs it.
+  // (Room not written to is not memory in use.)
+  items_.reserve(kItemsReserved);
+  order_.reserve(kItemsReserved);
+  scratch_.reserve(kItemsReserved);
+  keys_.reserve(kItemsReserved);
+  runs_.reserve(kItemsReserved / 4);
 }
 
 RenderSystem::~RenderSystem() {
@@ -628,9 +663,22 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     }
   } else if (scaled) {
     // Stretched over the window, smoothly; the interface is drawn over it at full size.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(sx, sy, sx + sw, sy + sh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The picture has the window's shape, so the camera's part of it is where its
+    // part of the window is.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.stretch);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.scene->ColorTexture()->GlId());
+    glUniform1i(g.stretchPicture, 0);
+    glBindVertexArray(g.emptyVao);
+    glViewport(0, 0, screenW, screenH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SCISSOR_TEST);
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// The one place the game folders find the services and the running game flow. A
-// provider is a scene component: it provides itself when it takes up its duty and
-// withdraws when it leaves; a slot whose provider has been destroyed reads as null,
-// and every caller copes with null (a test scene, a build without the service).
+// The game's names for its slots in the engine's service registry: the services
+// the game folders call and the running game flow. A provider is a scene component:
+// it provides itself when it takes up its duty and withdraws when it leaves; a slot
+// whose provider has been destroyed reads as null, and every caller copes with null
+// (a test scene, a build without the service). The services above (services/,
+// roster/, screens/) are reached through the same registry under their own types,
+// by their `Instance()`.
 #include "engine/core/component.h"
-#include "engine/core/object.h"
+#include "engine/core/service_registry.h"
 #include "game/core/game_flow.h"
 #include "game/core/services.h"
 
@@ -12,35 +15,32 @@ namespace core {
 
 class Locator {
  public:
-  static GameFlow* Game() { return Slot<GameFlow>::Get(); }
-  static SoundService* Sound() { return Slot<SoundService>::Get(); }
-  static ScoreService* Score() { return Slot<ScoreService>::Get(); }
-  static CoinService* Coins() { return Slot<CoinService>::Get(); }
-  static CharacterService* Characters() { return Slot<CharacterService>::Get(); }
-  static ScreensService* Screens() { return Slot<ScreensService>::Get(); }
+  static GameFlow* Game() { return eng::Services::Get<GameFlow>(); }
+  static SoundService* Sound() { return eng::Services::Get<SoundService>(); }
+  static ScoreService* Score() { return eng::Services::Get<ScoreService>(); }
+  static CoinService* Coins() { return eng::Services::Get<CoinService>(); }
+  static CharacterService* Characters() { return eng::Services::Get<CharacterService>(); }
+  static ScreensService* Screens() { return eng::Services::Get<ScreensService>(); }
 
   // `owner` is the component behind the service (the game flow is its own).
   template <class S>
   static void Provide(S* service, eng::Component* owner) {
-    Slot<S>::service = service;
-    Slot<S>::owner = owner;
+    eng::Services::Provide<S>(service, owner);
   }
   // Only the provider in the slot can withdraw: a newer one stays.
   template <class S>
   static void Withdraw(S* service) {
-    if (Slot<S>::service == service) {
-      Slot<S>::service = nullptr;
-      Slot<S>::owner.Reset();
-    }
+    eng::Services::Withdraw<S>(service);
   }
-
- private:
-  template <class S>
-  struct Slot {
-    static inline S* service = nullptr;
-    static inline eng::Ref<eng::Component> owner;
-    static S* Get() { return owner.Get() ? service : nullptr; }
-  };
 };
+
+// The calls the things on the road make most, for a scene that may lack the service.
+inline bool Playing() {
+  GameFlow* gm = Locator::Game();
+  return gm && gm->IsPlaying();
+}
+inline void Play(Sound sound) {
+  if (SoundService* s = Locator::Sound()) s->Play(sound);
+}
 
 }  // namespace core

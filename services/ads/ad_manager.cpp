@@ -13,7 +13,6 @@
 using platform::AdFormat;
 using platform::AdPtr;
 
-AdManager* AdManager::Instance = nullptr;
 AdManager::GameLink AdManager::Game;
 
 namespace {
@@ -28,12 +27,12 @@ std::string WholeSeconds(float v) {
 }  // namespace
 
 void AdManager::OnCreate() {
-  isInstance_ = Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce);
+  isInstance_ = Korvo::ClaimSingleton(this, Korvo::DuplicateRemoval::AtOnce);
 }
 
 void AdManager::OnDestroy() {
   for (AdPtr* ad : {&bannerView, &interstitial, &gameOverRewardedAd, &extraCoinsRewardedAd}) Drop(*ad);
-  Korvo::ReleaseSingleton(this, Instance);
+  Korvo::ReleaseSingleton(this);
 }
 
 void AdManager::Drop(AdPtr& ad) {

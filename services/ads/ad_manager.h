@@ -7,18 +7,19 @@
 // the ad closed, never inside the network's callback.
 //
 // Only the phone builds have one (the desktop has no ad network); everyone else
-// tests `AdManager::Instance` and goes on without it.
+// tests `AdManager::Instance()` and goes on without it.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/routine/routine.h"
+#include "engine/core/service_registry.h"
 #include "platform/ad_network.h"
 
 class AdManager : public eng::Component {
  public:
-  static AdManager* Instance;
+  static AdManager* Instance() { return eng::Services::Get<AdManager>(); }
 
   // --- settings ---
   std::vector<std::string> BannerAndroid_IDs, InterstitialAndroid_IDs, BannerIOS_IDs, InterstitialIOS_IDs;

@@ -5,17 +5,16 @@
 #include "engine/app/log.h"
 #include "services/singleton.h"
 
-AnalyticsManager* AnalyticsManager::Instance = nullptr;
 
 void AnalyticsManager::OnCreate() {
-  isInstance_ = Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::EndOfFrame);
+  isInstance_ = Korvo::ClaimSingleton(this, Korvo::DuplicateRemoval::EndOfFrame);
 }
 
-void AnalyticsManager::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }
+void AnalyticsManager::OnDestroy() { Korvo::ReleaseSingleton(this); }
 
 void AnalyticsManager::OnStart() {
   if (!isInstance_) return;
-  platform::AnalyticsService* service = platform::Analytics();
+  platform::AnalyticsService* service = eng::Services::Get<platform::AnalyticsService>();
   if (!service) {
     eng::LogInfo("analytics: no analytics service in this build; \"GameStarted\" is not logged");
     state_ = StartState::Failed;
@@ -35,7 +34,7 @@ void AnalyticsManager::OnFrame() {
 }
 
 void AnalyticsManager::DependenciesChecked(platform::DependencyStatus status) {
-  platform::AnalyticsService* service = platform::Analytics();
+  platform::AnalyticsService* service = eng::Services::Get<platform::AnalyticsService>();
   if (status == platform::DependencyStatus::Available && service) {
     app = service->DefaultApp();
     state_ = StartState::Ready;

@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/service_registry.h"
 #include "platform/analytics_service.h"
 
 class AnalyticsManager : public eng::Component {
  public:
-  static AnalyticsManager* Instance;
+  static AnalyticsManager* Instance() { return eng::Services::Get<AnalyticsManager>(); }
 
   // Set once the service is ready.
   std::shared_ptr<platform::AnalyticsApp> app;

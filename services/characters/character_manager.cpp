@@ -3,20 +3,16 @@
 #include <string_view>
 
 #include "engine/store/store.h"
-#include "game/core/locator.h"
 #include "services/singleton.h"
 #include "game/core/store_keys.h"
 
-CharacterManager* CharacterManager::Instance = nullptr;
 
 void CharacterManager::OnCreate() {
-  if (Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce))
-    core::Locator::Provide<core::CharacterService>(this, this);
+  Korvo::ClaimSingleton<CharacterManager, core::CharacterService>(this, Korvo::DuplicateRemoval::AtOnce);
 }
 
 void CharacterManager::OnDestroy() {
-  Korvo::ReleaseSingleton(this, Instance);
-  core::Locator::Withdraw<core::CharacterService>(this);
+  Korvo::ReleaseSingleton<CharacterManager, core::CharacterService>(this);
 }
 
 int CharacterManager::CurrentCharacterIndex() { return eng::Store::GetInt(CURRENT_CHARACTER_KEY, 0); }

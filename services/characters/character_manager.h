@@ -5,11 +5,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/service_registry.h"
 #include "game/core/services.h"
 
 class CharacterManager : public eng::Component, public core::CharacterService {
  public:
-  static CharacterManager* Instance;
+  static CharacterManager* Instance() { return eng::Services::Get<CharacterManager>(); }
   static constexpr const char* CURRENT_CHARACTER_KEY = "KORVO_CURRENT_CHARACTER";
 
   // Character templates, in roster order; each carries a Character record.

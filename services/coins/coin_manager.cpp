@@ -1,5 +1,4 @@
 #include "services/coins/coin_manager.h"
-#include "game/core/locator.h"
 
 #include <limits>
 
@@ -9,12 +8,10 @@
 
 namespace Korvo {
 
-CoinManager* CoinManager::Instance = nullptr;
 eng::Event<int> CoinManager::CoinsUpdated;
 
 void CoinManager::OnCreate() {
-  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
-  if (isInstance_) core::Locator::Provide<core::CoinService>(this, this);
+  isInstance_ = ClaimSingleton<CoinManager, core::CoinService>(this, DuplicateRemoval::AtOnce);
 }
 
 void CoinManager::OnStart() {
@@ -22,8 +19,7 @@ void CoinManager::OnStart() {
 }
 
 void CoinManager::OnDestroy() {
-  ReleaseSingleton(this, Instance);
-  core::Locator::Withdraw<core::CoinService>(this);
+  ReleaseSingleton<CoinManager, core::CoinService>(this);
 }
 
 void CoinManager::Reset() { Coins = eng::Store::GetInt(Keys::kCoins, initialCoins); }

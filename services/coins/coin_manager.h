@@ -3,13 +3,14 @@
 // pool survives scene loads with it.
 #include "engine/core/component.h"
 #include "engine/event/event.h"
+#include "engine/core/service_registry.h"
 #include "game/core/services.h"
 
 namespace Korvo {
 
 class CoinManager : public eng::Component, public core::CoinService {
  public:
-  static CoinManager* Instance;
+  static CoinManager* Instance() { return eng::Services::Get<CoinManager>(); }
   // Raised with the new balance after every change.
   static eng::Event<int> CoinsUpdated;
 

@@ -2,9 +2,8 @@
 
 #include "services/singleton.h"
 
-AppInfo* AppInfo::Instance = nullptr;
 
-void AppInfo::OnCreate() { isInstance_ = Korvo::ClaimSingleton(this, Instance, Korvo::DuplicateRemoval::AtOnce); }
+void AppInfo::OnCreate() { isInstance_ = Korvo::ClaimSingleton(this, Korvo::DuplicateRemoval::AtOnce); }
 
 void AppInfo::OnStart() {
   if (!isInstance_ || completed_) return;
@@ -17,4 +16,4 @@ void AppInfo::OnStart() {
   MICROBLOG_LINK += MICROBLOG_NAME;
 }
 
-void AppInfo::OnDestroy() { Korvo::ReleaseSingleton(this, Instance); }
+void AppInfo::OnDestroy() { Korvo::ReleaseSingleton(this); }

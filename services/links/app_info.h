@@ -4,10 +4,11 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/service_registry.h"
 
 class AppInfo : public eng::Component {
  public:
-  static AppInfo* Instance;
+  static AppInfo* Instance() { return eng::Services::Get<AppInfo>(); }
 
   std::string APP_NAME;
   std::string APPSTORE_ID;

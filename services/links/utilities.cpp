@@ -10,11 +10,11 @@
 namespace Korvo {
 namespace {
 bool Open(const std::string AppInfo::*link, const char* what) {
-  if (!AppInfo::Instance) {
+  if (!AppInfo::Instance()) {
     eng::LogWarning("no AppInfo in the scene; cannot open the %s", what);
     return false;
   }
-  const std::string& address = AppInfo::Instance->*link;
+  const std::string& address = AppInfo::Instance()->*link;
   if (address.empty()) {
     eng::LogWarning("the %s link is not set", what);
     return false;
@@ -25,7 +25,7 @@ bool Open(const std::string AppInfo::*link, const char* what) {
 }  // namespace
 
 void Utilities::ButtonClickSound() {
-  if (SoundManager* sm = SoundManager::Instance) sm->PlaySound(sm->button, false, true, 1.0f);
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySound(sm->button, false, true, 1.0f);
 }
 
 bool Utilities::RateApp() {

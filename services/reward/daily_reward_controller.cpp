@@ -10,7 +10,6 @@
 
 namespace Korvo {
 
-DailyRewardController* DailyRewardController::Instance = nullptr;
 
 namespace {
 // The reward button asks every frame: say it once per bad value, not 60 times a
@@ -36,9 +35,9 @@ void ReadableAgain() { Reported() = false; }
 constexpr const char* kWrongType = "\x01not text";
 }  // namespace
 
-void DailyRewardController::OnCreate() { ClaimSingleton(this, Instance, DuplicateRemoval::EndOfFrame); }
+void DailyRewardController::OnCreate() { ClaimSingleton(this, DuplicateRemoval::EndOfFrame); }
 
-void DailyRewardController::OnDestroy() { ReleaseSingleton(this, Instance); }
+void DailyRewardController::OnDestroy() { ReleaseSingleton(this); }
 
 std::string DailyRewardController::Encode(const DateTime& time) { return std::to_string(ToBinary(time)); }
 

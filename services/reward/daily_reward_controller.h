@@ -5,13 +5,14 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/service_registry.h"
 #include "services/clock/date_time.h"
 
 namespace Korvo {
 
 class DailyRewardController : public eng::Component {
  public:
-  static DailyRewardController* Instance;
+  static DailyRewardController* Instance() { return eng::Services::Get<DailyRewardController>(); }
 
   // Hides the reward button for good.
   bool disable = false;

@@ -1,5 +1,4 @@
 #include "services/score/score_manager.h"
-#include "game/core/locator.h"
 
 #include <cmath>
 #include <limits>
@@ -10,13 +9,11 @@
 
 namespace Korvo {
 
-ScoreManager* ScoreManager::Instance = nullptr;
 eng::Event<int> ScoreManager::ScoreUpdated;
 eng::Event<int> ScoreManager::HighscoreUpdated;
 
 void ScoreManager::OnCreate() {
-  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
-  if (isInstance_) core::Locator::Provide<core::ScoreService>(this, this);
+  isInstance_ = ClaimSingleton<ScoreManager, core::ScoreService>(this, DuplicateRemoval::AtOnce);
 }
 
 void ScoreManager::OnStart() {
@@ -24,8 +21,7 @@ void ScoreManager::OnStart() {
 }
 
 void ScoreManager::OnDestroy() {
-  ReleaseSingleton(this, Instance);
-  core::Locator::Withdraw<core::ScoreService>(this);
+  ReleaseSingleton<ScoreManager, core::ScoreService>(this);
 }
 
 int ScoreManager::IntegerPart(float score) {

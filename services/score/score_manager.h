@@ -3,13 +3,14 @@
 // fractional gains add up; events, the HUD and the leaderboard take its integer part.
 #include "engine/core/component.h"
 #include "engine/event/event.h"
+#include "engine/core/service_registry.h"
 #include "game/core/services.h"
 
 namespace Korvo {
 
 class ScoreManager : public eng::Component, public core::ScoreService {
  public:
-  static ScoreManager* Instance;
+  static ScoreManager* Instance() { return eng::Services::Get<ScoreManager>(); }
   // Raised with the new integer part when it rises, and by SetScore.
   static eng::Event<int> ScoreUpdated;
   static eng::Event<int> HighscoreUpdated;

@@ -17,7 +17,6 @@
 
 namespace Korvo {
 
-ScreenshotSharer* ScreenshotSharer::Instance = nullptr;
 eng::Event<bool> ScreenshotSharer::Captured;
 bool ScreenshotSharer::RecordClips = true;
 
@@ -36,12 +35,12 @@ ScreenshotSharer::ScreenshotSharer(const ScreenshotSharer& o)
       crashShotDelay(o.crashShotDelay), catchShotDelay(o.catchShotDelay), CapturedScreenshot(o.CapturedScreenshot) {}
 
 void ScreenshotSharer::OnCreate() {
-  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::EndOfFrame);
+  isInstance_ = ClaimSingleton(this, DuplicateRemoval::EndOfFrame);
 }
 
 void ScreenshotSharer::OnDestroy() {
   StopClips();
-  ReleaseSingleton(this, Instance);
+  ReleaseSingleton(this);
 }
 
 // The recorder's first read costs the driver tens of milliseconds of set-up: made in

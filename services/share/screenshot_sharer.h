@@ -16,6 +16,7 @@
 #include "engine/event/event.h"
 #include "engine/render/texture.h"
 #include "engine/routine/routine.h"
+#include "engine/core/service_registry.h"
 
 namespace eng {
 class ClipRecorder;
@@ -31,7 +32,7 @@ enum class SharedImageType { PNG = 0, GIF = 1, Both = 2 };
 
 class ScreenshotSharer : public eng::Component {
  public:
-  static ScreenshotSharer* Instance;
+  static ScreenshotSharer* Instance() { return eng::Services::Get<ScreenshotSharer>(); }
 
   bool disableSharing = false;
   SharedImageType sharedImageFormat = SharedImageType::PNG;

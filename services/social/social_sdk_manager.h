@@ -4,10 +4,11 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/service_registry.h"
 
 class SocialSDKManager : public eng::Component {
  public:
-  static SocialSDKManager* Instance;
+  static SocialSDKManager* Instance() { return eng::Services::Get<SocialSDKManager>(); }
 
   // The application id handed to the SDK (a setting).
   std::string appId;

@@ -1,7 +1,5 @@
 #include "services/sound/sound_manager.h"
 
-#include "game/core/locator.h"
-
 #include "engine/app/log.h"
 #include "engine/store/store.h"
 #include "services/singleton.h"
@@ -9,7 +7,6 @@
 
 namespace Korvo {
 
-SoundManager* SoundManager::Instance = nullptr;
 eng::Event<bool> SoundManager::MusicStatusChanged;
 eng::Event<const Sound&> SoundManager::SoundStarted;
 eng::Event<bool> SoundManager::SoundStatusChanged;
@@ -53,8 +50,7 @@ SoundManager::SoundManager(const SoundManager& o)
 }
 
 void SoundManager::OnCreate() {
-  isInstance_ = ClaimSingleton(this, Instance, DuplicateRemoval::AtOnce);
-  if (isInstance_) core::Locator::Provide<core::SoundService>(this, this);
+  isInstance_ = ClaimSingleton<SoundManager, core::SoundService>(this, DuplicateRemoval::AtOnce);
 }
 
 void SoundManager::OnStart() {
@@ -64,8 +60,7 @@ void SoundManager::OnStart() {
 }
 
 void SoundManager::OnDestroy() {
-  ReleaseSingleton(this, Instance);
-  core::Locator::Withdraw<core::SoundService>(this);
+  ReleaseSingleton<SoundManager, core::SoundService>(this);
 }
 
 void SoundManager::Play(core::Sound sound) {

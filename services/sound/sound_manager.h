@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/event/event.h"
 #include "engine/routine/routine.h"
+#include "engine/core/service_registry.h"
 #include "game/core/services.h"
 
 namespace Korvo {
@@ -21,7 +22,7 @@ enum class PlayingState : int32_t { Playing = 0, Paused = 1, Stopped = 2 };
 
 class SoundManager : public eng::Component, public core::SoundService {
  public:
-  static SoundManager* Instance;
+  static SoundManager* Instance() { return eng::Services::Get<SoundManager>(); }
   static eng::Event<bool> MusicStatusChanged;  // isOn
   static eng::Event<bool> SoundStatusChanged;  // isOn
   // A play of an effect got through the overlap limit and started.

@@ -120,7 +120,7 @@ TEST_F(AdManagerTest, ARemovedDuplicateStartsNothing) {
   Frames(1);
   AdManager* dup = MakeManager();
   Seconds(2.2f);
-  EXPECT_EQ(AdManager::Instance, am);
+  EXPECT_EQ(AdManager::Instance(), am);
   EXPECT_EQ(ads.loads.size(), 4u);  // one start-up, not two
   (void)dup;
 }

@@ -25,8 +25,8 @@ class GameFlowTest : public WorldFixture {
   void Build(eng::World& w) override {
     WorldFixture::Build(w);
     // The services outlive a reload: the first load makes them.
-    if (!Korvo::ScoreManager::Instance) w.CreateObject("Score")->AddComponent<Korvo::ScoreManager>();
-    score = Korvo::ScoreManager::Instance;
+    if (!Korvo::ScoreManager::Instance()) w.CreateObject("Score")->AddComponent<Korvo::ScoreManager>();
+    score = Korvo::ScoreManager::Instance();
     // The controller only reads and toggles the player: kept under an inactive parent,
     // the player's own start-up stays out of these tests.
     GameObject* offstage = w.CreateObject("Offstage");
@@ -314,7 +314,7 @@ class GameFlowSoundTest : public GameFlowTest {
   void Build(eng::World& w) override {
     GameFlowTest::Build(w);
     eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
-    if (!Korvo::SoundManager::Instance) {
+    if (!Korvo::SoundManager::Instance()) {
       GameObject* go = w.CreateObject("Sound");
       sound = go->AddComponent<Korvo::SoundManager>();
       SoundTuning().Apply(*sound);
@@ -322,7 +322,7 @@ class GameFlowSoundTest : public GameFlowTest {
       sound->sfxSource = go->AddComponent<eng::AudioSource>();
       sound->gameOver.clip = Sounds().clips[3];
     }
-    sound = Korvo::SoundManager::Instance;
+    sound = Korvo::SoundManager::Instance();
   }
 };
 

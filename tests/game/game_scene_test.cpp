@@ -13,9 +13,11 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "engine/store/store.h"
+#include "game/core/locator.h"
 #include "game/game_manager.h"
 #include "game/tuning.h"
 #include "player/player_controller.h"
+#include "screens/ui_manager.h"
 #include "services/score/score_manager.h"
 #include "tests/support/files.h"
 
@@ -62,11 +64,11 @@ TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
   float farthest = -1e9f;
   for (const auto& seg : gm->ListPath()) farthest = std::max(farthest, seg->transform().Position().z);
   EXPECT_GT(farthest, playerZ);
-  ASSERT_NE(Korvo::ScoreManager::Instance, nullptr);
-  EXPECT_GT(Korvo::ScoreManager::Instance->Score, 0.0f);
+  ASSERT_NE(Korvo::ScoreManager::Instance(), nullptr);
+  EXPECT_GT(Korvo::ScoreManager::Instance()->Score, 0.0f);
 
   const int games = GameManager::GameCount();
-  const float scoreAtDeath = Korvo::ScoreManager::Instance->Score;
+  const float scoreAtDeath = Korvo::ScoreManager::Instance()->Score;
   gm->playerController->Die(false);
   EXPECT_EQ(gm->GameState(), GameState::GameOver);
   EXPECT_EQ(GameManager::GameCount(), games + 1);
@@ -79,7 +81,7 @@ TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->GameState(), GameState::Playing);
   EXPECT_EQ(GameManager::GameCount(), games + 1);
-  EXPECT_LT(Korvo::ScoreManager::Instance->Score, scoreAtDeath) << "the new game starts from a reset score";
+  EXPECT_LT(Korvo::ScoreManager::Instance()->Score, scoreAtDeath) << "the new game starts from a reset score";
   // A restart rebuilds scene objects only: no mesh or material is made again.
   EXPECT_EQ(AssetCache::Get().MeshCount(), meshes);
   EXPECT_EQ(AssetCache::Get().MaterialCount(), materials);
@@ -91,6 +93,32 @@ TEST_F(GameSceneTest, RunsThroughStartPlayDeathAndRestart) {
     Frames(3);
   }
   EXPECT_EQ(world.ObjectCount(), objects);
+}
+
+// A restart builds a new scene: its controller and screens provide themselves in
+// place of the old ones, while the long-lived services stay the first ones.
+TEST_F(GameSceneTest, ARestartProvidesTheNewSceneAndKeepsTheServices) {
+  Frames(1);
+  GameManager* old = GameManager::Instance();
+  ASSERT_NE(old, nullptr);
+  const eng::Ref<GameManager> oldRef = old;
+  core::ScreensService* oldScreens = core::Locator::Screens();
+  ASSERT_NE(oldScreens, nullptr);
+  Korvo::ScoreManager* score = Korvo::ScoreManager::Instance();
+  ASSERT_NE(score, nullptr);
+
+  old->RestartGame(0);
+  Frames(3);
+  ASSERT_EQ(oldRef.Get(), nullptr) << "the old scene is gone";
+  GameManager* fresh = GameManager::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(core::Locator::Game(), fresh);
+  EXPECT_EQ(fresh, world.FindObjectOfType<GameManager>());
+  core::ScreensService* screens = core::Locator::Screens();
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens, static_cast<core::ScreensService*>(world.FindObjectOfType<UIManager>()));
+  EXPECT_EQ(Korvo::ScoreManager::Instance(), score);
+  EXPECT_EQ(core::Locator::Score(), score);
 }
 
 TEST(GameSceneTuningTest, TheSceneTakesItsValuesFromTheTuningFile) {

@@ -167,7 +167,7 @@ TEST_F(RunToDeath, KeepersCatchAPlayerSlowedByCarsThenItIsContinuedAndRestarted)
 // step; a vehicle or a coin still counts once.
 TEST_F(RunToDeath, AVehicleOrCoinMetByTheWholeModelCountsOnce) {
   pc()->timeToReachMaxSpeed = 1e6f;  // the speed stays where the hits put it
-  Korvo::CoinManager* wallet = Korvo::CoinManager::Instance;
+  Korvo::CoinManager* wallet = Korvo::CoinManager::Instance();
   ASSERT_NE(wallet, nullptr);
   for (float height : {1.5f, 2.5f, 3.5f}) {
     SCOPED_TRACE(height);

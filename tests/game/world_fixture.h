@@ -11,8 +11,8 @@
 #include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "game/game_manager.h"
+#include "platform/analytics_service.h"
 #include "tests/game/tuned_controller.h"
-#include "game/game_services.h"
 
 // Reaches the controller's private road step and start-up counts.
 struct GameManagerProbe {
@@ -46,13 +46,13 @@ class WorldFixture : public ::testing::Test {
     eng::Random::Seed(7);
     stateToken_ = GameManager::GameStateChanged.Subscribe(
         [this](GameState now, GameState before) { changes.emplace_back(now, before); });
-    analyticsToken_ = GameServices::AnalyticsEventLogged().Subscribe(
+    analyticsToken_ = platform::AnalyticsEventLogged().Subscribe(
         [this](const std::string& name) { analytics.push_back(name); });
     world.RegisterScene("Game", [this](eng::World& w) { Build(w); });
   }
   void TearDown() override {
     GameManager::GameStateChanged.Unsubscribe(stateToken_);
-    GameServices::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
+    platform::AnalyticsEventLogged().Unsubscribe(analyticsToken_);
   }
 
   // Builds the scene and runs its first frame (the start sequence).

@@ -25,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_system.h"
+#include "engine/core/service_registry.h"
 #include "platform/analytics_service.h"
 #include "platform/share_sheet.h"
 #include "platform/simulated_ad_network.h"
@@ -353,10 +354,10 @@ TEST(LocalAnalyticsFile, OneJsonLinePerEventAndTheCheckSaysWhatItWasTold) {
     std::string error;
     ASSERT_TRUE(a.OpenFile(file.string(), error)) << error;
     EXPECT_EQ(a.CheckAndFixDependenciesAsync().get(), DependencyStatus::Available);
-    SetAnalytics(&a);
+    eng::Services::Provide<AnalyticsService>(&a);
     LogAnalyticsEvent("GameStarted");
     LogAnalyticsEvent("e_30_seconds_lasted");
-    SetAnalytics(nullptr);
+    eng::Services::Withdraw<AnalyticsService>(&a);
     LogAnalyticsEvent("not for the file");
     EXPECT_EQ(a.EventCount(), 2);
   }

@@ -107,7 +107,7 @@ std::vector<float> RenderPlay(const char* name, bool music, bool effects, int se
   std::string error;
   EXPECT_TRUE(program.Open(error)) << error;
   // Stored as the player's choices, so every restart of the scene keeps them.
-  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance) {
+  if (Korvo::SoundManager* sm = Korvo::SoundManager::Instance()) {
     sm->SetMusicOn(music);
     sm->SetSoundOn(effects);
   }

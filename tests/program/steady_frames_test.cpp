@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,28 +22,36 @@
 
 namespace {
 
-TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
-  test_support::ScratchFolder scratch("steady");
-  const std::string data = scratch.Path();
-  RunOptions opt;
-  opt.headless = true;
-  opt.autoplay = true;
-  opt.seed = 11;
-  opt.seconds = 360;
-  opt.dataDir = data;
-  GameProgram program(opt);
-  std::string error;
-  ASSERT_TRUE(program.Open(error)) << error;
+struct SteadyResult {
+  int64_t frames = 0;
+  int steady = 0;
+  long driverAllocs = 0, libraryAllocs = 0;  // in the steady frames
+  std::string allocating;  // the game's own, frame by frame
+};
 
-  constexpr int kSettle = 120, kAfterMaking = 3, kWarmUp = 60 * 60;
-  int settled = 0, sinceMaking = 0, steady = 0, deaths = 0, restarts = 0, lastPath = -1, mostHeld = 0;
+// Runs the program to its end and looks at the game's own allocations of each steady
+// frame: every allocation on this thread, less those the GL driver's code made.
+SteadyResult RunCountingSteadyFrames(RunOptions opt, const ProgramSettings& settings, int warmUpFrames) {
+  SteadyResult out;
+  test_support::ScratchFolder scratch("steady");
+  opt.autoplay = true;
+  opt.dataDir = scratch.Path();
+  GameProgram program(opt, settings);
+  std::string error;
+  if (!program.Open(error)) {
+    ADD_FAILURE() << error;
+    return out;
+  }
+
+  constexpr int kSettle = 120, kAfterMaking = 3;
+  int settled = 0, sinceMaking = 0, deaths = 0, restarts = 0, lastPath = -1, mostHeld = 0;
   int64_t holder = 0;
   uint64_t lastMade = 0;
-  std::string allocating;
   while (true) {
-    const long before = tAllocs;
+    const long before = tAllocs, driverBefore = tDriverAllocs, libraryBefore = tLibraryAllocs;
     if (!program.Step()) break;
-    const long allocs = tAllocs - before;
+    const long driver = tDriverAllocs - driverBefore, library = tLibraryAllocs - libraryBefore;
+    const long allocs = tAllocs - before - driver - library;
     const GameManager* gm = GameManager::Instance();
     if (!gm) continue;
     // Making scene objects and activating them allocate: laying a segment ahead
@@ -69,14 +79,56 @@ TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
       settled = 0;
       continue;
     }
-    if (++settled < kSettle || sinceMaking <= kAfterMaking || atMost || program.Frames() <= kWarmUp) continue;
-    ++steady;
-    if (allocs && allocating.size() < 400)
-      allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) + ";";
+    if (++settled < kSettle || sinceMaking <= kAfterMaking || atMost || program.Frames() <= warmUpFrames) continue;
+    ++out.steady;
+    out.driverAllocs += driver;
+    out.libraryAllocs += library;
+    if (allocs && out.allocating.size() < 600)
+      out.allocating += " frame " + std::to_string(program.Frames()) + ": " + std::to_string(allocs) +
+                        (gSplitDriver ? " (the last from " + CallerName(tLastOwnCaller) + ")" : std::string()) + ";";
   }
-  EXPECT_EQ(program.Frames(), 360 * 60);
-  EXPECT_GT(steady, 8000) << "too few steady frames to say anything";
-  EXPECT_TRUE(allocating.empty()) << "allocations in steady frames:" << allocating;
+  out.frames = program.Frames();
+  return out;
+}
+
+TEST(ProgramFrames, SteadyFramesOfThePlayingGameAllocateNothing) {
+  RunOptions opt;
+  opt.headless = true;
+  opt.seed = 11;
+  opt.seconds = 360;
+  const SteadyResult r = RunCountingSteadyFrames(opt, ProgramSettings{}, 60 * 60);
+  EXPECT_EQ(r.frames, 360 * 60);
+  EXPECT_GT(r.steady, 8000) << "too few steady frames to say anything";
+  EXPECT_TRUE(r.allocating.empty()) << "allocations in steady frames:" << r.allocating;
+}
+
+// Drawn, in a small hidden window: the renderer, the interface's draw list, the clip
+// recorder's read-back and the window's frame fences add nothing of the game's own.
+// The driver's share (Mesa sets up storage for each instanced draw) and the system
+// libraries' (SDL's, now and then on a busy machine) are theirs.
+TEST(ProgramFrames, SteadyDrawnFramesAllocateNothingOfTheGamesOwn) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  RunOptions opt;
+  opt.seed = 11;
+  opt.frames = 130 * 60;
+  opt.screenW = 180;
+  opt.screenH = 320;
+  // A fixed scale below 1: the scene through its own smaller picture and the stretch,
+  // every frame. (The rule's scale follows the machine's load, and a new scale makes
+  // a new picture: not a steady frame's work.)
+  opt.renderScale = 0.75f;
+  ProgramSettings settings;
+  settings.pace = false;
+  settings.hiddenWindow = true;
+  gSplitDriver = true;
+  const SteadyResult r = RunCountingSteadyFrames(opt, settings, 60 * 60);
+  gSplitDriver = false;
+  EXPECT_EQ(r.frames, 130 * 60);
+  EXPECT_GT(r.steady, 2000) << "too few steady frames to say anything";
+  EXPECT_TRUE(r.allocating.empty()) << "the game's own allocations in steady drawn frames:" << r.allocating;
+  std::printf("drawn: %d steady frames, the driver's allocations %.1f a frame, the other libraries' %ld in all\n",
+              r.steady, r.steady ? double(r.driverAllocs) / r.steady : 0.0, r.libraryAllocs);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(RenderScaleRule, FollowsTheFrameTimeWithinItsBounds) {
       {"one slow frame among fast ones moves nothing", {{8, 100}, {60, 1}, {8, 100}}, 1.0f},
       {"slow frames step down, half a second a step", {{25, 31}}, 0.9f},
       {"and again after it", {{25, 32}}, 0.8f},
-      {"a long slow spell ends at the smallest scale", {{40, 600}}, 0.5f},
+      {"a long slow spell ends at the smallest scale", {{40, 600}}, 0.4f},
       {"room again: back up to full scale", {{40, 600}, {5, 900}}, 1.0f},
       {"the mean comes back slowly, then holds between the thresholds", {{25, 31}, {12, 600}}, 0.7f},
   };

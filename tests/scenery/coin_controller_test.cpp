@@ -85,7 +85,7 @@ TEST_F(CoinFixture, AfterGoUpItStopsBobbingKeepsSpinningAndEndsInTheWallet) {
   Frames(14);
   EXPECT_NEAR(Spin(), std::fmod(spin + 15, 360.0f), 1e-2) << "spinning on";
   Frames(20);
-  ASSERT_EQ(Korvo::CoinManager::Instance, walletObject->GetComponent<Korvo::CoinManager>());
+  ASSERT_EQ(Korvo::CoinManager::Instance(), walletObject->GetComponent<Korvo::CoinManager>());
   EXPECT_FALSE(coin->ActiveSelf());
   EXPECT_TRUE(trigger->Enabled());
   EXPECT_EQ(coin->transform().Parent(), &walletObject->transform());

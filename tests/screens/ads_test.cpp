@@ -1,5 +1,6 @@
 // On a phone with the ad service: the continue and the daily reward go through
 // rewarded ads, and their buttons show only while an ad is loaded.
+#include "engine/core/service_registry.h"
 #include "platform/fake_ad_network.h"
 #include "screens_fixture.h"
 #include "services/ads/ad_manager.h"
@@ -10,13 +11,13 @@ class PhoneWithAds : public ScreensTest {
  protected:
   void SetUp() override {
     eng::Application::SetPlatform(eng::Platform::Android);
-    platform::SetAds(&network);
+    eng::Services::Provide<platform::AdNetwork>(&network);
     ScreensTest::SetUp();
-    ASSERT_NE(AdManager::Instance, nullptr);
+    ASSERT_NE(AdManager::Instance(), nullptr);
   }
   void TearDown() override {
     ScreensTest::TearDown();
-    platform::SetAds(nullptr);
+    eng::Services::Withdraw<platform::AdNetwork>(&network);
     eng::Application::SetPlatform(eng::Platform::Desktop);
   }
   platform::FakeAdNetwork network;
@@ -29,7 +30,7 @@ TEST_F(PhoneWithAds, DailyRewardWaitsForItsCoinAdAndPaysAfterIt) {
   Frames(1);
   ASSERT_TRUE(Shows("dailyRewardBtn")) << "a coin ad that loads on the start screen shows the button";
   EXPECT_EQ(ui().dailyRewardBtnText->text, "FREE REWARD! WATCH ADS");
-  const int before = Korvo::CoinManager::Instance->Coins;
+  const int before = Korvo::CoinManager::Instance()->Coins;
   Press("dailyRewardBtn");
   platform::AdPtr shown = network.Showing();
   ASSERT_NE(shown, nullptr);
@@ -38,7 +39,7 @@ TEST_F(PhoneWithAds, DailyRewardWaitsForItsCoinAdAndPaysAfterIt) {
   Frames(1);
   EXPECT_TRUE(Shows("rewardUI"));
   Seconds(9);
-  EXPECT_GT(Korvo::CoinManager::Instance->Coins, before);
+  EXPECT_GT(Korvo::CoinManager::Instance()->Coins, before);
 }
 
 // The button counting down ("REWARD IN ...") is pressable, but starts no coin ad: the
@@ -48,7 +49,7 @@ TEST_F(PhoneWithAds, AWaitingRewardButtonStartsNoAd) {
   network.FillAll();
   Frames(1);
   ASSERT_TRUE(Shows("dailyRewardBtn"));
-  Korvo::DailyRewardController::Instance->ResetNextRewardTime();
+  Korvo::DailyRewardController::Instance()->ResetNextRewardTime();
   Frames(1);
   ASSERT_EQ(ui().dailyRewardBtnText->text.rfind("REWARD IN ", 0), 0u) << ui().dailyRewardBtnText->text;
   Press("dailyRewardBtn");

@@ -155,7 +155,7 @@ TEST_F(FirstRunTest, TheNextGameStartsWithoutTutorialWithMusic) {
   EXPECT_FALSE(Shows("tutorial"));
   EXPECT_TRUE(gm().playerController->finishTurn);
   EXPECT_EQ(Time::TimeScale(), 1.0f);
-  EXPECT_EQ(Korvo::SoundManager::Instance->musicState, Korvo::PlayingState::Playing);
+  EXPECT_EQ(Korvo::SoundManager::Instance()->musicState, Korvo::PlayingState::Playing);
 }
 
 TEST_F(ScreensTest, BackKeyOnTheStartScreenAsksToQuitAndASecondPressKeepsAsking) {
@@ -304,7 +304,7 @@ TEST_F(ScreensTest, BackToMenuUnfreezesStopsTheMusicAndReloadsToTheStartScreen) 
   Press("BackToMenu");
   Frames(2);
   EXPECT_EQ(Time::TimeScale(), 1.0f);
-  EXPECT_EQ(Korvo::SoundManager::Instance->musicState, Korvo::PlayingState::Stopped);
+  EXPECT_EQ(Korvo::SoundManager::Instance()->musicState, Korvo::PlayingState::Stopped);
   EXPECT_EQ(gm().GameState(), GameState::Prepare);
   EXPECT_TRUE(Shows("playBtn"));
   EXPECT_TRUE(Shows("title"));
@@ -318,7 +318,7 @@ TEST_F(ScreensTest, GameOverScreenComesUpLaterWithBadgeAndContinueAsEarned) {
   };
   for (const Case c : {Case{0, true}, Case{100000, false}}) {
     SCOPED_TRACE(c.storedBest);
-    Korvo::ScoreManager::Instance->UpdateHighScore(c.storedBest);
+    Korvo::ScoreManager::Instance()->UpdateHighScore(c.storedBest);
     Press("playBtn");
     Seconds(2);
     Die();
@@ -525,7 +525,7 @@ TEST_F(ScreensTest, ArrowsMoveTheFocusAndEnterPressesIt) {
   EXPECT_EQ(focus(), "soundOnBtn");
   Key(Key::Return);
   Frames(1);
-  EXPECT_TRUE(Korvo::SoundManager::Instance->IsSoundOff());
+  EXPECT_TRUE(Korvo::SoundManager::Instance()->IsSoundOff());
   Key(Key::Up);
   Key(Key::Return);
   EXPECT_FALSE(Shows("settingsUI"));

@@ -11,8 +11,8 @@ TEST_F(ScreensTest, SteadyHudFramesAllocateNothing) {
   Seconds(1);
   UIManager& u = ui();
   eng::UiSystem& uiSystem = world.GetSystem<eng::UiSystem>();
-  Korvo::ScoreManager& sm = *Korvo::ScoreManager::Instance;
-  Korvo::CoinManager& coins = *Korvo::CoinManager::Instance;
+  Korvo::ScoreManager& sm = *Korvo::ScoreManager::Instance();
+  Korvo::CoinManager& coins = *Korvo::CoinManager::Instance();
   // Warm up: every text has been laid out at the widths it will show.
   for (int i = 0; i < 30; ++i) {
     sm.Score = 1000.0f + float(i);

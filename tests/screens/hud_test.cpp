@@ -21,7 +21,7 @@ TEST_F(ScreensTest, ScoreTextShowsAtLeastFourDigits) {
   };
   for (const Case& c : {Case{0, "0000"}, Case{9.9f, "0009"}, Case{10, "0010"}, Case{123.5f, "0123"},
                         Case{9999, "9999"}, Case{10000, "10000"}, Case{1234567, "1234567"}}) {
-    Korvo::ScoreManager::Instance->Score = c.score;
+    Korvo::ScoreManager::Instance()->Score = c.score;
     Frames(1);
     EXPECT_EQ(ui().score->text, c.text) << c.score;
     EXPECT_EQ(ui().ScoreLabel(), c.text);
@@ -36,7 +36,7 @@ TEST_F(ScreensTest, ScoreBumpsWhenItRises) {
   eng::Animator* a = ui().scoreAnimator.Get();
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->IsInState("Idle"));
-  Korvo::ScoreManager::Instance->AddScore(1.5f);
+  Korvo::ScoreManager::Instance()->AddScore(1.5f);
   Frames(1);
   EXPECT_TRUE(a->IsInState("NewScore"));
   Seconds(0.5f);
@@ -93,8 +93,8 @@ class DailyRewardScreen : public ScreensTest {
   void SetUp() override {
     Korvo::SetUtcNowSource([this] { return now; });
     ScreensTest::SetUp();
-    reward = Korvo::DailyRewardController::Instance;
-    coins = Korvo::CoinManager::Instance;
+    reward = Korvo::DailyRewardController::Instance();
+    coins = Korvo::CoinManager::Instance();
   }
   void TearDown() override {
     ScreensTest::TearDown();
@@ -206,9 +206,9 @@ TEST_F(DailyRewardScreen, ARewardCutShortByAQuitKeepsItsCoins) {
   // The game goes (the scene is dropped mid-animation) and comes back.
   world.LoadSceneNow(kGameScene);
   Frames(1);
-  Korvo::CoinManager::Instance->Reset();
-  EXPECT_EQ(Korvo::CoinManager::Instance->Coins, before + 35);
-  EXPECT_FALSE(Korvo::DailyRewardController::Instance->CanRewardNow());
+  Korvo::CoinManager::Instance()->Reset();
+  EXPECT_EQ(Korvo::CoinManager::Instance()->Coins, before + 35);
+  EXPECT_FALSE(Korvo::DailyRewardController::Instance()->CanRewardNow());
 }
 
 // A wait of more than a day counts its whole hours: nothing is dropped at 24.
@@ -223,7 +223,7 @@ TEST_F(DailyRewardScreen, TheCountdownShowsTheTotalHours) {
 }
 
 TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
-  Korvo::SoundManager& sm = *Korvo::SoundManager::Instance;
+  Korvo::SoundManager& sm = *Korvo::SoundManager::Instance();
   ASSERT_FALSE(sm.IsSoundOff());
   Press("playBtn");
   Back();
@@ -266,9 +266,9 @@ TEST_F(ScreensTest, SoundButtonsFollowThePreferenceInBothPanels) {
 }
 
 TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
-  EXPECT_FALSE(AnalyticsManager::Instance->IsLoggedInGameServices);
+  EXPECT_FALSE(AnalyticsManager::Instance()->IsLoggedInGameServices);
   Press("highScoreButton");
-  EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices);
+  EXPECT_TRUE(AnalyticsManager::Instance()->IsLoggedInGameServices);
   EXPECT_TRUE(Shows("leaderboardUI"));
   EXPECT_EQ(ui().leaderboard.rows[0]->text, " 1.  -") << "an empty board";
   Press("HideLeaderboardUI");
@@ -276,7 +276,7 @@ TEST_F(ScreensTest, LeaderboardSignsInShowsTheBoardAndTakesEachDeathsScore) {
   for (float score : {123.9f, 456.0f}) {
     Press(Shows("playBtn") ? "playBtn" : "restartBtn");
     Seconds(0.5f);
-    Korvo::ScoreManager::Instance->Score = score;
+    Korvo::ScoreManager::Instance()->Score = score;
     Die();
     Seconds(1.3f);
   }
@@ -307,10 +307,10 @@ TEST_F(ScreensTest, AnEmptyBoardSaysHowToGetOnItAndTheSignInOutlivesTheLaunch) {
   // settings keep a best of 32 and the sign-in.
   eng::Store::SetInt(Korvo::Keys::kHighScore, 32);
   LocalGameServices::Reset();
-  AnalyticsManager::Instance->IsLoggedInGameServices = false;
+  AnalyticsManager::Instance()->IsLoggedInGameServices = false;
   world.LoadSceneNow(kGameScene);
   Frames(1);
-  EXPECT_TRUE(AnalyticsManager::Instance->IsLoggedInGameServices) << "signed in again at start";
+  EXPECT_TRUE(AnalyticsManager::Instance()->IsLoggedInGameServices) << "signed in again at start";
   const auto& board = LocalGameServices::Scores("HIGHSCORES");
   ASSERT_EQ(board.size(), 1u) << "signing in posts the best made before";
   EXPECT_EQ(board[0].score, 32);

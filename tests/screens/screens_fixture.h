@@ -45,7 +45,7 @@ class ScreensTest : public ::testing::Test {
     ASSERT_TRUE(PrepareGameContent("content/tuning.json", error)) << error;
     RegisterGameScene(world);
     soundToken_ = Korvo::SoundManager::SoundStarted.Subscribe([this](const Korvo::Sound& s) {
-      Korvo::SoundManager* sm = Korvo::SoundManager::Instance;
+      Korvo::SoundManager* sm = Korvo::SoundManager::Instance();
       for (int i = 0; sm && i < Korvo::SoundManager::kSlotCount; ++i)
         if (sm->Slot(i) == &s) sounds.push_back(Korvo::SoundManager::SlotName(i));
     });

@@ -162,10 +162,10 @@ TEST_F(DailyRewardTest, RandomRewardCoversBothBounds) {
 TEST_F(ServicesTest, ADuplicateRewardClockStaysUntilTheEndOfTheFrame) {
   auto* first = Make<DailyRewardController>("DailyRewardController");
   auto* second = Make<DailyRewardController>("DailyRewardController");
-  EXPECT_EQ(DailyRewardController::Instance, first);
+  EXPECT_EQ(DailyRewardController::Instance(), first);
   EXPECT_TRUE(second->gameObject()->ActiveInHierarchy());
   EXPECT_EQ(world->FindObjectsOfType<DailyRewardController>().size(), 2u);
   Frames(1);
   EXPECT_EQ(world->FindObjectsOfType<DailyRewardController>(true).size(), 1u);
-  EXPECT_EQ(DailyRewardController::Instance, first);
+  EXPECT_EQ(DailyRewardController::Instance(), first);
 }

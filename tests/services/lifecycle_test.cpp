@@ -10,6 +10,7 @@
 #include "content/sounds.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
+#include "game/core/locator.h"
 #include "game/tuning.h"
 #include "roster/character.h"
 #include "services/links/app_info.h"
@@ -106,6 +107,27 @@ TEST_F(LifecycleTest, AReloadRemovesTheDuplicatesAndKeepsTheServicesState) {
   EXPECT_EQ(GoldPatternHolder()->transform().GetChild(0)->gameObject(), pattern);
   // The scene's own objects were rebuilt.
   EXPECT_NE(world->Find("PerSceneThing"), nullptr);
+  // The registry still names the first ones: a duplicate leaving took nobody out.
+  EXPECT_EQ(ScoreManager::Instance(), first.score);
+  EXPECT_EQ(CoinManager::Instance(), first.coins);
+  EXPECT_EQ(SoundManager::Instance(), first.sound);
+  EXPECT_EQ(DailyRewardController::Instance(), first.dailyReward);
+  EXPECT_EQ(CharacterManager::Instance(), first.characters);
+  EXPECT_EQ(AppInfo::Instance(), first.appInfo);
+  EXPECT_EQ(core::Locator::Score(), first.score);
+  EXPECT_EQ(core::Locator::Coins(), first.coins);
+  EXPECT_EQ(core::Locator::Sound(), first.sound);
+  EXPECT_EQ(core::Locator::Characters(), first.characters);
+
+  // Once the run ends every slot reads null.
+  world.reset();
+  EXPECT_EQ(ScoreManager::Instance(), nullptr);
+  EXPECT_EQ(DailyRewardController::Instance(), nullptr);
+  EXPECT_EQ(AppInfo::Instance(), nullptr);
+  EXPECT_EQ(core::Locator::Score(), nullptr);
+  EXPECT_EQ(core::Locator::Coins(), nullptr);
+  EXPECT_EQ(core::Locator::Sound(), nullptr);
+  EXPECT_EQ(core::Locator::Characters(), nullptr);
 }
 
 TEST_F(LifecycleTest, ClipsAreMadeOncePerRun) {

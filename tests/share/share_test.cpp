@@ -26,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "engine/core/service_registry.h"
 #include "platform/share_sheet.h"
 #include "player/player_controller.h"
 #include "screens/share_ui_controller.h"
@@ -154,11 +155,11 @@ class Panel : public ::testing::Test {
   void SetUp() override {
     eng::Time::Reset();
     world.GetSystem<eng::UiSystem>().SetScreenSize(540, 960);
-    platform::SetSharing(&sheet);
+    eng::Services::Provide<platform::ShareSheet>(&sheet);
     eng::SetLogSink([this](eng::LogLevel, const std::string& l) { log.push_back(l); });
   }
   void TearDown() override {
-    platform::SetSharing(nullptr);
+    eng::Services::Withdraw<platform::ShareSheet>(&sheet);
     eng::SetLogSink({});
   }
   eng::GameObject* Node(const char* name, eng::GameObject* parent, vec2 size, bool image = false) {
@@ -329,7 +330,7 @@ TEST_F(Panel, OnTheDesktopThePictureLandsInThePicturesFolderAndTheStatusBarSaysW
   ::setenv("HOME", home.c_str(), 1);
   ::unsetenv("XDG_PICTURES_DIR");
   platform::PicturesShareSheet desktop;
-  platform::SetSharing(&desktop);
+  eng::Services::Provide<platform::ShareSheet>(&desktop);
   Make({600, 300}, ShareUIController::ScaleMode::AutoHeight, Picture(4, 8));
   c->Share();
   c->Share();
@@ -341,7 +342,7 @@ TEST_F(Panel, OnTheDesktopThePictureLandsInThePicturesFolderAndTheStatusBarSaysW
   size_t files = 0;
   for (auto& e : fs::directory_iterator(home / "Pictures" / "Stompede")) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 2u);  // two shares, two files
-  platform::SetSharing(&sheet);
+  eng::Services::Provide<platform::ShareSheet>(&sheet);
   if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
   if (oldPics) ::setenv("XDG_PICTURES_DIR", keepPics.c_str(), 1);
   fs::remove_all(home);

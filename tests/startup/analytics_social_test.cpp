@@ -10,6 +10,7 @@
 #include "content/services_content.h"
 #include "engine/app/log.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/service_registry.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "game/tuning.h"
@@ -35,8 +36,8 @@ class StartUp : public ::testing::Test {
     eng::AudioSystem::SetPreferredBackend(eng::AudioBackend::Silent);
     RegisterServicesTuning();
     Tuning::ResetToDefaults();
-    platform::SetAnalytics(&analytics);
-    platform::SetSocial(&social);
+    eng::Services::Provide<platform::AnalyticsService>(&analytics);
+    eng::Services::Provide<platform::SocialSdk>(&social);
     eng::SetLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
     token = platform::AnalyticsEventLogged().Subscribe([this](const std::string& n) { events.push_back(n); });
     world = std::make_unique<eng::World>();
@@ -47,8 +48,8 @@ class StartUp : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    platform::SetAnalytics(nullptr);
-    platform::SetSocial(nullptr);
+    eng::Services::Withdraw<platform::AnalyticsService>(&analytics);
+    eng::Services::Withdraw<platform::SocialSdk>(&social);
     platform::AnalyticsEventLogged().Unsubscribe(token);
     eng::SetLogSink({});
     eng::Store::Close();
@@ -79,11 +80,11 @@ TEST_F(StartUp, GameStartedIsLoggedOnceWhateverTheRestarts) {
   EXPECT_EQ(analytics.checks, 1);
   EXPECT_EQ(Count(events, "GameStarted"), 1);
   EXPECT_EQ(Count(analytics.events, "GameStarted"), 1);
-  ASSERT_NE(AnalyticsManager::Instance, nullptr);
-  EXPECT_EQ(AnalyticsManager::Instance->State(), AnalyticsManager::StartState::Ready);
-  EXPECT_EQ(AnalyticsManager::Instance->app, analytics.app);
+  ASSERT_NE(AnalyticsManager::Instance(), nullptr);
+  EXPECT_EQ(AnalyticsManager::Instance()->State(), AnalyticsManager::StartState::Ready);
+  EXPECT_EQ(AnalyticsManager::Instance()->app, analytics.app);
   EXPECT_EQ(world->FindObjectsOfType<AnalyticsManager>(true).size(), 1u);
-  EXPECT_FALSE(AnalyticsManager::Instance->IsLoggedInGameServices);  // never stored
+  EXPECT_FALSE(AnalyticsManager::Instance()->IsLoggedInGameServices);  // never stored
 }
 
 TEST_F(StartUp, AFailedCheckLogsItsStatusAndTheGameGoesOn) {
@@ -93,8 +94,8 @@ TEST_F(StartUp, AFailedCheckLogsItsStatusAndTheGameGoesOn) {
   Frames(1);
   EXPECT_TRUE(Logged("Could not resolve all analytics dependencies: UnavailableMissing"));
   EXPECT_EQ(Count(events, "GameStarted"), 0);
-  EXPECT_EQ(AnalyticsManager::Instance->State(), AnalyticsManager::StartState::Failed);
-  EXPECT_EQ(AnalyticsManager::Instance->app, nullptr);
+  EXPECT_EQ(AnalyticsManager::Instance()->State(), AnalyticsManager::StartState::Failed);
+  EXPECT_EQ(AnalyticsManager::Instance()->app, nullptr);
   Restart();
   EXPECT_EQ(analytics.checks, 1);  // not retried
   // Other events still go through the service.
