@@ -47,7 +47,7 @@ void ScreenPrepaint::StateChanged(GameState newState, GameState) {
 }
 
 void ScreenPrepaint::ShotTaken(bool taken) {
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (taken && sharer) GetWorld().GetSystem<eng::PicturePrep>().Prepare(sharer->CapturedScreenshot);
 }
 

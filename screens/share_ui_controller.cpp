@@ -65,7 +65,7 @@ void ShareUIController::OnDisable() {
 }
 
 void ShareUIController::PictureTaken(bool taken) {
-  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance;
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
   if (!taken || !sharer || !sharer->CapturedScreenshot || ImgTex == sharer->CapturedScreenshot) return;
   ImgTex = sharer->CapturedScreenshot;
   if (ImageType == ImageFormat::PNG) LoadImage();
