@@ -20,6 +20,7 @@
 #include "player/player_controller.h"
 #include "screens/danger_cue.h"
 #include "screens/reward_ui_controller.h"
+#include "screens/screen_prepaint.h"
 #include "screens/speed_loss_sign.h"
 #include "screens/ui_manager.h"
 #include "services/links/utilities.h"
@@ -586,5 +587,7 @@ UIManager* BuildScreens(World& world, PlayerController* player) {
   ringImage->raycastTarget = false;
   ring->SetActive(false);
   ui->menuKeys.focusRing = ring;
+  // The next screen's pictures, painted before it shows.
+  root->AddComponent<ScreenPrepaint>()->screens = ui;
   return ui;
 }

@@ -43,12 +43,49 @@ void FrameStats::AddFrame(int64_t workNs, int64_t endNs) {
   maxNs_ = std::max(maxNs_, workNs);
   const size_t bin = std::min(size_t(std::max<int64_t>(workNs, 0) / kBinNs), kBins - 1);
   ++histogram_[bin];
+  if (eng::FramePhases::Enabled()) KeepPhases(workNs, endNs);
   if (frames_ == 1 || endNs - lastSampleNs_ >= 1'000'000'000) {
     lastSampleNs_ = endNs;
     const int64_t rss = ResidentBytes();
     peakRss_ = std::max(peakRss_, rss);
     if (rssSamples_.size() < rssSamples_.capacity()) rssSamples_.push_back(rss);
   }
+}
+
+void FrameStats::Fill(SlowFrame& f, int64_t workNs, int64_t endNs) const {
+  f.frame = frames_;
+  f.endNs = endNs;
+  f.workNs = workNs;
+  f.scale = scaleLast_;  // set after the frame before, so the one this frame drew at
+  f.phaseNs = eng::FramePhases::Times();
+  f.happenings = std::min(eng::FramePhases::HappeningCount(), f.happened.size());
+  std::copy_n(eng::FramePhases::Happenings(), f.happenings, f.happened.begin());
+}
+
+void FrameStats::KeepPhases(int64_t workNs, int64_t endNs) {
+  phased_ = true;
+  const auto& times = eng::FramePhases::Times();
+  for (size_t i = 0; i < times.size(); ++i) phaseTotalNs_[i] += times[i];
+  if (eng::FramePhases::Eventful() && eventfulCount_ < eventful_.size()) Fill(eventful_[eventfulCount_++], workNs, endNs);
+  // The table's quickest entry gives way to a slower frame.
+  size_t at = slowCount_;
+  if (slowCount_ == slow_.size()) {
+    at = 0;
+    for (size_t i = 1; i < slow_.size(); ++i)
+      if (slow_[i].workNs < slow_[at].workNs) at = i;
+    if (slow_[at].workNs >= workNs) return;
+  } else {
+    ++slowCount_;
+  }
+  Fill(slow_[at], workNs, endNs);
+}
+
+std::vector<FrameStats::SlowFrame> FrameStats::Slowest() const {
+  std::vector<SlowFrame> out(slow_.begin(), slow_.begin() + std::ptrdiff_t(slowCount_));
+  std::stable_sort(out.begin(), out.end(), [](const SlowFrame& a, const SlowFrame& b) {
+    return a.workNs != b.workNs ? a.workNs > b.workNs : a.frame < b.frame;
+  });
+  return out;
 }
 
 double FrameStats::PercentileMs(double q) const {
@@ -97,6 +134,38 @@ nlohmann::json FrameStats::ToJson() const {
                           {"min", scaleMin_},
                           {"mean", scaleSum_ / double(scaled_)},
                           {"rule", scaleRule_}};
+  if (phased_) {
+    const auto ms = [](int64_t ns) { return std::round(double(ns) / 1e3) / 1e3; };
+    nlohmann::json mean = nlohmann::json::object();
+    for (size_t i = 0; i < eng::kFramePhaseCount; ++i)
+      mean[eng::FramePhaseName(eng::FramePhase(i))] = frames_ ? ms(phaseTotalNs_[i] / frames_) : 0.0;
+    out["phasesMeanMs"] = mean;
+    const auto table = [&](const std::vector<SlowFrame>& list) {
+      nlohmann::json all = nlohmann::json::array();
+      for (const SlowFrame& f : list) {
+        nlohmann::json phases = nlohmann::json::object();
+        for (size_t i = 0; i < eng::kFramePhaseCount; ++i)
+          if (const double v = ms(f.phaseNs[i]); v > 0) phases[eng::FramePhaseName(eng::FramePhase(i))] = v;
+        nlohmann::json happened = nlohmann::json::array();
+        for (size_t i = 0; i < f.happenings; ++i) {
+          const eng::FramePhases::Happening& h = f.happened[i];
+          std::string line = h.what;
+          if (h.about) line.append(": ").append(h.about);
+          if (h.count > 1) line.append(" x").append(std::to_string(h.count));
+          happened.push_back(std::move(line));
+        }
+        all.push_back({{"frame", f.frame},
+                       {"atMs", startNs_ ? ms(f.endNs - startNs_) : 0.0},
+                       {"workMs", ms(f.workNs)},
+                       {"phasesMs", std::move(phases)},
+                       {"happened", std::move(happened)}});
+        if (scaled_) all.back()["renderScale"] = std::round(f.scale * 100) / 100;
+      }
+      return all;
+    };
+    out["slowest"] = table(Slowest());
+    out["eventful"] = table(Eventful());
+  }
   return out;
 }
 

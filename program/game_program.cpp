@@ -1,5 +1,6 @@
 #include "program/game_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
 #include "engine/store/store.h"
+#include "engine/time/frame_phases.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
@@ -54,6 +56,7 @@
 #include "roster/character.h"
 #include "roster/character_scroller.h"
 #include "screens/share_ui_controller.h"
+#include "screens/ui_manager.h"
 #include "content/game_icon.h"
 #include "content/tuning_schema.h"
 
@@ -119,6 +122,7 @@ GameProgram::GameProgram(RunOptions options, ProgramSettings settings)
 
 GameProgram::~GameProgram() {
   listeners_.clear();  // before the world, whose scene-loaded event one of them hears
+  if (phased_) eng::FramePhases::Enable(false);
   if (gamepads_) eng::Input::StopGamepads();
   if (recording_ || replaying_) Korvo::SetUtcNowSource(nullptr);
   if (opened_) eng::Application::NotifyQuit();
@@ -211,6 +215,11 @@ bool GameProgram::OpenFiles(std::string& error) {
       error = eng::Excerpt(opt_.statsFile, 160) + ": cannot write the stats file (" + why + ")";
       return false;
     }
+    // The slowest frames are told with their phases and what happened in them.
+    eng::FramePhases::Enable(true);
+    phased_ = true;
+    screensShown_.reserve(64);
+    screensBefore_.reserve(64);
   }
 
   return true;
@@ -358,10 +367,12 @@ void GameProgram::ListenForTrace(bool touch) {
   rec_.collecting = trace_ != nullptr;
   listeners_.push_back(GameManager::GameStateChanged.Listen([this](GameState to, GameState from) {
     returnMemoryAt_ = frames_ + int64_t(opt_.fps);
+    eng::FramePhases::Event("state", GameStateName(to));
     if (rec_.collecting) rec_.Push({{"type", "state"}, {"from", GameStateName(from)}, {"to", GameStateName(to)}});
   }));
   listeners_.push_back(PlayerController::PlayerDied.Listen([this](bool tanker) {
     ++rec_.deaths;
+    eng::FramePhases::Event("death");
     if (rec_.collecting) rec_.Push({{"type", "death"}, {"tanker", tanker}});
   }));
   listeners_.push_back(GameManager::SegmentDressed.Listen([this](int64_t n, const std::vector<GameManager::Placed>& placed) {
@@ -413,6 +424,8 @@ void GameProgram::ListenForTrace(bool touch) {
   }));
   listeners_.push_back(world.SceneLoaded.Listen([this, touch](const std::string& name) {
     if (!firstLoad_) ++rec_.restarts;
+    if (!firstLoad_) eng::FramePhases::Event("restart");
+    lookForScreens_ = true;
     returnMemoryAt_ = frames_ + int64_t(opt_.fps);
     firstLoad_ = false;
     if (rec_.collecting) rec_.Push({{"type", "scene_loaded"}, {"name", name}});
@@ -467,7 +480,10 @@ bool GameProgram::Over() const {
 bool GameProgram::Step() {
   if (!opened_ || Over()) return false;
   const int64_t t0 = FrameStats::NowNs();
+  eng::FramePhases::BeginFrame();
+  eng::FramePhases::Enter(eng::FramePhase::Events);
   if (window_ && !window_->PollEvents()) return false;
+  eng::FramePhases::Enter(eng::FramePhase::Program);
   // The screenshot is the window's picture of the last frame: the game view and the interface over it.
   if (!opt_.screenshotFile.empty() && frames_ + 1 == maxFrames_)
     world_->GetSystem<eng::RenderSystem>().RequestScreenCapture();
@@ -488,6 +504,7 @@ bool GameProgram::Step() {
   // The boost and the catch, as they change.
   if (GameManager* gm = GameManager::Instance())
     if (PlayerController* pc = gm->playerController.Get()) {
+      if (pc->HasNitro != rec_.nitro) eng::FramePhases::Event(pc->HasNitro ? "boost start" : "boost end");
       if (rec_.collecting && pc->HasNitro != rec_.nitro) rec_.Push({{"type", "nitro"}, {"on", pc->HasNitro}});
       if (rec_.collecting && pc->IsCatched && !rec_.catched) rec_.Push({{"type", "catch"}});
       rec_.nitro = pc->HasNitro;
@@ -509,8 +526,12 @@ bool GameProgram::Step() {
   if (window_) {
     // A frame that ended in a scene load drew nothing: the last picture stays up.
     if (!window_->PresentedThisFrame() && world_->DrewLastFrame()) window_->Present();
-    if (settings_.finishFrames || !opt_.statsFile.empty()) glFinish();
+    if (settings_.finishFrames || !opt_.statsFile.empty()) {
+      eng::PhaseScope finishing(eng::FramePhase::Finish);
+      glFinish();
+    }
   }
+  if (phased_) NoteScreensShown();
   // With --trace-every K, a line carries the events of all the frames since the last line.
   if (trace_ && (frames_ - 1) % opt_.traceEvery == 0) {
     const std::string line = TraceLine(*world_, rec_).dump() + '\n';
@@ -519,6 +540,7 @@ bool GameProgram::Step() {
     rec_.events = json::array();
   }
   if (frames_ == returnMemoryAt_) eng::ReturnFreeMemory();
+  eng::FramePhases::EndFrame();
   const int64_t t1 = FrameStats::NowNs();
   stats_.AddFrame(t1 - t0, t1);
   // A big screen or a slow machine draws the 3-D picture smaller to keep the frame in
@@ -541,6 +563,23 @@ bool GameProgram::Step() {
     }
   }
   return !Over();
+}
+
+// The screens that came up this frame, for the slowest frames' log.
+void GameProgram::NoteScreensShown() {
+  if (lookForScreens_) {
+    lookForScreens_ = false;
+    UIManager* ui = FindUIManager();
+    screens_ = ui ? eng::Ref<UIManager>(ui) : eng::Ref<UIManager>();
+    screensBefore_.clear();
+  }
+  UIManager* ui = screens_.Get();
+  if (!ui) return;
+  ui->ShowingScreens(screensShown_);
+  for (const char* name : screensShown_)
+    if (std::find(screensBefore_.begin(), screensBefore_.end(), name) == screensBefore_.end())
+      eng::FramePhases::Event("shown", name);
+  screensBefore_.swap(screensShown_);
 }
 
 int GameProgram::Run() {

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
+#include "engine/core/object.h"
 #include "engine/core/service_registry.h"
 #include "engine/event/event.h"
 #include "engine/input/scripted_input.h"
@@ -37,6 +38,7 @@ namespace eng {
 class Window;
 class World;
 }  // namespace eng
+class UIManager;
 namespace platform {
 class AnalyticsService;
 class LocalAnalytics;
@@ -97,6 +99,7 @@ class GameProgram {
   void ListenForTrace(bool touch);
   bool OpenWindow(const eng::WindowOptions& wo, std::string& error);
   void SetRunLength();
+  void NoteScreensShown();
 
   RunOptions opt_;
   ProgramSettings settings_;
@@ -132,6 +135,10 @@ class GameProgram {
   eng::Provision<platform::SocialSdk> socialProvision_;
   Recorder rec_;
   FrameStats stats_;
+  // With --stats: the phase clock is on, and the screens shown are watched.
+  bool phased_ = false, lookForScreens_ = true;
+  eng::Ref<UIManager> screens_;
+  std::vector<const char*> screensShown_, screensBefore_;
   eng::RenderScaleRule scaleRule_;
   bool dynamicScale_ = false;
   eng::VirtualClock virtualClock_;

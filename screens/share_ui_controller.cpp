@@ -53,10 +53,22 @@ void ShareUIController::OnCreate() {
 }
 
 void ShareUIController::OnEnable() {
+  Korvo::ScreenshotSharer::Captured.Subscribe(this, &ShareUIController::PictureTaken);
   // A new opening shows a new picture: the line about an earlier share goes.
   Show(statusbar, false);
   if (ImageType == ImageFormat::PNG) LoadImage();
   else StartRoutine(ClipRoutine());
+}
+
+void ShareUIController::OnDisable() {
+  Korvo::ScreenshotSharer::Captured.Unsubscribe(this, &ShareUIController::PictureTaken);
+}
+
+void ShareUIController::PictureTaken(bool taken) {
+  Korvo::ScreenshotSharer* sharer = Korvo::ScreenshotSharer::Instance();
+  if (!taken || !sharer || !sharer->CapturedScreenshot || ImgTex == sharer->CapturedScreenshot) return;
+  ImgTex = sharer->CapturedScreenshot;
+  if (ImageType == ImageFormat::PNG) LoadImage();
 }
 
 void ShareUIController::LoadImage() {

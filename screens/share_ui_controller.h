@@ -26,7 +26,9 @@ class ShareUIController : public eng::Component {
   enum class ScaleMode { AutoHeight = 0, AutoWidth = 1 };
   enum class ImageFormat { GIF = 0, PNG = 1 };
 
-  // The picture to show and share; the screens set it just before showing the panel.
+  // The picture to show and share; the screens set it just before showing the panel,
+  // and a picture taken while the panel shows (a slow frame rate makes the death's
+  // capture come after it) takes its place.
   eng::TexturePtr ImgTex;
 
   // --- scene objects ---
@@ -66,10 +68,12 @@ class ShareUIController : public eng::Component {
 
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
   void OnFrame() override;
 
  private:
   void LoadImage();
+  void PictureTaken(bool taken);
   eng::Routine ClipRoutine();
   void SetStatus(const std::string& line);
 

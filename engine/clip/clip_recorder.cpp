@@ -69,8 +69,12 @@ int ClipRecorder::FramesKept() const {
 void ClipRecorder::Capture(int width, int height, double now) {
   // Finished reads first: they free slots for this frame's read.
   readback_->Poll([this](const uint8_t* rgba, int w, int h, int64_t stamp) {
-    Take(rgba, w, h, double(stamp) / 1e6, true);
+    if (stamp != kWarmUpStamp) Take(rgba, w, h, double(stamp) / 1e6, true);
   });
+  // The first read, held or not, is thrown away: the driver builds its scaling and
+  // read-back work for it (tens of milliseconds on a software rasterizer), so a
+  // recorder made on a quiet screen has that done before the first frame it keeps.
+  if (!warmedUp_) warmedUp_ = readback_->Blit(0, width, height, kWarmUpStamp);
   if (!recording_ || held_ || encoding_) return;
   const double step = 1.0 / settings_.fps;
   if (nextCapture_ < 0 || now + step < nextCapture_) nextCapture_ = now;  // first frame, or the clock went back

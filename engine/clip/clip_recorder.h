@@ -70,6 +70,8 @@ class ClipRecorder {
 
   // The window's picture is complete (GL's framebuffer 0, `width` x `height`), at
   // `now` seconds: reads a frame back when one is due, and takes in finished reads.
+  // The first call also makes a read of its own that no clip keeps (the driver's
+  // set-up for reading back, done then rather than in the first kept frame).
   void Capture(int width, int height, double now);
   // A picture of the test's own instead of the window's (rows from the top).
   void AddPicture(const uint8_t* rgba, int width, int height, double now);
@@ -128,6 +130,8 @@ class ClipRecorder {
   std::vector<Raw> raws_;
   int head_ = 0;  // next frame slot to fill
   bool recording_ = true, held_ = false;
+  bool warmedUp_ = false;
+  static constexpr int64_t kWarmUpStamp = -1;  // the read no clip keeps (real stamps are times, >= 0)
   double nextCapture_ = -1;
 
   // Encoding state (worker's while encoding).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/log.h"
+#include "engine/time/frame_phases.h"
 
 namespace eng {
 namespace {
@@ -276,8 +277,10 @@ void World::Frame(double realDt) {
   t.deltaTime = dt;
   t.gameTime += dt;
   ++t.frameCount;
+  FramePhases::Enter(FramePhase::Input);
   EachSystem([&](System* s) { s->BeginFrame(); });
 
+  FramePhases::Enter(FramePhase::Physics);
   FlushStarts();
   t.accumulator += dt;
   int steps = 0;
@@ -292,18 +295,25 @@ void World::Frame(double realDt) {
   }
   if (t.accumulator < 0) t.accumulator = 0;
 
+  FramePhases::Enter(FramePhase::Update);
   FlushStarts();
   Dispatch(kFrame, [](Component* c) { c->OnFrame(); });
   scheduler_.RunFrame();
+  FramePhases::Enter(FramePhase::Animation);
   EachSystem([&](System* s) { s->Frame(dt); });
+  FramePhases::Enter(FramePhase::Late);
   Dispatch(kLate, [](Component* c) { c->OnLateFrame(); });
   EachSystem([&](System* s) { s->LateFrame(); });
   // A scene load at the end of this frame replaces what would be drawn: skip the
   // picture, and the new scene is drawn a frame sooner after a restart.
   drew_ = pendingScene_.empty();
+  FramePhases::Enter(FramePhase::Render);
   if (drew_) EachSystem([&](System* s) { s->Render(); });
+  FramePhases::Enter(FramePhase::End);
+  if (!pendingScene_.empty()) FramePhases::Note("scene loaded");
   EndOfFrame();
   EachSystem([&](System* s) { s->EndFrame(); });
+  FramePhases::Enter(FramePhase::Program);
 }
 
 void World::EndOfFrame() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/log.h"
+#include "engine/time/frame_phases.h"
 
 namespace eng {
 
@@ -86,6 +87,8 @@ void ReadRgbPixels(int x, int y, int w, int h, uint8_t* out) {
 }
 
 GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* what) {
+  PhaseScope timed(FramePhase::Shaders);
+  FramePhases::Note("shader built");
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, what);
   const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, what);
   if (!vs || !fs) {

@@ -1,12 +1,15 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <mutex>
 
 #include "engine/app/log.h"
 #include "engine/render/gl.h"
+#include "engine/time/frame_phases.h"
 
 namespace eng {
 
@@ -32,6 +35,7 @@ Texture::Texture(int width, int height, Painter painter, TextureFormat format)
 }
 
 namespace {
+std::atomic<uint64_t> gPaintedOnNeed{0}, gUploads{0};
 std::mutex gAheadMutex;
 std::future<void> gAheadWork;
 }  // namespace
@@ -67,6 +71,20 @@ void Texture::PaintAhead(const std::vector<Texture*>& textures) {
 #endif
 }
 
+uint64_t Texture::PaintedOnNeed() { return gPaintedOnNeed.load(std::memory_order_relaxed); }
+uint64_t Texture::Uploads() { return gUploads.load(std::memory_order_relaxed); }
+
+bool Texture::Ready() const { return id_ && uploaded_ == version_ && Current(context_); }
+
+bool Texture::BeingPaintedAhead() const {
+  return !painted_ && ahead_.valid() && ahead_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool Texture::PaintingAhead() {
+  std::lock_guard<std::mutex> lock(gAheadMutex);
+  return gAheadWork.valid() && gAheadWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 void Texture::FinishPaintingAhead() {
   std::lock_guard<std::mutex> lock(gAheadMutex);
   if (gAheadWork.valid()) gAheadWork.get();
@@ -75,14 +93,18 @@ void Texture::FinishPaintingAhead() {
 void Texture::PaintNow() const {
   if (!painter_ || painted_) return;
   painted_ = true;
+  PhaseScope timed(FramePhase::Paint);
   std::vector<uint8_t> px;
   if (ahead_.valid()) {
+    FramePhases::Note("picture painted ahead taken");
     try {
       px = ahead_.get();
     } catch (...) {
       px = painter_();  // the painter failed on the other thread: once more here
     }
   } else {
+    FramePhases::Note("picture painted");
+    gPaintedOnNeed.fetch_add(1, std::memory_order_relaxed);
     px = painter_();
   }
   const size_t want = size_t(width_) * size_t(height_) * size_t(Channels());
@@ -151,6 +173,9 @@ uint32_t Texture::GlId() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!gpuOwned_) {
+      PhaseScope timed(FramePhase::Paint);
+      FramePhases::Note("picture uploaded");
+      gUploads.fetch_add(1, std::memory_order_relaxed);
       PaintNow();
       // Our rows run from the top; GL's from the bottom. Upload flipped so that uv
       // (0, 0) is the picture's bottom-left as everywhere else.
@@ -212,6 +237,7 @@ bool RenderTexture::Bind() {
   if (!HasGlContext()) return false;
   if (context_ != GlContextGeneration()) fbo_ = depth_ = 0;
   if (!fbo_) {
+    FramePhases::Note("render target made");
     context_ = GlContextGeneration();
     const GLuint tex = color_->GlId();  // an empty GL name, storage made here
     glBindTexture(GL_TEXTURE_2D, tex);

@@ -58,6 +58,18 @@ class Texture {
   // Waits until the pictures handed to PaintAhead() are done (before the program
   // lets go of what painters may read).
   static void FinishPaintingAhead();
+  // True while the painter thread is still at the pictures last handed to it.
+  static bool PaintingAhead();
+  // Pictures painted by their painter at the moment they were needed (not ahead), and
+  // pictures sent to the driver, since the start: a screen whose pictures were made
+  // ready before it shows adds to neither in its first frame.
+  static uint64_t PaintedOnNeed();
+  // True once the driver has the picture as it is now, in the current context: its
+  // next draw sends nothing.
+  bool Ready() const;
+  // True while PaintAhead() is still painting it (its first need would wait).
+  bool BeingPaintedAhead() const;
+  static uint64_t Uploads();
   bool SetPixels(std::vector<uint8_t> pixels);
   // Resizes (pixels cleared to zero).
   void Reinitialize(int width, int height);

@@ -9,6 +9,7 @@
 #include "engine/render/driver_preload.h"
 #include "engine/render/gl.h"
 #include "engine/render/window_manager.h"
+#include "engine/time/frame_phases.h"
 #include "engine/time/time.h"
 
 namespace eng {
@@ -160,6 +161,7 @@ bool Window::PollEvents() {
 
 void Window::Present() {
   if (!window_) return;
+  PhaseScope timed(FramePhase::Present);
   SDL_GL_SwapWindow(window_);
   presented_ = true;
 #ifndef __EMSCRIPTEN__  // the browser shows the frame when the loop's turn ends; WebGL waits on no fence

@@ -2,6 +2,7 @@
 // run of quads sharing a texture.
 #include "engine/app/log.h"
 #include "engine/render/gl.h"
+#include "engine/time/frame_phases.h"
 #include "engine/ui/ui_gl_state.h"
 #include "engine/ui/ui_system.h"
 
@@ -34,6 +35,7 @@ void main() { outColor = texture(uTex, vUv) * vColor; })";
 
 void UiSystem::Draw(int width, int height) {
   if (width <= 0 || height <= 0) return;
+  PhaseScope timed(FramePhase::Interface);
   const glm::ivec2 keep = override_;
   override_ = {width, height};
   Layout();

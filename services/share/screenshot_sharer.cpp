@@ -23,6 +23,8 @@ bool ScreenshotSharer::RecordClips = true;
 namespace {
 // Frames a read of the death's picture may take before it is waited for.
 constexpr int kShotFrames = 30;
+// Frames of the start screen before the clip recorder is made.
+constexpr int kEarlyClipsFrames = 2;
 }  // namespace
 
 ScreenshotSharer::ScreenshotSharer() = default;
@@ -39,6 +41,22 @@ void ScreenshotSharer::OnCreate() {
 void ScreenshotSharer::OnDestroy() {
   StopClips();
   ReleaseSingleton(this);
+}
+
+// The recorder's first read costs the driver tens of milliseconds of set-up: made in
+// the start screen's third frame, held until play begins, that falls on the start
+// screen rather than on the first frame of play.
+void ScreenshotSharer::OnStart() {
+  if (isInstance_ && RecordClips && !GetWorld().GetSystem<eng::RenderSystem>().Headless())
+    StartRoutine(StartClipsEarly());
+}
+
+eng::Routine ScreenshotSharer::StartClipsEarly() {
+  // Not in the first frames, which build the shaders and show the first picture.
+  for (int i = 0; i < kEarlyClipsFrames; ++i) co_await eng::NextFrame{};
+  if (clips_) co_return;  // play began first
+  StartClips();
+  if (clips_) clips_->Hold();  // nothing recorded before play
 }
 
 void ScreenshotSharer::StartClips() {
@@ -91,8 +109,8 @@ void ScreenshotSharer::PlayerController_PlayerDied(bool IsTanker) {
 
 void ScreenshotSharer::GameManager_GameStateChanged(GameState newState, GameState) {
   if (newState != GameState::Playing) return;
-  // Made at the first play: the window is there by then (the services are made
-  // before it).
+  // Made at the first play unless the start screen made it (the window is there by
+  // then; the services are made before it).
   if (!clips_ && isInstance_) StartClips();
   // Back in play (a new game, a continue): the next clip is of the next death.
   if (clips_) clips_->Release();

@@ -48,6 +48,7 @@ class ScreenshotSharer : public eng::Component {
   int CaptureCount() const { return captures_; }
 
   void OnCreate() override;
+  void OnStart() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -72,6 +73,7 @@ class ScreenshotSharer : public eng::Component {
  private:
   void StartClips();
   void StopClips();
+  eng::Routine StartClipsEarly();
   void PlayerController_PlayerDied(bool IsTanker);
   void GameManager_GameStateChanged(GameState newState, GameState oldState);
   bool isInstance_ = false;

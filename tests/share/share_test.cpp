@@ -264,6 +264,26 @@ TEST_F(Panel, SharingWithNoPictureOnlyWritesTheLog) {
   EXPECT_FALSE(On(c->statusbar));
 }
 
+// The death's picture may come after the panel (a slow frame rate): it is shown and
+// shared when it comes, not "no captured screenshot".
+TEST_F(Panel, APictureTakenWhileThePanelShowsIsShownAndShared) {
+  auto* sharer = world.CreateObject("Sharer")->AddComponent<Korvo::ScreenshotSharer>();
+  Make({600, 300}, ShareUIController::ScaleMode::AutoHeight, nullptr);
+  ASSERT_TRUE(On(c->noImageMsg));
+  sharer->CapturedScreenshot = Picture(1080, 1920);
+  Korvo::ScreenshotSharer::Captured.Raise(true);
+  EXPECT_EQ(c->ImgTex, sharer->CapturedScreenshot);
+  EXPECT_FALSE(On(c->noImageMsg));
+  c->Share();
+  EXPECT_EQ(sheet.shares.size(), 1u);
+  // Hidden, the panel takes no picture.
+  panel->SetActive(false);
+  const eng::TexturePtr shown = c->ImgTex;
+  sharer->CapturedScreenshot = Picture(4, 8);
+  Korvo::ScreenshotSharer::Captured.Raise(true);
+  EXPECT_EQ(c->ImgTex, shown);
+}
+
 TEST_F(Panel, SharingHandsThePictureOverAsScreenshotPngAndSaysWhereItWent) {
   Make({600, 300}, ShareUIController::ScaleMode::AutoHeight, Picture(1080, 1920));
   std::vector<std::string> shared;

@@ -1,0 +1,79 @@
+// A screen's pictures are painted and sent to the driver before it shows, so its
+// first frame is an ordinary frame: the play screen (prepared while the start screen
+// waits) and the game-over screen (prepared at the death, shown a little later).
+// Played in a window through the program's own loop; counts, not times.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/texture.h"
+#include "program/game_program.h"
+#include "screens/ui_manager.h"
+#include "tests/support/files.h"
+
+namespace {
+
+TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string dir = test_support::ScratchDir("prepaint");
+  // Play, the tutorial's two swipes, then nothing: the animal runs into the traffic
+  // (seed 5: about 18 s in).
+  const std::string input = dir + "input.jsonl";
+  test_support::WriteFile(input, "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
+                                 "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
+                                 "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n");
+  RunOptions opt;
+  opt.seed = 5;
+  opt.inputFile = input;
+  opt.frames = 60 * 40;
+  opt.screenW = 270, opt.screenH = 480;
+  opt.dataDir = dir + "data";
+  ProgramSettings settings;
+  settings.pace = false;
+  settings.hiddenWindow = true;
+  GameProgram program(opt, settings);
+  std::string error;
+  ASSERT_TRUE(program.Open(error)) << error;
+
+  // The object whose coming up marks each screen's first frame.
+  struct Screen {
+    const char* name;
+    eng::Ref<eng::GameObject> UIManager::* marker;
+    bool shown = false;
+    uint64_t painted = 0, uploaded = 0;
+  };
+  Screen screens[] = {{"play", &UIManager::PauseButton}, {"game over", &UIManager::restartBtn}};
+  const auto showing = [](const Screen& s) {
+    UIManager* ui = FindUIManager();
+    const eng::GameObject* go = ui ? (ui->*s.marker).Get() : nullptr;
+    return go && go->ActiveInHierarchy();
+  };
+  // The start screen is up at the first frame, painted ahead while it builds.
+  ASSERT_TRUE(program.Step());
+  for (Screen& s : screens) ASSERT_FALSE(showing(s)) << s.name;
+  while (!screens[1].shown) {
+    // The painter thread's pace is the machine's (a loaded one may take more than the
+    // second before the screen): it is waited for here, so the count tests the frames.
+    eng::Texture::FinishPaintingAhead();
+    const uint64_t painted = eng::Texture::PaintedOnNeed(), uploaded = eng::Texture::Uploads();
+    if (!program.Step()) break;
+    for (Screen& s : screens)
+      if (!s.shown && showing(s)) {
+        s.shown = true;
+        s.painted = eng::Texture::PaintedOnNeed() - painted;
+        s.uploaded = eng::Texture::Uploads() - uploaded;
+      }
+  }
+  for (const Screen& s : screens) {
+    ASSERT_TRUE(s.shown) << s.name << " screen never came up in " << program.Frames() << " frames";
+    EXPECT_EQ(s.painted, 0u) << "pictures painted in the " << s.name << " screen's first frame";
+    EXPECT_EQ(s.uploaded, 0u) << "pictures sent to the driver in the " << s.name << " screen's first frame";
+  }
+  program.Finish();
+}
+
+}  // namespace
