@@ -85,7 +85,7 @@ void GameManager::OnStart() {
     DrawnForSegment(0, [&] { DressTrees(first); });
   // Without a measured segment the ring cannot be laid out; the road stays as it is.
   if (!road_.ListPath().empty() && road_.ZPathSize() > 0) StartRoutine(CheckAndDisableMovePath());
-  InitialSpawnChars();
+  formation_.InitialSpawnChars(*this);
 }
 
 void GameManager::OnFrame() {
@@ -188,6 +188,8 @@ void GameManager::ContinueGame(bool afterTanker) {
   SetGameState(::GameState::Playing);
   score_.Start(*this);
 }
+
+void GameManager::NitroSpawnChars() { formation_.NitroSpawnChars(*this); }
 
 void GameManager::SetCarSpeed(float minCharSpeed) { CarSpeed = minSpeedFractionBot * minCharSpeed; }
 

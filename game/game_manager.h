@@ -7,7 +7,7 @@
 //   RunScore        the score count, the play time at death (run_score.h)
 //   StartGate       the gate that goes after two seconds of play (start_gate.h)
 //   RoadDressing    the traffic, gold and pick-ups on a segment (road_dressing.h)
-// The keepers' formation is laid in crowd_formation.cpp.
+//   CrowdFormation  the keepers' formation behind the player (crowd_formation.h)
 //
 // Only the static members survive a scene reload; everything else is rebuilt with
 // the scene.
@@ -23,6 +23,7 @@
 #include "game/core/events.h"
 #include "game/core/game_flow.h"
 #include "game/core/game_state.h"
+#include "game/crowd_formation.h"
 #include "game/road_dressing.h"
 #include "game/road_ring.h"
 #include "game/roadside.h"
@@ -181,8 +182,6 @@ class GameManager : public core::GameFlow {
   // Start sequence, one function per step that needs more than a line.
   void WireDailyReward();
   void PlaceTestPattern();
-  void InitialSpawnChars();
-  void PlaceFollower(eng::GameObject* follower, eng::vec3 at);
 
   // Road: the pools, the ring and the gate at start; every frame the segment that came
   // round is dressed anew.
@@ -200,4 +199,5 @@ class GameManager : public core::GameFlow {
   RunScore score_;
   StartGate gate_;
   RoadDressing dressing_;
+  CrowdFormation formation_;
 };
