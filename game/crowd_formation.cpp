@@ -1,6 +1,5 @@
-// The keepers' start formation behind the player (keeperFormation, from the tuning:
-// three rows, fourteen keepers as shipped). It is laid once at start with new keepers,
-// and again from the reserve after a nitro or a continue.
+#include "game/crowd_formation.h"
+
 #include "crowd/char_controller.h"
 #include "engine/core/world.h"
 #include "engine/math/random.h"
@@ -20,50 +19,53 @@ GameObject* NewFollower(eng::World& world, const std::vector<Ref<GameObject>>& t
 
 }  // namespace
 
-void GameManager::PlaceFollower(GameObject* follower, vec3 at) {
+void CrowdFormation::PlaceFollower(const GameManager& gm, GameObject* follower, vec3 at) {
   if (!follower) return;
-  if (CharController* c = follower->GetComponent<CharController>()) c->ModeSetter(at, SpeedBoost, charCheckDifference);
-  else follower->transform().SetLocalPosition(at);
+  if (CharController* c = follower->GetComponent<CharController>())
+    c->ModeSetter(at, gm.SpeedBoost, gm.charCheckDifference);
+  else
+    follower->transform().SetLocalPosition(at);
 }
 
-void GameManager::InitialSpawnChars() {
-  PlayerController* p = playerController.Get();
+void CrowdFormation::InitialSpawnChars(GameManager& gm) {
+  PlayerController* p = gm.playerController.Get();
   if (!p) return;
-  for (const KeeperRow& row : keeperFormation) {
-    const float z = p->transform().Position().z - initialDistanceFromChar - row.behind;
-    for (float x : row.xs) PlaceFollower(NewFollower(GetWorld(), CharPrefabs), vec3(x, 0, z));
+  for (const KeeperRow& row : gm.keeperFormation) {
+    const float z = p->transform().Position().z - gm.initialDistanceFromChar - row.behind;
+    for (float x : row.xs) PlaceFollower(gm, NewFollower(gm.GetWorld(), gm.CharPrefabs), vec3(x, 0, z));
   }
 }
 
-void GameManager::NitroSpawnChars() {
-  eng::World& world = GetWorld();
+void CrowdFormation::NitroSpawnChars(GameManager& gm) {
+  eng::World& world = gm.GetWorld();
+  std::vector<Ref<GameObject>>& reserve = gm.PeopleForNitro;
   // Exactly one formation's worth: the first are kept, missing ones made.
-  const int size = FormationSize(keeperFormation);
-  while (int(PeopleForNitro.size()) != size) {
-    if (int(PeopleForNitro.size()) > size) {
-      if (GameObject* extra = PeopleForNitro[size_t(size)].Get()) world.Destroy(extra);
-      PeopleForNitro.erase(PeopleForNitro.begin() + size);
+  const int size = FormationSize(gm.keeperFormation);
+  while (int(reserve.size()) != size) {
+    if (int(reserve.size()) > size) {
+      if (GameObject* extra = reserve[size_t(size)].Get()) world.Destroy(extra);
+      reserve.erase(reserve.begin() + size);
       continue;
     }
-    GameObject* made = NewFollower(world, CharPrefabs);
+    GameObject* made = NewFollower(world, gm.CharPrefabs);
     if (!made) break;  // no templates: nothing to make
     made->SetActive(false);
-    PeopleForNitro.emplace_back(made);
+    reserve.emplace_back(made);
   }
   // Front to back: the first to step off stand in the rearmost row, from the left.
   size_t next = 0;
-  PlayerController* p = playerController.Get();
+  PlayerController* p = gm.playerController.Get();
   if (p) {
-    for (const KeeperRow& row : keeperFormation) {
-      const float z = p->transform().Position().z - spawnDistanceGamePlay - row.behind;
-      for (size_t i = 0; i < row.xs.size() && next < PeopleForNitro.size(); ++i, ++next) {
-        GameObject* follower = PeopleForNitro[next].Get();
-        if (!follower) follower = NewFollower(world, CharPrefabs);  // destroyed meanwhile
+    for (const KeeperRow& row : gm.keeperFormation) {
+      const float z = p->transform().Position().z - gm.spawnDistanceGamePlay - row.behind;
+      for (size_t i = 0; i < row.xs.size() && next < reserve.size(); ++i, ++next) {
+        GameObject* follower = reserve[next].Get();
+        if (!follower) follower = NewFollower(world, gm.CharPrefabs);  // destroyed meanwhile
         if (!follower) continue;
         follower->SetActive(true);
-        PlaceFollower(follower, vec3(row.xs[i], 0, z));
+        PlaceFollower(gm, follower, vec3(row.xs[i], 0, z));
       }
     }
   }
-  PeopleForNitro.clear();
+  reserve.clear();
 }

@@ -54,7 +54,7 @@ void GameManager::OnCreate() {
   // Followers set aside during a boost; room for more than a crowd, so withdrawing
   // them allocates nothing.
   PeopleForNitro.reserve(64);
-  placed_.reserve(64);
+  dressing_.ReserveNotes();
 }
 
 void GameManager::OnDestroy() {
@@ -85,7 +85,7 @@ void GameManager::OnStart() {
     DrawnForSegment(0, [&] { DressTrees(first); });
   // Without a measured segment the ring cannot be laid out; the road stays as it is.
   if (!road_.ListPath().empty() && road_.ZPathSize() > 0) StartRoutine(CheckAndDisableMovePath());
-  InitialSpawnChars();
+  formation_.InitialSpawnChars(*this);
 }
 
 void GameManager::OnFrame() {
@@ -189,6 +189,8 @@ void GameManager::ContinueGame(bool afterTanker) {
   score_.Start(*this);
 }
 
+void GameManager::NitroSpawnChars() { formation_.NitroSpawnChars(*this); }
+
 void GameManager::SetCarSpeed(float minCharSpeed) { CarSpeed = minSpeedFractionBot * minCharSpeed; }
 
 void GameManager::HidePlayer() {
@@ -208,8 +210,8 @@ void GameManager::CRStartGame() {
       GameObject* path = road_.AddSegment(*this);
       if (!path) break;
       roadside_.CreateLamp(*this, path);
-      segmentNumber_ = i + 1;
-      DrawnForSegment(segmentNumber_, [&] { DressTrees(path); });
+      dressing_.NumberSegment(i + 1);
+      DrawnForSegment(i + 1, [&] { DressTrees(path); });
     }
     road_.AddBehindStart(*this);
   }
@@ -217,7 +219,7 @@ void GameManager::CRStartGame() {
 }
 
 eng::Routine GameManager::CheckAndDisableMovePath() {
-  lastLane_ = 2;
+  dressing_.ResetLastLane();
   for (;;) {
     RoadFrame();
     co_await eng::NextFrame{};
@@ -240,11 +242,10 @@ void GameManager::DressTrees(GameObject* thePath) {
 }
 
 void GameManager::DressRecycledPath(GameObject* thePath) {
-  ++segmentNumber_;
-  placed_.clear();
-  DrawnForSegment(segmentNumber_, [&] {
+  const int64_t n = dressing_.NextSegment();
+  DrawnForSegment(n, [&] {
     DressTrees(thePath);
-    DressTraffic(thePath);
+    dressing_.DressTraffic(*this, thePath);
   });
-  SegmentDressed.Raise(segmentNumber_, placed_);
+  SegmentDressed.Raise(n, dressing_.Notes());
 }

@@ -2,12 +2,12 @@
 // The game's controller: the game state and its broadcast, the start sequence, the
 // play timer, death, continue and restart, and the dressing of the road. It holds the
 // designer's values and the scene's references; its collaborators hold the rest:
-//   RoadRing   the ring of segments, recycled 15 units behind the camera (road_ring.h)
-//   Roadside   trees, rocks, lamps and the season's look (roadside.h)
-//   RunScore   the score count, the play time at death (run_score.h)
-//   StartGate  the gate that goes after two seconds of play (start_gate.h)
-// What a segment carries is placed in road_dressing.cpp, the keepers' formation in
-// crowd_formation.cpp.
+//   RoadRing        the ring of segments, recycled 15 units behind the camera (road_ring.h)
+//   Roadside        trees, rocks, lamps and the season's look (roadside.h)
+//   RunScore        the score count, the play time at death (run_score.h)
+//   StartGate       the gate that goes after two seconds of play (start_gate.h)
+//   RoadDressing    the traffic, gold and pick-ups on a segment (road_dressing.h)
+//   CrowdFormation  the keepers' formation behind the player (crowd_formation.h)
 //
 // Only the static members survive a scene reload; everything else is rebuilt with
 // the scene.
@@ -23,6 +23,8 @@
 #include "game/core/events.h"
 #include "game/core/game_flow.h"
 #include "game/core/game_state.h"
+#include "game/crowd_formation.h"
+#include "game/road_dressing.h"
 #include "game/road_ring.h"
 #include "game/roadside.h"
 #include "game/run_score.h"
@@ -46,11 +48,7 @@ class GameManager : public core::GameFlow {
 
   // What one segment was dressed with, for whoever checks the road (the daily road's
   // tests): every vehicle, coin and pick-up placed, where it stood when placed.
-  struct Placed {
-    char kind;  // 'c' car, 'p' parked car, 'b' bus, 't' tanker, 'g' coin, 'n' nitro, 'e' exploder
-    const std::string* name;  // the template's name (valid during the raise only)
-    eng::vec3 at;
-  };
+  using Placed = RoadDressing::Placed;
   // (segment number along the road, what it got); the first segment is 0.
   static eng::Event<int64_t, const std::vector<Placed>&> SegmentDressed;
 
@@ -105,11 +103,6 @@ class GameManager : public core::GameFlow {
   std::vector<eng::Ref<eng::GameObject>> busArray;
   std::vector<eng::Ref<eng::GameObject>> tankerArray;
 
- private:
-  eng::vec3 previousCarPos{0.0f};
-  int whileCount = 10;
-
- public:
   eng::Ref<eng::Button> DailyReward;
   eng::Ref<eng::GameObject> ZooGatePrefab;
   std::vector<eng::Ref<eng::GameObject>> CharPrefabs;
@@ -122,10 +115,6 @@ class GameManager : public core::GameFlow {
   bool IsRewardedUsed = false;
   float GameTimer = 0;
 
- private:
-  eng::vec3 lastGoldPos{0.0f};
-
- public:
   // The holder whose children form the gold-pattern pool (the coin service's object).
   eng::Ref<eng::GameObject> goldPatternPool;
 
@@ -154,10 +143,10 @@ class GameManager : public core::GameFlow {
   int ListPathIndex() const { return road_.ListPathIndex(); }
   const std::vector<eng::Ref<eng::GameObject>>& ListPath() const { return road_.ListPath(); }
   eng::GameObject* ZooGate() const { return gate_.Get(); }
-  eng::vec3 PreviousCarPos() const { return previousCarPos; }
-  eng::vec3 LastGoldPos() const { return lastGoldPos; }
-  int LastLane() const { return lastLane_; }
-  int64_t SegmentNumber() const { return segmentNumber_; }
+  eng::vec3 PreviousCarPos() const { return dressing_.PreviousCarPos(); }
+  eng::vec3 LastGoldPos() const { return dressing_.LastGoldPos(); }
+  int LastLane() const { return dressing_.LastLane(); }
+  int64_t SegmentNumber() const { return dressing_.SegmentNumber(); }
 
   // --- as the road sees it (core::GameFlow) ---
   float TurnTime() const override { return turnTime; }
@@ -193,8 +182,6 @@ class GameManager : public core::GameFlow {
   // Start sequence, one function per step that needs more than a line.
   void WireDailyReward();
   void PlaceTestPattern();
-  void InitialSpawnChars();
-  void PlaceFollower(eng::GameObject* follower, eng::vec3 at);
 
   // Road: the pools, the ring and the gate at start; every frame the segment that came
   // round is dressed anew.
@@ -204,26 +191,6 @@ class GameManager : public core::GameFlow {
   void DressTrees(eng::GameObject* thePath);
   void DressRecycledPath(eng::GameObject* thePath);
 
-  // Traffic, gold and pick-ups on a recycled segment (road_dressing.cpp).
-  void DressTraffic(eng::GameObject* thePath);
-  const std::vector<eng::vec3>& ListCarPosition(eng::GameObject* thePath);
-  bool PickCarLane(const std::vector<eng::vec3>& sites, eng::vec3& p);
-  void PlaceVehicle(eng::GameObject* vehicle, eng::vec3 p, float turnFactor, bool mayPark);
-  void PlaceGold(eng::GameObject* thePath, const std::vector<eng::vec3>& sites);
-  void PlacePickUp(eng::GameObject* thePath, const std::vector<eng::vec3>& sites, eng::GameObject* prefab, float height,
-                   float probeOffset);
-  eng::GameObject* TakeHeld(const char* tag);
-  eng::GameObject* TakeVehicle(const char* tag, const std::vector<eng::Ref<eng::GameObject>>& templates);
-  eng::GameObject* GetRandomCar();
-  eng::GameObject* GetRandomBus();
-  eng::GameObject* GetRandomTanker();
-  eng::GameObject* GetRandomGoldPattern(int last_index);
-  // The daily road's picks: by template through the segment's own stream, whatever
-  // the pools hold now (their order follows how the player played).
-  eng::GameObject* DailyVehicle(const std::vector<eng::Ref<eng::GameObject>>& templates);
-  eng::GameObject* DailyGoldPattern(int last_index);
-  void Note(char kind, eng::GameObject* go, eng::vec3 at);
-
   static bool isRestart;
   static int gameCount_;
 
@@ -231,9 +198,6 @@ class GameManager : public core::GameFlow {
   Roadside roadside_;
   RunScore score_;
   StartGate gate_;
-  // The dressing's own memory.
-  int lastLane_ = 2;                     // the last lane of the last gold pattern
-  std::vector<eng::vec3> carPositions_;  // reused by ListCarPosition
-  int64_t segmentNumber_ = 0;            // of the last segment dressed
-  std::vector<Placed> placed_;           // the segment being dressed
+  RoadDressing dressing_;
+  CrowdFormation formation_;
 };

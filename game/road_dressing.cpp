@@ -1,5 +1,5 @@
-// What a recycled segment carries on the road: a car, a bus, a tanker, a gold pattern,
-// a nitro pick-up and an exploder, each by its own chance and rule, in that order.
+#include "game/road_dressing.h"
+
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -39,7 +39,7 @@ GameObject* Probe(vec3 at) {
 
 }  // namespace
 
-const std::vector<vec3>& GameManager::ListCarPosition(GameObject* thePath) {
+const std::vector<vec3>& RoadDressing::ListCarPosition(GameObject* thePath) {
   carPositions_.clear();
   for (Transform* c : thePath->transform().Children())
     if (c->gameObject()->CompareTag("Path")) carPositions_.push_back(c->Position() + vec3(0, 1, 0));
@@ -48,7 +48,7 @@ const std::vector<vec3>& GameManager::ListCarPosition(GameObject* thePath) {
 
 // Picks a site in another lane than the last vehicle's. A segment whose sites all lie
 // in one lane offers no such choice and gets no vehicle (the re-pick would never end).
-bool GameManager::PickCarLane(const std::vector<vec3>& sites, vec3& p) {
+bool RoadDressing::PickCarLane(const std::vector<vec3>& sites, vec3& p) {
   bool twoLanes = false;
   for (const vec3& s : sites) twoLanes |= s.x != sites[0].x;
   if (!twoLanes) return false;
@@ -59,7 +59,7 @@ bool GameManager::PickCarLane(const std::vector<vec3>& sites, vec3& p) {
   return true;
 }
 
-void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bool mayPark) {
+void RoadDressing::PlaceVehicle(GameManager& gm, GameObject* vehicle, vec3 p, float turnFactor, bool mayPark) {
   auto kind = [&](GameObject* v) {
     const auto* c = v->GetComponent<CarController>();
     if (v->CompareTag("Tanker")) return 't';
@@ -70,62 +70,62 @@ void GameManager::PlaceVehicle(GameObject* vehicle, vec3 p, float turnFactor, bo
   auto* car = vehicle->GetComponent<CarController>();
   if (car) {
     // Only the outer lanes have parked cars, standing across the lane nose inward.
-    if (mayPark && (p.x == kOuterLane || p.x == -kOuterLane) && Chance(StoppingCarFrequency)) {
+    if (mayPark && (p.x == kOuterLane || p.x == -kOuterLane) && Chance(gm.StoppingCarFrequency)) {
       car->speed = 0;
       car->ResetCar(eng::AngleAxis(p.x > 0 ? -90.0f : 90.0f, eng::kUp));
     } else {
-      car->speed = CarSpeed;
+      car->speed = gm.GetCarSpeed();
       car->ResetCar();
     }
-    car->turnTime = turnTime * turnFactor;
+    car->turnTime = gm.turnTime * turnFactor;
   }
   Note(kind(vehicle), vehicle, p);
-  if (GameObject* holder = activeCarManager.Get()) vehicle->transform().SetParent(&holder->transform(), true);
+  if (GameObject* holder = gm.activeCarManager.Get()) vehicle->transform().SetParent(&holder->transform(), true);
 }
 
-void GameManager::DressTraffic(GameObject* thePath) {
+void RoadDressing::DressTraffic(GameManager& gm, GameObject* thePath) {
   const std::vector<vec3>& sites = ListCarPosition(thePath);
   if (sites.empty()) return;
   const bool daily = DailyRoad::Active();
   vec3 p;
-  if (Chance(carFrequency) && PickCarLane(sites, p))
-    if (GameObject* car = daily ? DailyVehicle(carArray) : GetRandomCar())
-      PlaceVehicle(car, p, TurnFactor(core::VehicleKind::Car), true);
-  if (Chance(BusFrequency) && PickCarLane(sites, p))
-    if (GameObject* bus = daily ? DailyVehicle(busArray) : GetRandomBus())
-      PlaceVehicle(bus, p, TurnFactor(core::VehicleKind::Bus), false);
-  if (Chance(TankerFrequency) && PickCarLane(sites, p))
-    if (GameObject* tanker = daily ? DailyVehicle(tankerArray) : GetRandomTanker())
-      PlaceVehicle(tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
-  PlaceGold(thePath, sites);
-  if (Chance(nitroFrequency)) PlacePickUp(thePath, sites, nitroPrefab.Get(), nitroHeight, 0);
-  if (Chance(ExploderFrequency)) {
-    const float h = Chance(airElementFrequency) ? airThresholdFly : 0.0f;
+  if (Chance(gm.carFrequency) && PickCarLane(sites, p))
+    if (GameObject* car = daily ? DailyVehicle(gm, gm.carArray) : GetRandomCar(gm))
+      PlaceVehicle(gm, car, p, TurnFactor(core::VehicleKind::Car), true);
+  if (Chance(gm.BusFrequency) && PickCarLane(sites, p))
+    if (GameObject* bus = daily ? DailyVehicle(gm, gm.busArray) : GetRandomBus(gm))
+      PlaceVehicle(gm, bus, p, TurnFactor(core::VehicleKind::Bus), false);
+  if (Chance(gm.TankerFrequency) && PickCarLane(sites, p))
+    if (GameObject* tanker = daily ? DailyVehicle(gm, gm.tankerArray) : GetRandomTanker(gm))
+      PlaceVehicle(gm, tanker, p, TurnFactor(core::VehicleKind::Tanker), false);
+  PlaceGold(gm, thePath, sites);
+  if (Chance(gm.nitroFrequency)) PlacePickUp(gm, thePath, sites, gm.nitroPrefab.Get(), gm.nitroHeight, 0);
+  if (Chance(gm.ExploderFrequency)) {
+    const float h = Chance(gm.airElementFrequency) ? gm.airThresholdFly : 0.0f;
     // The probe rises by twice the height; the exploder itself by the height once.
-    PlacePickUp(thePath, sites, ExploderPrefab.Get(), h + exploderHeight, 2 * h);
+    PlacePickUp(gm, thePath, sites, gm.ExploderPrefab.Get(), h + gm.exploderHeight, 2 * h);
   }
 }
 
-void GameManager::PlaceGold(GameObject* thePath, const std::vector<vec3>& sites) {
+void RoadDressing::PlaceGold(GameManager& gm, GameObject* thePath, const std::vector<vec3>& sites) {
   const vec3 p = sites[size_t(eng::Random::Range(0, int(sites.size())))];
-  const bool drawn = Chance(goldFrequency);
+  const bool drawn = Chance(gm.goldFrequency);
   const float d = eng::Distance(lastGoldPos, p);
   // Never nearer the last pattern than goldNearest; always one beyond goldFarthest.
-  if (!(d > goldNearest && (drawn || d > goldFarthest))) return;
+  if (!(d > gm.goldNearest && (drawn || d > gm.goldFarthest))) return;
   lastGoldPos = p;
-  GameObject* pattern = DailyRoad::Active() ? DailyGoldPattern(lastLane_) : GetRandomGoldPattern(lastLane_);
+  GameObject* pattern = DailyRoad::Active() ? DailyGoldPattern(gm, lastLane_) : GetRandomGoldPattern(gm, lastLane_);
   if (!pattern) return;
   if (auto* b = pattern->GetComponent<CoinPatternBuilder>(); b && !b->CoinPlaces.empty())
     lastLane_ = b->CoinPlaces.back().place;
   pattern->transform().SetRotation(eng::AngleAxis(180.0f, eng::kUp));
   pattern->transform().SetParent(&thePath->transform(), true);
-  pattern->transform().SetLocalPosition(vec3(0, goldHeight, 0));
+  pattern->transform().SetLocalPosition(vec3(0, gm.goldHeight, 0));
   for (Transform* coin : pattern->transform().Children())
     if (coin->gameObject()->CompareTag("Gold")) Note('g', pattern, coin->Position());
 }
 
-void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& sites, GameObject* prefab, float height,
-                              float probeOffset) {
+void RoadDressing::PlacePickUp(GameManager& gm, GameObject* thePath, const std::vector<vec3>& sites, GameObject* prefab,
+                               float height, float probeOffset) {
   const vec3 rise(0, probeOffset, 0);
   auto pick = [&] { return sites[size_t(eng::Random::Range(0, int(sites.size())))] + rise; };
   vec3 q = pick();
@@ -139,7 +139,7 @@ void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& site
   // A pick-up takes the place of a coin under it; the coin comes back with its pattern.
   if (GameObject* there = Probe(q); there && there->CompareTag("Gold")) there->SetActive(false);
   if (i < whileCount && prefab) {
-    GameObject* made = GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
+    GameObject* made = gm.GetWorld().Instantiate(prefab, vec3(q.x, height, q.z), eng::kIdentityQuat, thePath);
     if (made) Note(made->CompareTag("Exploder") ? 'e' : 'n', prefab, made->transform().Position());
   }
 }
@@ -147,8 +147,8 @@ void GameManager::PlacePickUp(GameObject* thePath, const std::vector<vec3>& site
 // A held vehicle of one kind, at a random index among those of its kind; null when
 // none is held. Each slot takes back its own kind only: a car slot that took buses and
 // tankers would drift the traffic towards them, and the holder would only grow.
-GameObject* GameManager::TakeHeld(const char* tag) {
-  GameObject* holder = unactiveCarManager.Get();
+GameObject* RoadDressing::TakeHeld(GameManager& gm, const char* tag) {
+  GameObject* holder = gm.unactiveCarManager.Get();
   if (!holder) return nullptr;
   int held = 0;
   for (Transform* c : holder->transform().Children()) held += c->gameObject()->CompareTag(tag);
@@ -159,21 +159,22 @@ GameObject* GameManager::TakeHeld(const char* tag) {
   return nullptr;
 }
 
-GameObject* GameManager::TakeVehicle(const char* tag, const std::vector<eng::Ref<GameObject>>& templates) {
-  GameObject* vehicle = TakeHeld(tag);
-  if (!vehicle) vehicle = GetWorld().Instantiate(RandomOf(templates));
+GameObject* RoadDressing::TakeVehicle(GameManager& gm, const char* tag,
+                                      const std::vector<eng::Ref<GameObject>>& templates) {
+  GameObject* vehicle = TakeHeld(gm, tag);
+  if (!vehicle) vehicle = gm.GetWorld().Instantiate(RandomOf(templates));
   if (!vehicle) return nullptr;
   vehicle->transform().SetParent(nullptr, true);
   vehicle->SetActive(true);
   return vehicle;
 }
 
-GameObject* GameManager::GetRandomCar() { return TakeVehicle("Car", carArray); }
-GameObject* GameManager::GetRandomBus() { return TakeVehicle("Bus", busArray); }
-GameObject* GameManager::GetRandomTanker() { return TakeVehicle("Tanker", tankerArray); }
+GameObject* RoadDressing::GetRandomCar(GameManager& gm) { return TakeVehicle(gm, "Car", gm.carArray); }
+GameObject* RoadDressing::GetRandomBus(GameManager& gm) { return TakeVehicle(gm, "Bus", gm.busArray); }
+GameObject* RoadDressing::GetRandomTanker(GameManager& gm) { return TakeVehicle(gm, "Tanker", gm.tankerArray); }
 
-GameObject* GameManager::GetRandomGoldPattern(int last_index) {
-  GameObject* pool = goldPatternPool.Get();
+GameObject* RoadDressing::GetRandomGoldPattern(GameManager& gm, int last_index) {
+  GameObject* pool = gm.goldPatternPool.Get();
   if (!pool || pool->transform().ChildCount() == 0) return nullptr;
   GameObject* chosen = nullptr;
   for (Transform* c : pool->transform().Children()) {
@@ -188,35 +189,35 @@ GameObject* GameManager::GetRandomGoldPattern(int last_index) {
   return chosen;
 }
 
-GameObject* GameManager::DailyVehicle(const std::vector<eng::Ref<GameObject>>& templates) {
+GameObject* RoadDressing::DailyVehicle(GameManager& gm, const std::vector<eng::Ref<GameObject>>& templates) {
   GameObject* kind = RandomOf(templates);
   if (!kind) return nullptr;
   GameObject* car = nullptr;
-  if (GameObject* holder = unactiveCarManager.Get())
+  if (GameObject* holder = gm.unactiveCarManager.Get())
     for (Transform* c : holder->transform().Children())
       if (c->gameObject()->Name() == kind->Name()) {
         car = c->gameObject();
         break;
       }
-  if (!car) car = GetWorld().Instantiate(kind);
+  if (!car) car = gm.GetWorld().Instantiate(kind);
   if (!car) return nullptr;
   car->transform().SetParent(nullptr, true);
   car->SetActive(true);
   return car;
 }
 
-GameObject* GameManager::DailyGoldPattern(int last_index) {
+GameObject* RoadDressing::DailyGoldPattern(GameManager& gm, int last_index) {
   // The templates that join up with the last lane, in their fixed order.
   GameObject* fits[64];
   int n = 0;
-  for (const eng::Ref<GameObject>& r : goldPatternPrefabs) {
+  for (const eng::Ref<GameObject>& r : gm.goldPatternPrefabs) {
     GameObject* t = r.Get();
     auto* b = t ? t->GetComponent<CoinPatternBuilder>() : nullptr;
     if (b && !b->CoinPlaces.empty() && std::abs(last_index - b->CoinPlaces.front().place) <= 1 && n < 64) fits[n++] = t;
   }
-  if (n == 0) return GetRandomGoldPattern(last_index);
+  if (n == 0) return GetRandomGoldPattern(gm, last_index);
   GameObject* kind = fits[eng::Random::Range(0, n)];
-  GameObject* pool = goldPatternPool.Get();
+  GameObject* pool = gm.goldPatternPool.Get();
   GameObject* chosen = nullptr;
   if (pool)
     for (Transform* c : pool->transform().Children())
@@ -224,12 +225,12 @@ GameObject* GameManager::DailyGoldPattern(int last_index) {
         chosen = c->gameObject();
         break;
       }
-  if (!chosen) chosen = GetWorld().Instantiate(kind, pool);
+  if (!chosen) chosen = gm.GetWorld().Instantiate(kind, pool);
   if (!chosen) return nullptr;
   chosen->SetActive(true);
   return chosen;
 }
 
-void GameManager::Note(char kind, GameObject* go, vec3 at) {
+void RoadDressing::Note(char kind, GameObject* go, vec3 at) {
   if (placed_.size() < placed_.capacity()) placed_.push_back(Placed{kind, &go->Name(), at});
 }

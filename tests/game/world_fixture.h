@@ -22,8 +22,10 @@ struct GameManagerProbe {
     gm.road_.initialGoldPatternCount = goldPatterns;
   }
   static int LampCounter(const GameManager& gm) { return int(gm.roadside_.lampCounter); }
-  static void DressTraffic(GameManager& gm, eng::GameObject* path) { gm.DressTraffic(path); }
-  static eng::GameObject* GetRandomGoldPattern(GameManager& gm, int last) { return gm.GetRandomGoldPattern(last); }
+  static void DressTraffic(GameManager& gm, eng::GameObject* path) { gm.dressing_.DressTraffic(gm, path); }
+  static eng::GameObject* GetRandomGoldPattern(GameManager& gm, int last) {
+    return gm.dressing_.GetRandomGoldPattern(gm, last);
+  }
 };
 
 struct SceneSettings {
