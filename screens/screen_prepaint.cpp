@@ -1,9 +1,11 @@
 #include "screens/screen_prepaint.h"
 
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/picture_prep.h"
 #include "engine/ui/button.h"
+#include "game/core/store_keys.h"
 #include "game/game_manager.h"
 #include "screens/ui_manager.h"
 #include "services/share/screenshot_sharer.h"
@@ -12,7 +14,9 @@ using Field = eng::Ref<eng::GameObject> UIManager::*;
 
 namespace {
 // What comes up with each screen (UIManager::ShowGameUI, the boost, ShowGameOverUI).
-constexpr Field kPlay[] = {&UIManager::PauseButton, &UIManager::tutorial, &UIManager::swipeLR, &UIManager::swipeUp};
+constexpr Field kPlay[] = {&UIManager::PauseButton};
+// The first run's hints: large pictures, so only painted for a player who will see them.
+constexpr Field kTutorial[] = {&UIManager::tutorial, &UIManager::swipeLR, &UIManager::swipeUp};
 // The pause menu is left to its first showing: four pictures of its own (about 3 ms
 // then, within the frame's budget) against 1.4 MB held for players who never pause.
 constexpr Field kInPlay[] = {&UIManager::GoldImage};
@@ -32,7 +36,10 @@ void ScreenPrepaint::OnDisable() {
 }
 
 // The start screen waits for the player: time enough for the play screen's pictures.
-void ScreenPrepaint::OnStart() { Prepare(kPlay); }
+void ScreenPrepaint::OnStart() {
+  Prepare(kPlay);
+  if (eng::Store::GetInt(Korvo::Keys::kFirstTime, 0) == 0) Prepare(kTutorial);
+}
 
 void ScreenPrepaint::StateChanged(GameState newState, GameState) {
   if (newState == GameState::Playing) {
