@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
 #include "program/game_program.h"
 #include "screens/ui_manager.h"
 #include "tests/support/files.h"
@@ -74,6 +76,60 @@ TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
     EXPECT_EQ(s.uploaded, 0u) << "pictures sent to the driver in the " << s.name << " screen's first frame";
   }
   program.Finish();
+}
+
+// The first run's hints are large pictures: painted ahead for the player who will see
+// them, and not held for one who has done the tutorial.
+TEST(ScreenPictures, TheHintsArePreparedOnlyForAFirstRun) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string dir = test_support::ScratchDir("prepaint_hints");
+  const std::string input = dir + "input.jsonl";
+  test_support::WriteFile(input, "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n");
+  const auto hintsReady = [](int frames, GameProgram& program) {
+    for (int i = 0; i < frames; ++i) {
+      eng::Texture::FinishPaintingAhead();
+      if (!program.Step()) break;
+    }
+    int ready = 0, images = 0;
+    UIManager* ui = FindUIManager();
+    for (eng::Ref<eng::GameObject> UIManager::* hint : {&UIManager::tutorial, &UIManager::swipeLR}) {
+      eng::GameObject* go = ui ? (ui->*hint).Get() : nullptr;
+      if (!go) continue;
+      std::vector<eng::Image*> found;
+      go->GetComponentsInChildren(found, true);
+      for (eng::Image* image : found)
+        if (image->sprite && image->sprite->texture) ++images, ready += image->sprite->texture->Ready();
+    }
+    EXPECT_GT(images, 0) << "the hints have no pictures";
+    return ready;
+  };
+  struct Case {
+    const char* run;
+    bool firstRun;
+  };
+  for (const Case c : {Case{"first run", true}, Case{"a later run", false}}) {
+    SCOPED_TRACE(c.run);
+    RunOptions opt;
+    opt.seed = 5;
+    opt.inputFile = input;
+    opt.frames = 60 * 3;
+    opt.screenW = 270, opt.screenH = 480;
+    opt.dataDir = dir + "data";  // the first case's press of Play marks the tutorial as seen
+    ProgramSettings settings;
+    settings.pace = false;
+    settings.hiddenWindow = true;
+    GameProgram program(opt, settings);
+    std::string error;
+    ASSERT_TRUE(program.Open(error)) << error;
+    // Twenty frames of the start screen: the play button is pressed at 0.5 s, later.
+    const int ready = hintsReady(20, program);
+    if (c.firstRun) EXPECT_GT(ready, 0) << "the hints were not prepared for the run that shows them";
+    else EXPECT_EQ(ready, 0) << "the hints were painted for a player who will not see them";
+    // Through the press of Play (the first run stores the tutorial as seen).
+    hintsReady(40, program);
+    program.Finish();
+  }
 }
 
 }  // namespace
