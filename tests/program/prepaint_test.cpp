@@ -18,6 +18,24 @@
 
 namespace {
 
+// Seed 5 in a small window, its data in `dir`, played by the input file.
+RunOptions SmallRun(const std::string& dir, const std::string& input, int frames) {
+  RunOptions opt;
+  opt.seed = 5;
+  opt.inputFile = input;
+  opt.frames = frames;
+  opt.screenW = 270, opt.screenH = 480;
+  opt.dataDir = dir + "data";
+  return opt;
+}
+
+ProgramSettings Window() {
+  ProgramSettings settings;
+  settings.pace = false;
+  settings.hiddenWindow = true;
+  return settings;
+}
+
 TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -28,16 +46,7 @@ TEST(ScreenPictures, AScreensFirstFrameNeitherPaintsNorUploads) {
   test_support::WriteFile(input, "{\"t\": 0.5, \"type\": \"click\", \"target\": \"playBtn\"}\n"
                                  "{\"t\": 1.0, \"type\": \"click\", \"target\": \"swipeLR\"}\n"
                                  "{\"t\": 1.5, \"type\": \"click\", \"target\": \"swipeUp\"}\n");
-  RunOptions opt;
-  opt.seed = 5;
-  opt.inputFile = input;
-  opt.frames = 60 * 40;
-  opt.screenW = 270, opt.screenH = 480;
-  opt.dataDir = dir + "data";
-  ProgramSettings settings;
-  settings.pace = false;
-  settings.hiddenWindow = true;
-  GameProgram program(opt, settings);
+  GameProgram program(SmallRun(dir, input, 60 * 40), Window());
   std::string error;
   ASSERT_TRUE(program.Open(error)) << error;
 
@@ -110,16 +119,8 @@ TEST(ScreenPictures, TheHintsArePreparedOnlyForAFirstRun) {
   };
   for (const Case c : {Case{"first run", true}, Case{"a later run", false}}) {
     SCOPED_TRACE(c.run);
-    RunOptions opt;
-    opt.seed = 5;
-    opt.inputFile = input;
-    opt.frames = 60 * 3;
-    opt.screenW = 270, opt.screenH = 480;
-    opt.dataDir = dir + "data";  // the first case's press of Play marks the tutorial as seen
-    ProgramSettings settings;
-    settings.pace = false;
-    settings.hiddenWindow = true;
-    GameProgram program(opt, settings);
+    // One data folder: the first case's press of Play marks the tutorial as seen.
+    GameProgram program(SmallRun(dir, input, 60 * 3), Window());
     std::string error;
     ASSERT_TRUE(program.Open(error)) << error;
     // Twenty frames of the start screen: the play button is pressed at 0.5 s, later.
