@@ -14,6 +14,23 @@ extern "C" int stompede_share_file(const uint8_t* bytes, int size, const char* n
 
 namespace platform {
 
+namespace {
+// Hands the bytes to the page as `name`; `what` names them in the failure.
+ShareResult HandToBrowser(const uint8_t* bytes, size_t size, const std::string& name, const char* type,
+                          const char* what) {
+  ShareResult r;
+  if (!stompede_share_file(bytes, int(size), name.c_str(), type)) {
+    r.error = std::string("the browser took no ") + what;
+    eng::LogWarning("share: %s", r.error.c_str());
+    return r;
+  }
+  r.shared = true;
+  r.location = name;
+  eng::LogInfo("share: handed %s to the browser", name.c_str());
+  return r;
+}
+}  // namespace
+
 std::string BrowserShareSheet::FreshName(const std::string& safeName) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -46,16 +63,8 @@ ShareResult BrowserShareSheet::ShareImage(const std::vector<uint8_t>& rgb, int w
     return r;
   }
   ::unlink(tmp.c_str());
-  const std::string out = FreshName(SafePictureName(fileName));
-  if (!stompede_share_file(reinterpret_cast<const uint8_t*>(png.data()), int(png.size()), out.c_str(), "image/png")) {
-    r.error = "the browser took no picture";
-    eng::LogWarning("share: %s", r.error.c_str());
-    return r;
-  }
-  r.shared = true;
-  r.location = out;
-  eng::LogInfo("share: handed %s to the browser", out.c_str());
-  return r;
+  return HandToBrowser(reinterpret_cast<const uint8_t*>(png.data()), png.size(), FreshName(SafePictureName(fileName)),
+                       "image/png", "picture");
 }
 
 ShareResult BrowserShareSheet::ShareClip(const std::vector<uint8_t>& gif, const std::string& fileName) {
@@ -64,16 +73,7 @@ ShareResult BrowserShareSheet::ShareClip(const std::vector<uint8_t>& gif, const 
     r.error = "no clip to share";
     return r;
   }
-  const std::string out = FreshName(SafeClipName(fileName));
-  if (!stompede_share_file(gif.data(), int(gif.size()), out.c_str(), "image/gif")) {
-    r.error = "the browser took no clip";
-    eng::LogWarning("share: %s", r.error.c_str());
-    return r;
-  }
-  r.shared = true;
-  r.location = out;
-  eng::LogInfo("share: handed %s to the browser", out.c_str());
-  return r;
+  return HandToBrowser(gif.data(), gif.size(), FreshName(SafeClipName(fileName)), "image/gif", "clip");
 }
 
 }  // namespace platform
