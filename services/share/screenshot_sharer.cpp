@@ -139,9 +139,10 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
   if (cam) cam->targetTexture = nullptr;
   co_await eng::NextFrame{};
   // Read into a pixel buffer and taken a frame or two later: the frame never waits
-  // for the GPU to finish the picture.
-  if (!shotRing_ || shotRing_->Width() != w || shotRing_->Height() != h)
-    shotRing_ = std::make_unique<eng::ReadbackRing>(w, h, 1);
+  // for the GPU to finish the picture. The target and the buffer go as soon as they are
+  // done with (a death is the moment of the game's largest memory: they were kept for
+  // the next one).
+  auto ring = std::make_unique<eng::ReadbackRing>(w, h, 1);
   std::vector<uint8_t> rgb;
   auto take = [&](const uint8_t* rgba, int pw, int ph, int64_t) {
     rgb.resize(size_t(pw) * size_t(ph) * 3);
@@ -151,13 +152,16 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
       for (int x = 0; x < pw; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
   };
-  if (target->Framebuffer() && shotRing_->Read(target->Framebuffer(), 0, 0, 0)) {
+  const bool reading = target->Framebuffer() && ring->Read(target->Framebuffer(), 0, 0, 0);
+  target.reset();  // the read in flight keeps what it needs of it
+  if (reading) {
     for (int i = 0; i < kShotFrames && rgb.empty(); ++i) {
       co_await eng::NextFrame{};
-      shotRing_->Poll(take);
+      ring->Poll(take);
     }
-    if (rgb.empty()) shotRing_->Poll(take, true);
+    if (rgb.empty()) ring->Poll(take, true);
   }
+  ring.reset();
   if (rgb.empty()) {  // no GL context (a headless run): the last picture stays
     eng::LogInfo("screenshot: nothing drawn to capture (no GL context)");
     Captured.Raise(false);
