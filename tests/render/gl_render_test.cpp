@@ -208,12 +208,12 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   wall->GetMaterial()->color = vec4(0, 0, 1, 1);
   ExpectRgb(screen(), Rgb(128, 0, 128), 3, "half of the last frame");
   ExpectRgb(screen(), Rgb(64, 0, 191), 3, "a quarter of the one before");
-  EXPECT_EQ(rs().Stats().drawCalls, 3) << "the wall, the blended picture and the half-size trail";
+  EXPECT_EQ(rs().Stats().drawCalls, 5) << "the wall; the picture and the trail over it, on the window and in the next trail";
   blur->SetEnabled(false);
   ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
   EXPECT_EQ(rs().Stats().effectTargets, 3) << "kept for a while, for the next burst";
   for (int i = 0; i < 200; ++i) world->Frame(0.016);
-  EXPECT_EQ(rs().Stats().effectTargets, 0) << "long off: its pictures are let go";
+  EXPECT_EQ(rs().Stats().effectTargets, 1) << "long off: its trails are let go, the window's 3-D picture stays";
   blur->SetEnabled(true);
   wall->GetMaterial()->color = vec4(0, 1, 0, 1);
   ExpectRgb(screen(), Rgb(0, 255, 0), 2, "on again: made afresh, no trail of the old pictures");
