@@ -201,14 +201,10 @@ uint32_t Texture::GlId() {
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
       }
-      if (format_ == TextureFormat::RGBA8) {
-        // Sent in BGRA order, which the driver keeps as it is: the software rasterizer's
-        // 2-D fast paths (the interface's quads) read only that.
-        for (size_t i = 0; i + 3 < flipped.size(); i += 4) std::swap(flipped[i], flipped[i + 2]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, flipped.data());
-      } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, flipped.data());
-      }
+      // Pictures stay in RGBA order: in BGRA the software rasterizer takes its 2-D path
+      // for the interface's quads, and that path (Mesa 22.3) gets their vertex colour
+      // wrong in play: they came out dark, or not at all once blended.
+      glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, flipped.data());
 #endif
       if (painter_) {
         // The driver has the picture; the painter can make it again if it is read.
