@@ -637,6 +637,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
     glDrawArrays(GL_TRIANGLES, 0, 6);
   };
   const GLuint current = g.scene->ColorTexture()->GlId();
+  GLuint shown = current;
   RenderTexture* trail = nullptr;
   float amount = 0.0f;
   if (blur) {
@@ -659,6 +660,12 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
         glDisable(GL_BLEND);
       }
       g.trail ^= 1;
+      // A picture no larger than the trail loses nothing in it: the new trail is shown
+      // as it is, one pass over the window instead of two.
+      if (g.scene->Width() <= next.Width() && g.scene->Height() <= next.Height()) {
+        shown = next.ColorTexture()->GlId();
+        trail = nullptr;
+      }
     }
   }
   // The picture has the window's shape, so the camera's part of it is where its part
@@ -667,7 +674,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glViewport(0, 0, screenW, screenH);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
-  picture(current);
+  picture(shown);
   if (trail && amount > 0.0f) {
     glEnable(GL_BLEND);
     picture(trail->ColorTexture()->GlId());
