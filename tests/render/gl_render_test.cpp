@@ -252,6 +252,29 @@ TEST_F(GlRender, ARenderScaleBelowOneStretchesTheSmallerPictureOverTheWindow) {
   }
 }
 
+// The window has no depth buffer: its camera's picture is drawn with a depth buffer of
+// its own, at any scale, and lands in the camera's part of the window.
+TEST_F(GlRender, TheWindowCamerasPictureHidesWhatIsBehindAtEveryScale) {
+  cam->viewport = Rect{0.5f, 0.0f, 0.5f, 1.0f};  // the right half of the window
+  Thing(MakeBox(vec3(40, 40, 1)), vec4(0, 1, 0, 1), vec3(0, 0, 20));  // far, behind
+  Thing(MakeSphere(2.0f), vec4(1, 0, 0, 1), vec3(0, 0, 8));            // near, drawn first
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    rs().Settings().renderScale = scale;
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    ASSERT_EQ(p.size(), size_t(W) * size_t(H) * 3);
+    auto at = [&](int x, int y) {
+      const size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3;
+      return Rgb(p[i], p[i + 1], p[i + 2]);
+    };
+    ExpectRgb(at(3 * W / 4, H / 2), Rgb(255, 0, 0), 2, "the near ball in front of the wall");
+    ExpectRgb(at(W / 2 + 2, H / 8), Rgb(0, 255, 0), 2, "the wall around it");
+  }
+}
+
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
   Shoot();
