@@ -545,7 +545,8 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
   if (blur && (!blur->IsActiveAndEnabled() || !settings_.motionBlur)) blur = nullptr;
   if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
-  if (blur) stats_.drawCalls += 4;  // the picture and the trail, over the window and into the next trail
+  // What the blur would draw: the picture and the trail, into the next trail and onto the window.
+  if (blur && Headless()) stats_.drawCalls += 4;
 
   if (Headless()) {
     // Count what Submit would draw.
@@ -632,9 +633,11 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glUniform1i(g.stretchPicture, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(g.emptyVao);
-  auto picture = [](GLuint texture) {
+  const bool countPictures = blur != nullptr;  // the plain copy or stretch is not counted as a draw
+  auto picture = [&](GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (countPictures) ++stats_.drawCalls;
   };
   const GLuint current = g.scene->ColorTexture()->GlId();
   GLuint shown = current;
