@@ -275,6 +275,36 @@ TEST_F(GlRender, TheWindowCamerasPictureHidesWhatIsBehindAtEveryScale) {
   }
 }
 
+// The picture's target grows to the largest scale drawn and a lower scale draws into a
+// part of it: stepping the scale makes no new target, and the rows and columns past the
+// part (drawn at another scale, another picture) never reach the window, blurred or not.
+TEST_F(GlRender, ALowerRenderScaleDrawsIntoAPartOfTheTargetItHas) {
+  MeshRenderer* wall = Thing(MakeBox(vec3(400, 400, 1)), vec4(1, 0, 0, 1), vec3(0, 0, 10));  // the whole view
+  auto corner = [&] {
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    const size_t i = (size_t(W) - 1) * 3;  // the top row's last pixel: the far end of the part
+    return p.size() == size_t(W) * size_t(H) * 3 ? Rgb(p[i], p[i + 1], p[i + 2]) : Rgb(-1);
+  };
+  for (bool blurred : {false, true}) {
+    SCOPED_TRACE(blurred ? "blurred" : "plain");
+    if (blurred) cam->gameObject()->AddComponent<MotionBlur>()->amount = 0.0f;
+    rs().Settings().renderScale = 1.0f;
+    wall->gameObject()->SetActive(true);
+    ExpectRgb(corner(), Rgb(255, 0, 0), 2, "full scale, the wall everywhere");
+    const uint64_t made = RenderTexture::TargetsMade();
+    wall->gameObject()->SetActive(false);
+    for (float scale : {0.5f, 0.7f, 0.4f, 0.9f, 1.0f}) {
+      SCOPED_TRACE(scale);
+      rs().Settings().renderScale = scale;
+      ExpectRgb(corner(), Rgb(0, 0, 0), 2, "the background alone, nothing of the wall drawn at full scale");
+    }
+    EXPECT_EQ(RenderTexture::TargetsMade(), made) << "no target made for a new scale";
+  }
+}
+
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
   Shoot();
