@@ -124,7 +124,10 @@ Animator::Animator(const Animator& o)
       blendElapsed_(o.blendElapsed_),
       blendDuration_(o.blendDuration_) {}
 
+Animator::~Animator() { Settle(); }
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+  Settle();
   controller_ = std::move(c);
   params_.clear();
   stateSpeeds_.clear();
@@ -304,6 +307,7 @@ void Animator::Start(const AnimatorTransition& t) {
 // --- animator: evaluation ----------------------------------------------------------------
 
 void Animator::Bind() {
+  Settle();  // what was put off belongs to the old targets
   bound_ = true;
   bindings_.clear();
   slots_.clear();
@@ -363,6 +367,8 @@ void Animator::Bind() {
       slots_[s][k] = found;
     }
   }
+  deferrable_ = !bindings_.empty();
+  for (const Binding& b : bindings_) deferrable_ = deferrable_ && b.kind != TrackKind::Property;
 }
 
 void Animator::SampleInto(int state, float time, bool intoB) {
@@ -377,7 +383,7 @@ void Animator::SampleInto(int state, float time, bool intoB) {
   }
 }
 
-void Animator::Pose(float blend) {
+void Animator::Pose(float blend, bool settling) {
   for (Binding& b : bindings_) {
     if (!b.inA && !b.inB) continue;  // values no playing state moves are left alone
     vec4 v;
@@ -393,9 +399,24 @@ void Animator::Pose(float blend) {
     if (!go) continue;  // the target was destroyed
     Transform& tf = go->transform();
     switch (b.kind) {
-      case TrackKind::Position: tf.SetLocalPosition(vec3(v)); break;
-      case TrackKind::Rotation: tf.SetLocalRotation(glm::normalize(VecToQuat(v))); break;
-      case TrackKind::Scale: tf.SetLocalScale(vec3(v)); break;
+      case TrackKind::Position: {
+        const vec3 p(v);
+        if (settling) tf.SettleLocal(this, &p, nullptr, nullptr);
+        else tf.SetLocalPosition(p);
+        break;
+      }
+      case TrackKind::Rotation: {
+        const quat q = glm::normalize(VecToQuat(v));
+        if (settling) tf.SettleLocal(this, nullptr, &q, nullptr);
+        else tf.SetLocalRotation(q);
+        break;
+      }
+      case TrackKind::Scale: {
+        const vec3 sc(v);
+        if (settling) tf.SettleLocal(this, nullptr, nullptr, &sc);
+        else tf.SetLocalScale(sc);
+        break;
+      }
       case TrackKind::Property:
         if (Component* c = b.component.Get()) b.property->set(*c, v);
         break;
@@ -434,6 +455,7 @@ void Animator::Advance(float dt) {
   // to the start time is still passed.
   const float prevNorm = GetNormalizedTime() - (entered_ ? 1e-6f : 0.0f);
   entered_ = false;
+  Recipe recipe;
   time_ += step * states[size_t(current_)].speed * StateSpeed(current_);
   if (next_ >= 0) {
     nextTime_ += step * states[size_t(next_)].speed * StateSpeed(next_);
@@ -456,7 +478,7 @@ void Animator::Advance(float dt) {
         if (!ConditionsHold(t) || !ExitReached(t, prevNorm, norm)) continue;
         // Values the next state leaves alone keep the pose this state reached now
         // (a clip that ends in its rest pose must not stop one frame short of it).
-        if (t.duration <= 0) SampleInto(current_, time_, false);
+        if (t.duration <= 0) recipe.Add(current_, time_, false);
         Start(t);
         break;
       }
@@ -464,17 +486,67 @@ void Animator::Advance(float dt) {
     }
   }
 
-  SampleInto(current_, time_, false);
+  recipe.Add(current_, time_, false);
   float blend = 0;
   if (next_ >= 0) {
-    SampleInto(next_, nextTime_, true);
+    recipe.Add(next_, nextTime_, true);
     blend = blendDuration_ > 0 ? Clamp01(blendElapsed_ / blendDuration_) : 1.0f;
   }
-  Pose(blend);
+  Apply(recipe, blend);
+}
+
+void Animator::Apply(const Recipe& r, float blend) {
+  if (!deferrable_) {
+    for (uint8_t i = 0; i < r.count; ++i) SampleInto(r.samples[i].state, r.samples[i].time, r.samples[i].intoB);
+    Pose(blend, false);
+    ++posesWorkedOut_;
+    return;
+  }
+  if (putOff_) {
+    // Nobody needed the last pose. It may go unworked only if this one writes over every
+    // value it would have written: every state it sampled is sampled again.
+    bool covered = true;
+    for (uint8_t i = 0; i < putOffRecipe_.count && covered; ++i) {
+      bool again = false;
+      for (uint8_t j = 0; j < r.count; ++j) again = again || r.samples[j].state == putOffRecipe_.samples[i].state;
+      covered = again;
+    }
+    if (covered) putOff_ = false;
+    else Settle();
+  }
+  // The values this pose writes, marked as the samples would mark them.
+  for (uint8_t i = 0; i < r.count; ++i) {
+    const int state = r.samples[i].state;
+    if (!controller_->States()[size_t(state)].clip) continue;
+    for (int k : slots_[size_t(state)]) {
+      if (k < 0) continue;
+      Binding& b = bindings_[size_t(k)];
+      (r.samples[i].intoB ? b.inB : b.inA) = true;
+    }
+  }
+  // The change counts now, in the order writing it would have counted it.
+  for (Binding& b : bindings_) {
+    if (!b.inA && !b.inB) continue;
+    b.inA = b.inB = false;
+    if (GameObject* go = b.target.Get()) go->transform().DeferChange(this);
+  }
+  putOffRecipe_ = r;
+  putOffBlend_ = blend;
+  putOff_ = true;
+}
+
+void Animator::Settle() {
+  if (!putOff_) return;
+  putOff_ = false;
+  const Recipe& r = putOffRecipe_;
+  for (uint8_t i = 0; i < r.count; ++i) SampleInto(r.samples[i].state, r.samples[i].time, r.samples[i].intoB);
+  Pose(putOffBlend_, true);
+  ++posesWorkedOut_;
 }
 
 void Animator::OnEnable() { GetWorld().GetSystem<AnimationSystem>().Add(this); }
 void Animator::OnDisable() {
+  Settle();
   if (auto* s = GetWorld().FindSystem<AnimationSystem>()) s->Remove(this);
 }
 

@@ -519,6 +519,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<u
   go->inScene_ = parent ? parent->inScene_ : true;
   go->layer_ = src->layer_;
   go->activeSelf_ = src->activeSelf_;
+  src->transform_.Settle();
   go->transform_.localPosition_ = src->transform_.localPosition_;
   go->transform_.localRotation_ = src->transform_.localRotation_;
   go->transform_.localScale_ = src->transform_.localScale_;
