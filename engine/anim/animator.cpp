@@ -1,5 +1,6 @@
 #include "engine/anim/animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/log.h"
@@ -369,6 +370,26 @@ void Animator::Bind() {
   }
   deferrable_ = !bindings_.empty();
   for (const Binding& b : bindings_) deferrable_ = deferrable_ && b.kind != TrackKind::Property;
+  targets_.clear();
+  stateTargets_.assign(states.size(), {});
+  if (!deferrable_) return;
+  std::vector<int> targetOf(bindings_.size(), -1);
+  for (size_t b = 0; b < bindings_.size(); ++b) {
+    for (size_t t = 0; t < targets_.size() && targetOf[b] < 0; ++t)
+      if (targets_[t].Get() == bindings_[b].target.Get()) targetOf[b] = int(t);
+    if (targetOf[b] < 0) {
+      targetOf[b] = int(targets_.size());
+      targets_.push_back(bindings_[b].target);
+    }
+  }
+  targetMarks_.assign(targets_.size(), 0);
+  for (size_t st = 0; st < states.size(); ++st) {
+    for (int k : slots_[st])
+      if (k >= 0) stateTargets_[st].push_back(targetOf[size_t(k)]);
+    auto& v = stateTargets_[st];
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  }
 }
 
 void Animator::SampleInto(int state, float time, bool intoB) {
@@ -514,21 +535,19 @@ void Animator::Apply(const Recipe& r, float blend) {
     if (covered) putOff_ = false;
     else Settle();
   }
-  // The values this pose writes, marked as the samples would mark them.
-  for (uint8_t i = 0; i < r.count; ++i) {
-    const int state = r.samples[i].state;
-    if (!controller_->States()[size_t(state)].clip) continue;
-    for (int k : slots_[size_t(state)]) {
-      if (k < 0) continue;
-      Binding& b = bindings_[size_t(k)];
-      (r.samples[i].intoB ? b.inB : b.inA) = true;
+  // The change counts now, once for each transform the pose moves (a reader compares
+  // versions, it does not count them).
+  if (r.count == 1) {
+    for (int t : stateTargets_[size_t(r.samples[0].state)])
+      if (GameObject* go = targets_[size_t(t)].Get()) go->transform().DeferChange(this);
+  } else {
+    for (uint8_t i = 0; i < r.count; ++i)
+      for (int t : stateTargets_[size_t(r.samples[i].state)]) targetMarks_[size_t(t)] = 1;
+    for (size_t t = 0; t < targets_.size(); ++t) {
+      if (!targetMarks_[t]) continue;
+      targetMarks_[t] = 0;
+      if (GameObject* go = targets_[t].Get()) go->transform().DeferChange(this);
     }
-  }
-  // The change counts now, in the order writing it would have counted it.
-  for (Binding& b : bindings_) {
-    if (!b.inA && !b.inB) continue;
-    b.inA = b.inB = false;
-    if (GameObject* go = b.target.Get()) go->transform().DeferChange(this);
   }
   putOffRecipe_ = r;
   putOffBlend_ = blend;

@@ -210,6 +210,11 @@ class Animator : public Component, private DeferredPose {
   float time_ = 0, nextTime_ = 0, blendElapsed_ = 0, blendDuration_ = 0;
   std::vector<Binding> bindings_;
   std::vector<std::vector<int>> slots_;  // per state, per track: binding index or -1
+  // The transforms bindings move, once each in binding order, and per state the ones its
+  // clip moves (indices into targets_, ascending): a put-off pose counts one change each.
+  std::vector<Ref<GameObject>> targets_;
+  std::vector<std::vector<int>> stateTargets_;
+  std::vector<uint8_t> targetMarks_;
   bool bound_ = false, entered_ = false;
   bool deferrable_ = false;  // every binding a transform's
   bool putOff_ = false;      // `putOff_` waits for its values
