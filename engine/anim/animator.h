@@ -217,7 +217,7 @@ class Animator : public Component, private DeferredPose {
   std::vector<uint8_t> targetMarks_;
   bool bound_ = false, entered_ = false;
   bool deferrable_ = false;  // every binding a transform's
-  bool putOff_ = false;      // `putOff_` waits for its values
+  bool putOff_ = false;      // a pose (putOffRecipe_) waits for its values
   Recipe putOffRecipe_;
   float putOffBlend_ = 0;
   uint64_t posesWorkedOut_ = 0;

@@ -128,7 +128,6 @@ class Transform {
   }
   // For `by` while it settles: the values without counting a change again.
   void SettleLocal(const DeferredPose* by, const vec3* position, const quat* rotation, const vec3* scale);
-  bool HasDeferredChange() const { return deferred_ != nullptr; }
 
  private:
   friend class World;
