@@ -76,10 +76,14 @@ void main() {
 }
 )";
 
-const char* kFullscreenVs = R"(#version 330 core
+// Two triangles over the target: a software rasterizer draws a screen-aligned
+// rectangle of a plain texture fetch by its fast 2-D path (one oversized triangle is
+// not a rectangle to it).
+const char* kQuadVs = R"(#version 330 core
 out vec2 vUv;
+const vec2 kCorner[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vec2 p = kCorner[gl_VertexID];
   vUv = p;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -112,23 +116,25 @@ void main() {
 }
 )";
 
-const char* kBlurFs = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uCurrent;
-uniform sampler2D uHistory;
-uniform float uAmount;
-out vec4 frag;
-void main() { frag = vec4(mix(texture(uCurrent, vUv).rgb, texture(uHistory, vUv).rgb, uAmount), 1.0); }
-)";
-
-// The smaller 3-D picture stretched over the window, smoothly. (A software rasterizer
-// draws this a fifth faster than a scaling blit: no format work, one sample a pixel.)
+// The 3-D picture put on the window: copied, or stretched smoothly when it is smaller.
+// A plain texture fetch, which the software rasterizer's 2-D path runs (it swaps red
+// and blue of a swizzled fetch such as vec4(texture(...).rgb, 1.0)); the window has no
+// alpha to show. A browser's canvas may have one: there the picture is made opaque.
+#ifdef __EMSCRIPTEN__
 const char* kStretchFs = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uPicture;
 out vec4 frag;
 void main() { frag = vec4(texture(uPicture, vUv).rgb, 1.0); }
 )";
+#else
+const char* kStretchFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 frag;
+void main() { frag = texture(uPicture, vUv); }
+)";
+#endif
 
 constexpr size_t kItemsReserved = 2048;
 
@@ -142,19 +148,19 @@ struct Instance {
 // GL objects of the renderer, made once per context.
 struct RenderSystem::Gl {
   uint32_t context = 0;
-  GLuint mesh = 0, sky = 0, blur = 0, stretch = 0, emptyVao = 0, instances = 0;
+  GLuint mesh = 0, sky = 0, stretch = 0, emptyVao = 0, instances = 0;
   size_t instanceCapacity = 0;
   struct {
     GLint view, proj, camPos, bendDir, bend, color, tex, hasTex, lit, toLight, lightColor, ambient, fog, fogColor,
         fogRange;
   } u{};
-  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, blurCur = -1, blurHist = -1, blurAmount = -1,
-        stretchPicture = -1;
-  // Motion blur: the scene picture and two half-size trails that swap each frame. They
-  // are let go once the blur has been off for a while (it is a burst: the pictures
-  // would be kept for nothing the rest of the time).
+  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, stretchPicture = -1;
+  // The window's 3-D picture (at the render scale, with its depth buffer), and the
+  // motion blur's two half-size trails that swap each frame. The trails are let go once
+  // the blur has been off for a while (it is a burst: they would be kept for nothing
+  // the rest of the time).
   RenderTexturePtr scene, blurTrail[2];
-  int blurIdleFrames = 0, sceneIdleFrames = 0;
+  int blurIdleFrames = 0;
   static constexpr int kBlurKeptIdleFrames = 120;
   int trail = 0;
   std::vector<Instance> upload;
@@ -163,7 +169,6 @@ struct RenderSystem::Gl {
     if (context != GlContextGeneration() || !HasGlContext()) return;
     glDeleteProgram(mesh);
     glDeleteProgram(sky);
-    glDeleteProgram(blur);
     glDeleteProgram(stretch);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteBuffers(1, &instances);
@@ -172,8 +177,7 @@ struct RenderSystem::Gl {
     context = GlContextGeneration();
     mesh = LinkProgram(kMeshVs, kMeshFs, "mesh");
     sky = LinkProgram(kSkyVs, kSkyFs, "sky");
-    blur = LinkProgram(kFullscreenVs, kBlurFs, "motion blur");
-    stretch = LinkProgram(kFullscreenVs, kStretchFs, "stretch");
+    stretch = LinkProgram(kQuadVs, kStretchFs, "stretch");
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
     upload.reserve(kItemsReserved);
@@ -185,9 +189,6 @@ struct RenderSystem::Gl {
     skyBottom = glGetUniformLocation(sky, "uBottom");
     skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
     skyElevation = glGetUniformLocation(sky, "uElevation");
-    blurCur = glGetUniformLocation(blur, "uCurrent");
-    blurHist = glGetUniformLocation(blur, "uHistory");
-    blurAmount = glGetUniformLocation(blur, "uAmount");
     stretchPicture = glGetUniformLocation(stretch, "uPicture");
     CheckGlError("renderer set-up");
   }
@@ -544,7 +545,8 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   MotionBlur* blur = toScreen ? cam.gameObject()->GetComponent<MotionBlur>() : nullptr;
   if (blur && (!blur->IsActiveAndEnabled() || !settings_.motionBlur)) blur = nullptr;
   if (cam.clearFlags == ClearFlags::Sky) ++stats_.drawCalls;
-  if (blur) stats_.drawCalls += 2;  // the picture and the trail
+  // What the blur would draw: the picture and the trail, into the next trail and onto the window.
+  if (blur && Headless()) stats_.drawCalls += 4;
 
   if (Headless()) {
     // Count what Submit would draw.
@@ -570,10 +572,11 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   }
   Gl& g = *gl_;
   const GLint vx = GLint(pr.x), vy = GLint(pr.y), vw = GLint(pr.width + 0.5f), vh = GLint(pr.height + 0.5f);
-  // The 3-D picture of a window camera goes through a picture of its own when it is
-  // drawn smaller than the window or blurred; the trails of the blur are half the window.
+  // The 3-D picture of a window camera goes through a picture of its own (the window
+  // has no depth buffer), at the render scale; the trails of the blur are half the window.
   const float scale = toScreen ? Clamp(settings_.renderScale, 0.25f, 1.0f) : 1.0f;
   bool scaled = scale < 0.999f;
+  bool viaPicture = toScreen;
   GLint sx = vx, sy = vy, sw = vw, sh = vh;
   if (toScreen) {
     stats_.renderScale = scaled ? scale : 1.0f;
@@ -583,33 +586,26 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
       g.blurTrail[0].reset();
       g.blurTrail[1].reset();
     }
-    if (blur || scaled) {
-      g.sceneIdleFrames = 0;
-    } else if (g.scene && ++g.sceneIdleFrames > Gl::kBlurKeptIdleFrames) {
-      g.scene.reset();
+    const int tw = std::max(1, int(std::lround(float(screenW) * scale)));
+    const int th = std::max(1, int(std::lround(float(screenH) * scale)));
+    if (!g.scene || g.scene->Width() != tw || g.scene->Height() != th) g.scene = std::make_shared<RenderTexture>(tw, th, 24);
+    const int hw = (screenW + 1) / 2, hh = (screenH + 1) / 2;
+    if (blur && (!g.blurTrail[0] || g.blurTrail[0]->Width() != hw || g.blurTrail[0]->Height() != hh)) {
+      g.blurTrail[0] = std::make_shared<RenderTexture>(hw, hh, 0);
+      g.blurTrail[1] = std::make_shared<RenderTexture>(hw, hh, 0);
+      blur->restart = true;
     }
-    if (blur || scaled) {
-      const int tw = std::max(1, int(std::lround(float(screenW) * scale)));
-      const int th = std::max(1, int(std::lround(float(screenH) * scale)));
-      if (!g.scene || g.scene->Width() != tw || g.scene->Height() != th) g.scene = std::make_shared<RenderTexture>(tw, th, 24);
-      const int hw = (screenW + 1) / 2, hh = (screenH + 1) / 2;
-      if (blur && (!g.blurTrail[0] || g.blurTrail[0]->Width() != hw || g.blurTrail[0]->Height() != hh)) {
-        g.blurTrail[0] = std::make_shared<RenderTexture>(hw, hh, 0);
-        g.blurTrail[1] = std::make_shared<RenderTexture>(hw, hh, 0);
-        blur->restart = true;
-      }
-      if (!g.scene->Bind()) {
-        blur = nullptr;
-        scaled = false;
-      } else if (scaled) {
-        sx = GLint(std::lround(float(vx) * scale));
-        sy = GLint(std::lround(float(vy) * scale));
-        sw = std::max(1, GLint(std::lround(float(vw) * scale)));
-        sh = std::max(1, GLint(std::lround(float(vh) * scale)));
-      }
+    if (!g.scene->Bind()) {
+      blur = nullptr;
+      scaled = viaPicture = false;
+    } else if (scaled) {
+      sx = GLint(std::lround(float(vx) * scale));
+      sy = GLint(std::lround(float(vy) * scale));
+      sw = std::max(1, GLint(std::lround(float(vw) * scale)));
+      sh = std::max(1, GLint(std::lround(float(vh) * scale)));
     }
     stats_.effectTargets = (g.scene ? 1 : 0) + (g.blurTrail[0] ? 2 : 0);
-    if (!blur && !scaled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!viaPicture) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else if (!cam.targetTexture->Bind()) {
     return;
   }
@@ -627,59 +623,68 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   Submit(cam, view, proj, cam.clearFlags == ClearFlags::Sky);
   glDisable(GL_SCISSOR_TEST);
 
+  if (!viaPicture) return;
+  // Plain pictures over the window or the trail, each a rectangle of one texture fetch
+  // (blended by a constant for the blur): the software rasterizer's 2-D path.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(g.stretch);
+  glUniform1i(g.stretchPicture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(g.emptyVao);
+  const bool countPictures = blur != nullptr;  // the plain copy or stretch is not counted as a draw
+  auto picture = [&](GLuint texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (countPictures) ++stats_.drawCalls;
+  };
+  const GLuint current = g.scene->ColorTexture()->GlId();
+  GLuint shown = current;
+  RenderTexture* trail = nullptr;
+  float amount = 0.0f;
   if (blur) {
-    // The picture shown = mix(this picture, the trail), drawn straight on the window;
-    // the trail is the same mix kept at half size for the next frame (a quarter of the
-    // pixels to write, and no copy of a full-size trail to the window).
-    const float amount = blur->restart ? 0.0f : Clamp(blur->amount, 0.0f, 0.95f);
+    // Shown: mix(this picture, the trail); the trail is the same mix kept at half size
+    // for the next frame (a quarter of the pixels to write, and no copy of a full-size
+    // trail to the window). Each mix is the picture, then the trail blended over it.
+    amount = blur->restart ? 0.0f : Clamp(blur->amount, 0.0f, 0.95f);
     blur->restart = false;
     RenderTexture& next = *g.blurTrail[g.trail ^ 1];
     RenderTexture& prev = *g.blurTrail[g.trail];
     if (prev.Bind() && next.Bind()) {
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(g.blur);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, g.scene->ColorTexture()->GlId());
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, prev.ColorTexture()->GlId());
-      glUniform1i(g.blurCur, 0);
-      glUniform1i(g.blurHist, 1);
-      glUniform1f(g.blurAmount, amount);
-      glBindVertexArray(g.emptyVao);
+      trail = &prev;
+      glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+      glBlendColor(0.0f, 0.0f, 0.0f, amount);
       glViewport(0, 0, next.Width(), next.Height());
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, screenW, screenH);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(vx, vy, vw, vh);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glDisable(GL_SCISSOR_TEST);
-      glActiveTexture(GL_TEXTURE0);
+      picture(current);
+      if (amount > 0.0f) {
+        glEnable(GL_BLEND);
+        picture(prev.ColorTexture()->GlId());
+        glDisable(GL_BLEND);
+      }
       g.trail ^= 1;
-    } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      // A picture no larger than the trail loses nothing in it: the new trail is shown
+      // as it is, one pass over the window instead of two.
+      if (g.scene->Width() <= next.Width() && g.scene->Height() <= next.Height()) {
+        shown = next.ColorTexture()->GlId();
+        trail = nullptr;
+      }
     }
-  } else if (scaled) {
-    // Stretched over the window, smoothly; the interface is drawn over it at full size.
-    // The picture has the window's shape, so the camera's part of it is where its
-    // part of the window is.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(g.stretch);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.scene->ColorTexture()->GlId());
-    glUniform1i(g.stretchPicture, 0);
-    glBindVertexArray(g.emptyVao);
-    glViewport(0, 0, screenW, screenH);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDisable(GL_SCISSOR_TEST);
   }
+  // The picture has the window's shape, so the camera's part of it is where its part
+  // of the window is; the interface is drawn over it at full size.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, screenW, screenH);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  picture(shown);
+  if (trail && amount > 0.0f) {
+    glEnable(GL_BLEND);
+    picture(trail->ColorTexture()->GlId());
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
 }
 
 void RenderSystem::Submit(Camera& cam, const mat4& view, const mat4& proj, bool sky) {

@@ -201,8 +201,10 @@ uint32_t Texture::GlId() {
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
       }
-      glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt,
-                   GL_UNSIGNED_BYTE, flipped.data());
+      // Pictures stay in RGBA order: in BGRA the software rasterizer takes its 2-D path
+      // for the interface's quads, and that path (Mesa 22.3) gets their vertex colour
+      // wrong in play: they came out dark, or not at all once blended.
+      glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, flipped.data());
 #endif
       if (painter_) {
         // The driver has the picture; the painter can make it again if it is read.
@@ -241,7 +243,12 @@ bool RenderTexture::Bind() {
     context_ = GlContextGeneration();
     const GLuint tex = color_->GlId();  // an empty GL name, storage made here
     glBindTexture(GL_TEXTURE_2D, tex);
+#ifdef __EMSCRIPTEN__
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
+    // Kept in BGRA order, the software rasterizer's own: its 2-D fast paths read only that.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);

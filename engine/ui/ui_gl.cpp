@@ -71,7 +71,11 @@ void UiSystem::Draw(int width, int height) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &g.white);
     glBindTexture(GL_TEXTURE_2D, g.white);
+#ifdef __EMSCRIPTEN__
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+#else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);  // as the pictures are kept
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }

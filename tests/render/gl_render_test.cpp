@@ -208,12 +208,12 @@ TEST_F(GlRender, MotionBlurBlendsWithThePreviousFrameAndStopsWhenDisabled) {
   wall->GetMaterial()->color = vec4(0, 0, 1, 1);
   ExpectRgb(screen(), Rgb(128, 0, 128), 3, "half of the last frame");
   ExpectRgb(screen(), Rgb(64, 0, 191), 3, "a quarter of the one before");
-  EXPECT_EQ(rs().Stats().drawCalls, 3) << "the wall, the blended picture and the half-size trail";
+  EXPECT_EQ(rs().Stats().drawCalls, 5) << "the wall; the picture and the trail over it, on the window and in the next trail";
   blur->SetEnabled(false);
   ExpectRgb(screen(), Rgb(0, 0, 255), 2, "off: the plain picture");
   EXPECT_EQ(rs().Stats().effectTargets, 3) << "kept for a while, for the next burst";
   for (int i = 0; i < 200; ++i) world->Frame(0.016);
-  EXPECT_EQ(rs().Stats().effectTargets, 0) << "long off: its pictures are let go";
+  EXPECT_EQ(rs().Stats().effectTargets, 1) << "long off: its trails are let go, the window's 3-D picture stays";
   blur->SetEnabled(true);
   wall->GetMaterial()->color = vec4(0, 1, 0, 1);
   ExpectRgb(screen(), Rgb(0, 255, 0), 2, "on again: made afresh, no trail of the old pictures");
@@ -249,6 +249,29 @@ TEST_F(GlRender, ARenderScaleBelowOneStretchesTheSmallerPictureOverTheWindow) {
     rs().Settings().renderScale = 1.0f;
     ExpectRgb(screen(W / 4, H / 2), left, 2, "back to full scale");
     EXPECT_FLOAT_EQ(rs().Stats().renderScale, 1.0f);
+  }
+}
+
+// The window has no depth buffer: its camera's picture is drawn with a depth buffer of
+// its own, at any scale, and lands in the camera's part of the window.
+TEST_F(GlRender, TheWindowCamerasPictureHidesWhatIsBehindAtEveryScale) {
+  cam->viewport = Rect{0.5f, 0.0f, 0.5f, 1.0f};  // the right half of the window
+  Thing(MakeBox(vec3(40, 40, 1)), vec4(0, 1, 0, 1), vec3(0, 0, 20));  // far, behind
+  Thing(MakeSphere(2.0f), vec4(1, 0, 0, 1), vec3(0, 0, 8));            // near, drawn first
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    rs().Settings().renderScale = scale;
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    ASSERT_EQ(p.size(), size_t(W) * size_t(H) * 3);
+    auto at = [&](int x, int y) {
+      const size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3;
+      return Rgb(p[i], p[i + 1], p[i + 2]);
+    };
+    ExpectRgb(at(3 * W / 4, H / 2), Rgb(255, 0, 0), 2, "the near ball in front of the wall");
+    ExpectRgb(at(W / 2 + 2, H / 8), Rgb(0, 255, 0), 2, "the wall around it");
   }
 }
 

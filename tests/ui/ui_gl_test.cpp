@@ -123,3 +123,41 @@ TEST_F(UiGl, TheRendererRunsTheUiAsItsOverlay) {
   world->Frame(1.0 / 60);
   EXPECT_EQ(world->GetSystem<UiSystem>().LastDrawCalls(), 1);
 }
+
+// Over the 3-D picture, as in play: the camera's picture is put on the window first,
+// then the interface's pictures are blended over it in their colour.
+TEST_F(UiGl, PicturesOverTheCamerasPictureKeepTheirColour) {
+  GameObject* camGo = world->CreateObject("Camera");
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->clearFlags = ClearFlags::SolidColor;
+  cam->backgroundColor = vec4(0, 0, 1, 1);
+  std::vector<uint8_t> orange(32 * 32 * 4);
+  for (size_t i = 0; i < orange.size(); i += 4) {
+    orange[i] = 250;
+    orange[i + 1] = 160;
+    orange[i + 2] = 60;
+    orange[i + 3] = 255;
+  }
+  const auto tex = std::make_shared<Texture>(32, 32, orange);
+  Box(vec2(0, 0), vec2(0.5f, 0.5f), vec4(1))->SetTexture(tex);                  // as it is
+  Box(vec2(0.5f, 0.5f), vec2(1, 1), vec4(1, 1, 1, 0.5f))->SetTexture(tex);      // half over the blue
+  Box(vec2(0.5f, 0), vec2(1, 0.5f), vec4(0.5f, 1, 0, 1))->SetTexture(tex);      // tinted
+  RenderSystem& rs = world->GetSystem<RenderSystem>();
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    rs.Settings().renderScale = scale;
+    rs.RequestScreenCapture();
+    world->Frame(1.0 / 60);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> p = rs.TakeScreenCapture(&w, &h);
+    ASSERT_EQ(p.size(), size_t(W) * size_t(H) * 3);
+    auto at = [&](int x, int y) {  // y from the bottom, as the anchors; the capture's rows run from the top
+      const size_t i = (size_t(H - 1 - y) * size_t(W) + size_t(x)) * 3;
+      return glm::ivec4(p[i], p[i + 1], p[i + 2], 255);
+    };
+    ExpectNear(at(W / 4, H / 4), {250, 160, 60}, 2, "the picture as it is");
+    ExpectNear(at(3 * W / 4, 3 * H / 4), {125, 80, 158}, 3, "half over the camera's blue");
+    ExpectNear(at(3 * W / 4, H / 4), {125, 160, 0}, 2, "in the image's tint");
+    ExpectNear(at(W / 4, 3 * H / 4), {0, 0, 255}, 2, "the camera's picture where there is none");
+  }
+}
