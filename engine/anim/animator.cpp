@@ -1,5 +1,6 @@
 #include "engine/anim/animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/log.h"
@@ -124,7 +125,10 @@ Animator::Animator(const Animator& o)
       blendElapsed_(o.blendElapsed_),
       blendDuration_(o.blendDuration_) {}
 
+Animator::~Animator() { Settle(); }
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+  Settle();
   controller_ = std::move(c);
   params_.clear();
   stateSpeeds_.clear();
@@ -304,6 +308,7 @@ void Animator::Start(const AnimatorTransition& t) {
 // --- animator: evaluation ----------------------------------------------------------------
 
 void Animator::Bind() {
+  Settle();  // what was put off belongs to the old targets
   bound_ = true;
   bindings_.clear();
   slots_.clear();
@@ -363,6 +368,28 @@ void Animator::Bind() {
       slots_[s][k] = found;
     }
   }
+  deferrable_ = !bindings_.empty();
+  for (const Binding& b : bindings_) deferrable_ = deferrable_ && b.kind != TrackKind::Property;
+  targets_.clear();
+  stateTargets_.assign(states.size(), {});
+  if (!deferrable_) return;
+  std::vector<int> targetOf(bindings_.size(), -1);
+  for (size_t b = 0; b < bindings_.size(); ++b) {
+    for (size_t t = 0; t < targets_.size() && targetOf[b] < 0; ++t)
+      if (targets_[t].Get() == bindings_[b].target.Get()) targetOf[b] = int(t);
+    if (targetOf[b] < 0) {
+      targetOf[b] = int(targets_.size());
+      targets_.push_back(bindings_[b].target);
+    }
+  }
+  targetMarks_.assign(targets_.size(), 0);
+  for (size_t st = 0; st < states.size(); ++st) {
+    for (int k : slots_[st])
+      if (k >= 0) stateTargets_[st].push_back(targetOf[size_t(k)]);
+    auto& v = stateTargets_[st];
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  }
 }
 
 void Animator::SampleInto(int state, float time, bool intoB) {
@@ -377,7 +404,7 @@ void Animator::SampleInto(int state, float time, bool intoB) {
   }
 }
 
-void Animator::Pose(float blend) {
+void Animator::Pose(float blend, bool settling) {
   for (Binding& b : bindings_) {
     if (!b.inA && !b.inB) continue;  // values no playing state moves are left alone
     vec4 v;
@@ -393,9 +420,24 @@ void Animator::Pose(float blend) {
     if (!go) continue;  // the target was destroyed
     Transform& tf = go->transform();
     switch (b.kind) {
-      case TrackKind::Position: tf.SetLocalPosition(vec3(v)); break;
-      case TrackKind::Rotation: tf.SetLocalRotation(glm::normalize(VecToQuat(v))); break;
-      case TrackKind::Scale: tf.SetLocalScale(vec3(v)); break;
+      case TrackKind::Position: {
+        const vec3 p(v);
+        if (settling) tf.SettleLocal(this, &p, nullptr, nullptr);
+        else tf.SetLocalPosition(p);
+        break;
+      }
+      case TrackKind::Rotation: {
+        const quat q = glm::normalize(VecToQuat(v));
+        if (settling) tf.SettleLocal(this, nullptr, &q, nullptr);
+        else tf.SetLocalRotation(q);
+        break;
+      }
+      case TrackKind::Scale: {
+        const vec3 sc(v);
+        if (settling) tf.SettleLocal(this, nullptr, nullptr, &sc);
+        else tf.SetLocalScale(sc);
+        break;
+      }
       case TrackKind::Property:
         if (Component* c = b.component.Get()) b.property->set(*c, v);
         break;
@@ -434,6 +476,7 @@ void Animator::Advance(float dt) {
   // to the start time is still passed.
   const float prevNorm = GetNormalizedTime() - (entered_ ? 1e-6f : 0.0f);
   entered_ = false;
+  Recipe recipe;
   time_ += step * states[size_t(current_)].speed * StateSpeed(current_);
   if (next_ >= 0) {
     nextTime_ += step * states[size_t(next_)].speed * StateSpeed(next_);
@@ -456,7 +499,7 @@ void Animator::Advance(float dt) {
         if (!ConditionsHold(t) || !ExitReached(t, prevNorm, norm)) continue;
         // Values the next state leaves alone keep the pose this state reached now
         // (a clip that ends in its rest pose must not stop one frame short of it).
-        if (t.duration <= 0) SampleInto(current_, time_, false);
+        if (t.duration <= 0) recipe.Add(current_, time_, false);
         Start(t);
         break;
       }
@@ -464,17 +507,65 @@ void Animator::Advance(float dt) {
     }
   }
 
-  SampleInto(current_, time_, false);
+  recipe.Add(current_, time_, false);
   float blend = 0;
   if (next_ >= 0) {
-    SampleInto(next_, nextTime_, true);
+    recipe.Add(next_, nextTime_, true);
     blend = blendDuration_ > 0 ? Clamp01(blendElapsed_ / blendDuration_) : 1.0f;
   }
-  Pose(blend);
+  Apply(recipe, blend);
+}
+
+void Animator::Apply(const Recipe& r, float blend) {
+  if (!deferrable_) {
+    for (uint8_t i = 0; i < r.count; ++i) SampleInto(r.samples[i].state, r.samples[i].time, r.samples[i].intoB);
+    Pose(blend, false);
+    ++posesWorkedOut_;
+    return;
+  }
+  if (putOff_) {
+    // Nobody needed the last pose. It may go unworked only if this one writes over every
+    // value it would have written: every state it sampled is sampled again.
+    bool covered = true;
+    for (uint8_t i = 0; i < putOffRecipe_.count && covered; ++i) {
+      bool again = false;
+      for (uint8_t j = 0; j < r.count; ++j) again = again || r.samples[j].state == putOffRecipe_.samples[i].state;
+      covered = again;
+    }
+    if (covered) putOff_ = false;
+    else Settle();
+  }
+  // The change counts now, once for each transform the pose moves (a reader compares
+  // versions, it does not count them).
+  if (r.count == 1) {
+    for (int t : stateTargets_[size_t(r.samples[0].state)])
+      if (GameObject* go = targets_[size_t(t)].Get()) go->transform().DeferChange(this);
+  } else {
+    for (uint8_t i = 0; i < r.count; ++i)
+      for (int t : stateTargets_[size_t(r.samples[i].state)]) targetMarks_[size_t(t)] = 1;
+    for (size_t t = 0; t < targets_.size(); ++t) {
+      if (!targetMarks_[t]) continue;
+      targetMarks_[t] = 0;
+      if (GameObject* go = targets_[t].Get()) go->transform().DeferChange(this);
+    }
+  }
+  putOffRecipe_ = r;
+  putOffBlend_ = blend;
+  putOff_ = true;
+}
+
+void Animator::Settle() {
+  if (!putOff_) return;
+  putOff_ = false;
+  const Recipe& r = putOffRecipe_;
+  for (uint8_t i = 0; i < r.count; ++i) SampleInto(r.samples[i].state, r.samples[i].time, r.samples[i].intoB);
+  Pose(putOffBlend_, true);
+  ++posesWorkedOut_;
 }
 
 void Animator::OnEnable() { GetWorld().GetSystem<AnimationSystem>().Add(this); }
 void Animator::OnDisable() {
+  Settle();
   if (auto* s = GetWorld().FindSystem<AnimationSystem>()) s->Remove(this);
 }
 

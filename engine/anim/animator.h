@@ -9,6 +9,12 @@
 // The AnimationSystem advances every enabled animator once a frame, after the frame
 // hooks, so parameters set in a hook take effect in the same frame.
 //
+// An animator that moves transforms only works its pose out when it is needed: the
+// change counts at once (versions, the physics' watch), the values come when anything
+// first reads or writes one of its transforms (or one below them: a draw, a collider, a
+// bone's position) or before the next pose would not cover them. Readers see what they
+// would have seen had every frame been posed. One with property tracks poses at once.
+//
 // Normalised time is the state's time over its clip's length: 0 at the start, 1 at
 // the end of the first pass, 2 after the second loop. States whose clip is empty
 // count as one second long.
@@ -100,7 +106,7 @@ class AnimatorController {
   int defaultState_ = -1;
 };
 
-class Animator : public Component {
+class Animator : public Component, private DeferredPose {
  public:
   enum class UpdateMode : uint8_t { Normal, UnscaledTime };
   static constexpr float kFromStart = 0.0f;
@@ -109,6 +115,7 @@ class Animator : public Component {
   explicit Animator(std::shared_ptr<const AnimatorController> c) : controller_(std::move(c)) {}
   // Settings, parameters and the playing state are copied; targets are found anew.
   Animator(const Animator& o);
+  ~Animator() override;
 
   void SetController(std::shared_ptr<const AnimatorController> c);
   const std::shared_ptr<const AnimatorController>& Controller() const { return controller_; }
@@ -152,6 +159,8 @@ class Animator : public Component {
   void Advance(float dt);
   // Finds the targets again (after the hierarchy below changed).
   void Rebind() { bound_ = false; }
+  // Poses worked out so far (the put-off ones once something needed them): for tests.
+  uint64_t PosesWorkedOut() const { return posesWorkedOut_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -175,7 +184,21 @@ class Animator : public Component {
   bool ExitReached(const AnimatorTransition& t, float prevNorm, float norm) const;
   void Start(const AnimatorTransition& t);
   void SampleInto(int state, float time, bool intoB);
-  void Pose(float blend);
+  // Writes the sampled values; `settling` a put-off pose, whose change already counted.
+  void Pose(float blend, bool settling);
+  // The samples a pose is made of, in the order taken.
+  struct Sampled {
+    int state;
+    float time;
+    bool intoB;
+  };
+  struct Recipe {
+    Sampled samples[3];
+    uint8_t count = 0;
+    void Add(int state, float time, bool intoB) { samples[count++] = {state, time, intoB}; }
+  };
+  void Apply(const Recipe& r, float blend);
+  void Settle() override;
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<float> params_;
@@ -187,7 +210,17 @@ class Animator : public Component {
   float time_ = 0, nextTime_ = 0, blendElapsed_ = 0, blendDuration_ = 0;
   std::vector<Binding> bindings_;
   std::vector<std::vector<int>> slots_;  // per state, per track: binding index or -1
+  // The transforms bindings move, once each in binding order, and per state the ones its
+  // clip moves (indices into targets_, ascending): a put-off pose counts one change each.
+  std::vector<Ref<GameObject>> targets_;
+  std::vector<std::vector<int>> stateTargets_;
+  std::vector<uint8_t> targetMarks_;
   bool bound_ = false, entered_ = false;
+  bool deferrable_ = false;  // every binding a transform's
+  bool putOff_ = false;      // a pose (putOffRecipe_) waits for its values
+  Recipe putOffRecipe_;
+  float putOffBlend_ = 0;
+  uint64_t posesWorkedOut_ = 0;
   mutable bool warned_ = false;
   int systemIndex_ = -1;
 };

@@ -6,7 +6,6 @@
 
 namespace eng {
 
-Transform& Component::transform() const { return owner_->transform(); }
 World& Component::GetWorld() const { return owner_->GetWorld(); }
 const std::string& Component::Name() const { return owner_->Name(); }
 bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }

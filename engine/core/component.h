@@ -31,7 +31,7 @@ class Component : public Object {
   virtual ~Component() = default;
 
   GameObject* gameObject() const { return owner_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   World& GetWorld() const;
   const std::string& Name() const;
   bool CompareTag(std::string_view tag) const;
@@ -88,6 +88,7 @@ class Component : public Object {
 
   using CloneFn = Component* (*)(const Component&);
   GameObject* owner_ = nullptr;
+  Transform* transform_ = nullptr;  // the owner's, asked for everywhere
   CloneFn clone_ = nullptr;
   int32_t listIndex_[3] = {-1, -1, -1};  // frame, physics, late
   uint32_t routineCount_ = 0;

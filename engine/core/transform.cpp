@@ -39,26 +39,47 @@ void Transform::Unwatch(TransformWatcher* w) {
   armed_ = false;
 }
 
+void Transform::DeferChange(DeferredPose* by) {
+  if (deferred_ && deferred_ != by) deferred_->Settle();
+  deferred_ = by;
+  Dirty();
+}
+
+void Transform::SettleLocal(const DeferredPose* by, const vec3* position, const quat* rotation, const vec3* scale) {
+  if (deferred_ == by) deferred_ = nullptr;
+  if (position) localPosition_ = *position;
+  if (rotation) localRotation_ = *rotation;
+  if (scale) localScale_ = *scale;
+}
+
+// Every write settles first: what was put off must not land on top of it later.
 void Transform::SetLocalPosition(vec3 p) {
+  Settle();
   localPosition_ = p;
   Dirty();
 }
 void Transform::SetLocalRotation(quat q) {
+  Settle();
   localRotation_ = q;
   Dirty();
 }
 void Transform::SetLocalScale(vec3 s) {
+  Settle();
   localScale_ = s;
   Dirty();
 }
 void Transform::SetLocalPose(vec3 p, quat q) {
+  Settle();
   localPosition_ = p;
   localRotation_ = q;
   Dirty();
 }
 
+// A transform with a change put off is dirty (the change counted), and so is all below
+// it: the world pose is worked out here, after settling, and never from stale values.
 const mat4& Transform::LocalToWorld() const {
   if (dirty_) {
+    Settle();
     mat4 local = glm::mat4_cast(localRotation_);
     local[0] *= localScale_.x;
     local[1] *= localScale_.y;
@@ -71,15 +92,15 @@ const mat4& Transform::LocalToWorld() const {
 }
 
 vec3 Transform::Position() const {
-  if (!parent_) return localPosition_;
+  if (!parent_) return LocalPosition();
   return vec3(LocalToWorld()[3]);
 }
 
 quat Transform::Rotation() const {
-  if (!parent_) return localRotation_;
+  if (!parent_) return LocalRotation();
   if (rotationAt_ != version_) {
-    quat q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    quat q = LocalRotation();
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->LocalRotation() * q;
     rotation_ = q;
     rotationAt_ = version_;
   }
@@ -100,22 +121,25 @@ void Transform::Forget() {
 }
 
 vec3 Transform::LossyScale() const {
-  vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  vec3 s = LocalScale();
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->LocalScale();
   return s;
 }
 
 void Transform::SetPosition(vec3 p) {
+  Settle();
   localPosition_ = parent_ ? vec3(parent_->WorldToLocal() * vec4(p, 1.0f)) : p;
   Dirty();
 }
 
 void Transform::SetRotation(quat q) {
+  Settle();
   localRotation_ = parent_ ? glm::inverse(parent_->Rotation()) * q : q;
   Dirty();
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
+  Settle();
   if (parent_) {
     localPosition_ = vec3(parent_->WorldToLocal() * vec4(p, 1.0f));
     localRotation_ = glm::inverse(parent_->Rotation()) * q;

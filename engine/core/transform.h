@@ -21,6 +21,18 @@ class TransformWatcher {
   ~TransformWatcher() = default;
 };
 
+// Values of transforms worked out only when they are needed: an animator's pose comes
+// to its transforms when one of them is first read or written after the change was
+// counted, so frames that nobody looks at skip the work and any reader sees the values
+// it would have seen had they been written at once.
+class DeferredPose {
+ public:
+  virtual void Settle() = 0;
+
+ protected:
+  ~DeferredPose() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -30,10 +42,19 @@ class Transform {
   GameObject* gameObject() const { return owner_; }
 
   // Local pose (relative to the parent).
-  vec3 LocalPosition() const { return localPosition_; }
-  quat LocalRotation() const { return localRotation_; }
-  vec3 LocalScale() const { return localScale_; }
-  vec3 LocalEulerAngles() const { return eng::EulerAngles(localRotation_); }
+  vec3 LocalPosition() const {
+    Settle();
+    return localPosition_;
+  }
+  quat LocalRotation() const {
+    Settle();
+    return localRotation_;
+  }
+  vec3 LocalScale() const {
+    Settle();
+    return localScale_;
+  }
+  vec3 LocalEulerAngles() const { return eng::EulerAngles(LocalRotation()); }
   void SetLocalPosition(vec3 p);
   void SetLocalRotation(quat q);
   void SetLocalScale(vec3 s);
@@ -60,7 +81,7 @@ class Transform {
   vec3 Right() const { return Rotation() * kRight; }
   vec3 Up() const { return Rotation() * kUp; }
   void Translate(vec3 delta) { SetPosition(Position() + delta); }  // in world space
-  void Rotate(vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
+  void Rotate(vec3 eulerDegrees) { SetLocalRotation(LocalRotation() * Euler(eulerDegrees)); }
 
   // Hierarchy.
   Transform* Parent() const { return parent_; }
@@ -95,6 +116,19 @@ class Transform {
   // Tell the watcher again at the next move.
   void Rearm() { armed_ = watches_ != 0; }
 
+  // A change of the local values whose values `by` gives later: it counts now (version,
+  // watcher, the world pose below it), and `by` settles before anything reads or writes
+  // this transform's values, or those below it. A change put off by another is settled
+  // first, so changes land in the order they were made.
+  void DeferChange(DeferredPose* by);
+  // Brings in what was put off, if anything was.
+  void Settle() const {
+    if (deferred_) [[unlikely]]
+      deferred_->Settle();
+  }
+  // For `by` while it settles: the values without counting a change again.
+  void SettleLocal(const DeferredPose* by, const vec3* position, const quat* rotation, const vec3* scale);
+
  private:
   friend class World;
   void Dirty();
@@ -123,6 +157,7 @@ class Transform {
   uint32_t version_ = 0;
   uint32_t watchTag_ = 0;
   TransformWatcher* watcher_ = nullptr;
+  DeferredPose* deferred_ = nullptr;
   static inline uint64_t changeCount_ = 0;
 };
 

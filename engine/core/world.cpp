@@ -185,6 +185,7 @@ void World::SetEnabled(Component* c, bool enabled) {
 void World::AttachComponent(GameObject* go, Component* c) {
   Register(c);
   c->owner_ = go;
+  c->transform_ = &go->transform_;
   go->components_.push_back(c);
   if (go->activeInHierarchy_) Activate(c);
 }
@@ -519,6 +520,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<u
   go->inScene_ = parent ? parent->inScene_ : true;
   go->layer_ = src->layer_;
   go->activeSelf_ = src->activeSelf_;
+  src->transform_.Settle();
   go->transform_.localPosition_ = src->transform_.localPosition_;
   go->transform_.localRotation_ = src->transform_.localRotation_;
   go->transform_.localScale_ = src->transform_.localScale_;
@@ -544,6 +546,7 @@ GameObject* World::Copy(GameObject* src, GameObject* parent, const std::vector<u
     c->hooks_ = sc->hooks_;
     c->clone_ = sc->clone_;
     c->owner_ = go;
+    c->transform_ = &go->transform_;
     go->components_.push_back(c);
   }
   return go;

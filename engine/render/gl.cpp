@@ -29,7 +29,19 @@ bool CheckGlError(const char* where) {
   return ok;
 }
 
-bool HasGlContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+namespace {
+// SDL's answer is a thread-local look-up of its own, far dearer than a frame's many
+// questions need: it is asked again only when a window makes or drops a context.
+// -1: not asked yet on this thread.
+thread_local int tHasContext = -1;
+}  // namespace
+
+bool HasGlContext() {
+  if (tHasContext < 0) tHasContext = SDL_GL_GetCurrentContext() != nullptr;
+  return tHasContext != 0;
+}
+
+void GlContextChanged() { tHasContext = SDL_GL_GetCurrentContext() != nullptr; }
 
 namespace {
 uint32_t gContextGeneration = 1;

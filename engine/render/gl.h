@@ -23,6 +23,9 @@ bool CheckGlError(const char* where);
 
 // True while a GL context made by eng::Window (or a test's offscreen window) is current.
 bool HasGlContext();
+// Every SDL call that makes a context current, or stops one being current, is followed
+// by this (the answer above is kept between them).
+void GlContextChanged();
 
 // Bumped each time a new context is made: GPU objects made under an older one are
 // stale and must be made again, never freed.

@@ -77,14 +77,17 @@ Window::Window(const WindowOptions& o) {
     return;
   }
   context_ = SDL_GL_CreateContext(window_);
+  GlContextChanged();
   if (!context_) {
     LogError("window: no OpenGL 3.3 core context: %s", SDL_GetError());
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GlContextChanged();
     return;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  GlContextChanged();
   BumpGlContextGeneration();
   fullscreen_ = o.fullscreen;
   // Adaptive vsync first, then plain; the offscreen driver has no display to sync to.
@@ -116,6 +119,7 @@ Window::~Window() {
   // The video subsystem stays up: shutting it unloads the GL driver, and a later
   // window (tests open many) would load it again for nothing.
   if (window_) SDL_DestroyWindow(window_);
+  GlContextChanged();
 }
 
 void Window::UpdateSize() {

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 
 namespace eng {
 
@@ -44,12 +46,24 @@ void RectTransform::SetSize(vec2 size) {
   sizeDelta = size - parent.Size() * (anchorMax - anchorMin);
 }
 
+void RectTransform::LaidOut() const {
+  if (const GameObject* go = gameObject())
+    if (const UiSystem* ui = go->GetWorld().FindSystem<UiSystem>()) ui->LayoutIfDue();
+}
+
+const mat3& RectTransform::LocalToScreen() const {
+  LaidOut();
+  return toScreen_;
+}
+
 std::array<vec2, 4> RectTransform::ScreenCorners() const {
+  LaidOut();
   auto at = [&](vec2 p) { return vec2(toScreen_ * vec3(p, 1.0f)); };
   return {at(rect_.min), at({rect_.min.x, rect_.max.y}), at(rect_.max), at({rect_.max.x, rect_.min.y})};
 }
 
 bool RectTransform::ScreenPointToLocal(vec2 screen, vec2& local) const {
+  LaidOut();
   if (std::fabs(glm::determinant(toScreen_)) < 1e-12f) return false;  // scaled to nothing
   local = vec2(glm::inverse(toScreen_) * vec3(screen, 1.0f));
   return true;

@@ -48,13 +48,15 @@ class RectTransform : public Component {
   void SetSize(vec2 size);
 
   // Element space <-> window pixels, as last laid out by the UI system.
-  const mat3& LocalToScreen() const { return toScreen_; }
+  const mat3& LocalToScreen() const;
   std::array<vec2, 4> ScreenCorners() const;  // bottom-left, top-left, top-right, bottom-right
   bool ScreenPointToLocal(vec2 screen, vec2& local) const;
   bool ContainsScreenPoint(vec2 screen) const;
 
  private:
   friend class UiSystem;
+  // The UI system's layout, brought up to date if one is due.
+  void LaidOut() const;
   mat3 toScreen_{1.0f};
   UiRect rect_;  // as laid out
 };

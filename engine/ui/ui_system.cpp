@@ -55,6 +55,8 @@ void UiSystem::Remove(Canvas* c) { canvases_.erase(std::remove(canvases_.begin()
 // --- layout ------------------------------------------------------------------------------
 
 void UiSystem::Layout() {
+  layoutDue_ = false;
+  ++layouts_;
   nodes_.clear();
   tints_.clear();
   // Lower sorting orders first; equal ones in the order they were enabled.
@@ -109,6 +111,7 @@ void UiSystem::Visit(GameObject* go, const mat3& parentToScreen, const UiRect& p
 }
 
 const UiDrawList& UiSystem::BuildDrawList() {
+  LayoutIfDue();
   list_.Clear();
   for (const Node& n : nodes_) {
     GameObject* go = n.graphic->gameObject();
@@ -133,6 +136,7 @@ const UiDrawList& UiSystem::BuildDrawList() {
 // --- pointer -----------------------------------------------------------------------------
 
 Graphic* UiSystem::Raycast(vec2 screen) const {
+  LayoutIfDue();
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
     if (!n.graphic->raycastTarget || !n.graphic->IsActiveAndEnabled()) continue;
@@ -200,9 +204,10 @@ void UiSystem::Render() {
   RenderSystem* rs = world_.FindSystem<RenderSystem>();
   if (rs && !overlayId_) overlayId_ = rs->AddOverlayPass([this](int w, int h) { Draw(w, h); });
   if (!rs || rs->Headless()) {
-    // Nothing to draw on, but keep the layout current (pointer input hits by it) and
-    // the draw list too for tests and tools, unless nobody asks for counts.
-    Layout();
+    // Nothing to draw on: the layout the drawing would make is made when something
+    // reads it (pointer input hits by it, tests and tools look at it), and the draw
+    // list too, unless nobody asks for counts.
+    layoutDue_ = true;
     if (!rs || rs->HeadlessCounting()) BuildDrawList();
     drawCalls_ = 0;
   }

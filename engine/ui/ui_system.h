@@ -2,8 +2,10 @@
 // Lays out, hit-tests and draws every canvas. Each frame (after the frame hooks and
 // animations) it lays the canvases out, then turns the pointer into button presses
 // and clicks: the left mouse button and every touch, one press at a time. Drawing
-// runs in the renderer's overlay pass; with no GL (headless) layout, hit tests and
-// the draw list still work, so tests see what would be drawn.
+// runs in the renderer's overlay pass, which lays out again as drawn; with no GL
+// (headless) that second layout is made when something reads it (a hit test, the
+// draw list, a rect's place on screen), so tests see what would be drawn and a frame
+// nobody looks at does not pay for it.
 //
 // Clicks are extra: the game still reads the same raw mouse and touch input.
 #include <memory>
@@ -33,10 +35,19 @@ class UiSystem final : public System {
 
   // Lays out every canvas now (the system does it each frame).
   void Layout();
+  // Lays out if the frame's drawing was due to and nobody has read it since.
+  void LayoutIfDue() const {
+    if (layoutDue_) const_cast<UiSystem*>(this)->Layout();
+  }
   // The quads of the last layout in drawing order.
   const UiDrawList& BuildDrawList();
-  const UiDrawList& DrawList() const { return list_; }
+  const UiDrawList& DrawList() const {
+    LayoutIfDue();
+    return list_;
+  }
   int LastDrawCalls() const { return drawCalls_; }
+  // Layouts made so far (tests).
+  uint64_t LayoutCount() const { return layouts_; }
 
   // Topmost graphic that takes the pointer at a window point, as last laid out.
   Graphic* Raycast(vec2 screen) const;
@@ -73,6 +84,8 @@ class UiSystem final : public System {
   int64_t pressSource_ = 0;
   glm::ivec2 override_{0, 0};
   int overlayId_ = 0, drawCalls_ = 0;
+  bool layoutDue_ = false;
+  uint64_t layouts_ = 0;
   std::unique_ptr<Gl> gl_;
 };
 

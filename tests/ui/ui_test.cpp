@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "tests/support/alloc_counter.h"
 #include "engine/input/input_system.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -148,6 +149,35 @@ TEST_F(UiFixture, ButtonHitTestRespectsHierarchyAndActiveFlags) {
   backBtn->interactable = false;
   EXPECT_EQ(ui.ButtonAt(At({-150, 0})), nullptr);
   EXPECT_EQ(back + front + inner, 0);
+}
+
+namespace {
+// Moves its element after the interface's own frame work, as a late hook may.
+struct LateMover : Component {
+  vec2 to{0.0f};
+  void OnLateFrame() override { gameObject()->GetComponent<RectTransform>()->anchoredPosition = to; }
+};
+}  // namespace
+
+// Headless, the layout the drawing would make at the end of a frame is made when
+// something reads it, and it is the one the drawing would have made.
+TEST_F(UiFixture, TheEndOfFrameLayoutIsMadeWhenSomethingReadsIt) {
+  int clicks = 0;
+  Button* b = ButtonBox("Late", nullptr, vec2(0), vec2(100, 100), &clicks);
+  auto* rect = b->gameObject()->GetComponent<RectTransform>();
+  b->gameObject()->AddComponent<LateMover>()->to = vec2(300, 0);
+  world.GetSystem<RenderSystem>().SetHeadlessCounting(false);  // as headless play runs: nobody counts draws
+  Step();
+  const uint64_t before = ui.LayoutCount();
+  Step(10);
+  EXPECT_EQ(ui.LayoutCount(), before + 10) << "one layout a frame while nothing reads the end-of-frame one";
+  // Read after the frame: where the late hook put it, in a hit test and on screen.
+  EXPECT_EQ(ui.ButtonAt(At({300, 0})), b);
+  EXPECT_EQ(ui.ButtonAt(At({0, 0})), nullptr);
+  EXPECT_EQ(ui.LayoutCount(), before + 11);
+  const auto corners = rect->ScreenCorners();
+  EXPECT_NEAR(corners[0].x, At({250, 0}).x, 1e-3f);
+  EXPECT_EQ(ui.LayoutCount(), before + 11) << "read once, made once";
 }
 
 TEST_F(UiFixture, ClickNeedsPressAndReleaseOverTheSameButton) {
