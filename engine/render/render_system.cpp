@@ -427,6 +427,13 @@ std::vector<uint8_t> RenderSystem::TakeScreenCapture(int* width, int* height) {
   return out;
 }
 
+RenderTexturePtr RenderSystem::TemporaryTarget(int width, int height, int depthBits) {
+  if (gl_ && gl_->context == GlContextGeneration() && gl_->scene && gl_->scene->Width() == width &&
+      gl_->scene->Height() == height && gl_->scene->DepthBits() == depthBits)
+    return gl_->scene;
+  return std::make_shared<RenderTexture>(width, height, depthBits);
+}
+
 void RenderSystem::RenderCamera(Camera& camera) {
   stats_ = RenderStats{};
   DrawCamera(camera, Application::ScreenWidth(), Application::ScreenHeight(), !camera.targetTexture);

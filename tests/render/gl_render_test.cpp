@@ -305,6 +305,28 @@ TEST_F(GlRender, ALowerRenderScaleDrawsIntoAPartOfTheTargetItHas) {
   }
 }
 
+// A picture made between frames at the window's size borrows the window's own picture
+// target (nothing made) and gets the camera's picture in it; another size gets a new one.
+TEST_F(GlRender, ATemporaryTargetOfTheWindowsSizeIsTheWindowsOwn) {
+  Thing(MakeBox(vec3(400, 400, 1)), vec4(0, 1, 0, 1), vec3(0, 0, 10));
+  world->Frame(0.016);
+  const uint64_t made = RenderTexture::TargetsMade();
+  RenderTexturePtr own = rs().TemporaryTarget(W, H, 24);
+  cam->targetTexture = own;
+  rs().RenderCamera(*cam);
+  cam->targetTexture = nullptr;
+  EXPECT_EQ(RenderTexture::TargetsMade(), made) << "the window's target, not a new one";
+  const std::vector<uint8_t> p = own->ReadPixels();
+  ASSERT_EQ(p.size(), size_t(W) * H * 3);
+  ExpectRgb(Rgb(p[0], p[1], p[2]), Rgb(0, 255, 0), 2, "the camera's picture in it");
+  RenderTexturePtr other = rs().TemporaryTarget(W / 2, H, 24);
+  EXPECT_NE(other.get(), own.get());
+  EXPECT_TRUE(other->Bind());
+  EXPECT_EQ(RenderTexture::TargetsMade(), made + 1);
+  world->Frame(0.016);  // the window's picture still draws through it
+  EXPECT_EQ(RenderTexture::TargetsMade(), made + 1);
+}
+
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
   Shoot();
