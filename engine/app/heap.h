@@ -6,7 +6,8 @@ namespace eng {
 
 // Blocks of 256 KiB and more get pages of their own, returned the moment they are
 // freed (the allocator would otherwise raise that limit as big blocks come and go,
-// and keep later ones in the heap). Once, at start-up.
+// and keep later ones in the heap); up to 8 MB free at the heap's top stay for the
+// next frame's small blocks. Once, at start-up.
 void SetUpHeap();
 // Gives the pages of freed memory back to the system: after a scene load or a new
 // screen, not every frame (it walks the free lists, a fraction of a millisecond).

@@ -27,10 +27,13 @@ ClipRecorder::ClipRecorder(ClipSettings settings) : settings_(settings) {
   capacity_ = std::max(1, int(std::lround(settings_.fps * settings_.seconds)));
   frames_.resize(size_t(capacity_));
   const size_t px = size_t(settings_.width) * size_t(settings_.height);
-  for (Frame& f : frames_) {
-    f.picture.width = settings_.width;
-    f.picture.height = settings_.height;
-    f.picture.index.resize(px);
+  store_.resize(settings_.storeBytes > 0 ? settings_.storeBytes : std::max<size_t>(px * size_t(capacity_) / 2, 1));
+  for (Worksite* w : {&site_, &urgentSite_}) {
+    w->picture.width = settings_.width;
+    w->picture.height = settings_.height;
+    w->picture.index.resize(px);
+    // The most a packed frame takes: 12-bit codes for 8-bit pixels, and the palette.
+    w->packed.reserve(px * 3 / 2 + 1024);
   }
   raws_.resize(size_t(std::max(1, settings_.rawPictures)));
   jobs_.Reserve(raws_.size() + 1);
@@ -53,8 +56,8 @@ ClipRecorder::~ClipRecorder() {
 }
 
 size_t ClipRecorder::MemoryBytes() const {
-  size_t n = readback_->Bytes();
-  for (const Frame& f : frames_) n += f.picture.index.capacity() + sizeof(Frame);
+  size_t n = readback_->Bytes() + store_.capacity() + frames_.capacity() * sizeof(Frame);
+  for (const Worksite* w : {&site_, &urgentSite_}) n += w->picture.index.capacity() + w->packed.capacity();
   for (const Raw& r : raws_) n += r.rgba.capacity();
   return n;
 }
@@ -119,14 +122,30 @@ void ClipRecorder::Take(const uint8_t* rgba, int width, int height, double time,
   cv_.notify_all();
 }
 
-void ClipRecorder::Reduce(const Job& job, ColourReducer& reducer) {
+void ClipRecorder::Reduce(const Job& job, Worksite& site) {
   Raw& r = raws_[size_t(job.raw)];
-  Frame& f = frames_[size_t(job.slot)];
-  reducer.Reduce(r.rgba.data(), settings_.width, settings_.height, r.bottomUp, f.picture);
+  site.reducer.Reduce(r.rgba.data(), settings_.width, settings_.height, r.bottomUp, site.picture);
+  std::string error;
+  const bool packed = GifWriter::Pack(site.picture, site.packed, error);
+  if (!packed) LogWarning("clips: a frame is left out: %s", error.c_str());
   std::lock_guard<std::mutex> l(mu_);
+  r.busy = false;
+  if (!packed || site.packed.size() > store_.size()) return;
+  Frame& f = frames_[size_t(job.slot)];
+  f.offset = Place(site.packed.size());
+  f.size = site.packed.size();
+  std::memcpy(store_.data() + f.offset, site.packed.data(), f.size);
   f.time = r.time;
   f.ready = true;
-  r.busy = false;
+}
+
+size_t ClipRecorder::Place(size_t size) {
+  if (storeHead_ + size > store_.size()) storeHead_ = 0;
+  const size_t at = storeHead_, end = at + size;
+  for (Frame& f : frames_)
+    if (f.ready && f.offset < end && at < f.offset + f.size) f.ready = false;
+  storeHead_ = end;
+  return at;
 }
 
 void ClipRecorder::Hold() {
@@ -187,7 +206,7 @@ bool ClipRecorder::EncodeStep(bool all) {
     // Rounded on the clip's own clock, so the delays add up to its length.
     const double t0 = frames_[size_t(order_.front())].time;
     const int delay = int(std::lround((until - t0) * 100) - std::lround((f.time - t0) * 100));
-    if (!gif_.Add(f.picture, delay, result_.error)) return true;
+    if (!gif_.AddPacked(store_.data() + f.offset, f.size, delay, result_.error)) return true;
     ++encoded_;
     if (!all) return false;
   }
@@ -210,7 +229,7 @@ bool ClipRecorder::Runnable(bool urgent) const {
   return !urgent || encoding_ || !settings_.threaded;
 }
 
-bool ClipRecorder::RunOne(bool all, bool urgent, ColourReducer& reducer) {
+bool ClipRecorder::RunOne(bool all, bool urgent, Worksite& site) {
   Job job;
   {
     std::lock_guard<std::mutex> l(mu_);
@@ -223,7 +242,7 @@ bool ClipRecorder::RunOne(bool all, bool urgent, ColourReducer& reducer) {
     }
   }
   bool finished = true;
-  if (job.raw >= 0) Reduce(job, reducer);
+  if (job.raw >= 0) Reduce(job, site);
   else finished = EncodeStep(all);
   std::lock_guard<std::mutex> l(mu_);
   --running_;
@@ -250,7 +269,7 @@ void ClipRecorder::Worker(bool urgent) {
       cv_.wait(l, [this, urgent] { return stop_ || Runnable(urgent); });
       if (stop_) return;
     }
-    RunOne(true, urgent, urgent ? urgentReducer_ : reducer_);
+    RunOne(true, urgent, urgent ? urgentSite_ : site_);
   }
 }
 
@@ -259,7 +278,7 @@ void ClipRecorder::Pump() {
     const double until = Now() + settings_.sliceSeconds;
     // At least one step a frame, however slow: the work always moves on.
     do {
-      if (!RunOne(false, true, reducer_)) break;
+      if (!RunOne(false, true, site_)) break;
     } while (Now() < until);
   }
   bool finished;
@@ -282,7 +301,7 @@ void ClipRecorder::Pump() {
 
 void ClipRecorder::Drain() {
   if (!settings_.threaded) {
-    while (RunOne(true, true, reducer_)) {
+    while (RunOne(true, true, site_)) {
     }
     return;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The last few seconds of the window as a clip: while recording, a frame is read
 // back a few times a second (through a ReadbackRing, never waiting for the GPU),
-// reduced to its own 256 colours with dithering and kept in a fixed ring of indexed
-// pictures; Hold() keeps what is there (a death) and Encode() writes those frames as
-// an animated GIF. The colour reduction runs on a worker thread below the game's
+// reduced to its own 256 colours with dithering, packed as the GIF's own image block
+// (its compressed pixels and palette) and kept in a fixed store, newest over oldest;
+// Hold() keeps what is there (a death) and Encode() joins those frames into an
+// animated GIF. The colour reduction runs on a worker thread below the game's
 // priority (it takes the time the frame leaves); once a clip is asked for, a second
 // worker at the game's own priority finishes the frames still waiting and encodes, so
 // the player does not wait on a busy machine. With threaded = false (a build without
@@ -14,8 +15,10 @@
 //   at a death: clips.Hold();   later: clips.Encode([](ClipResult r) { ... });
 //   a new run: clips.Release();
 //
-// Memory is fixed at the start: the ring of indexed pictures, a few raw pictures
-// between the read-back and the reduction, and the read-back buffers.
+// Memory is fixed at the start: the store of packed frames (half the frames' pixels,
+// 2.9 MB: a game's frames pack to about a quarter of their pixels, a screen of dithered
+// gradients to 0.42), a few raw pictures between the read-back and the reduction, and
+// the read-back buffers.
 #include <condition_variable>
 #include <cstdint>
 #include <algorithm>
@@ -45,6 +48,9 @@ struct ClipSettings {
   bool threaded = true;
 #endif
   double sliceSeconds = 0.003;  // work per Pump without a thread
+  // Bytes for the packed frames; 0: half the frames' pixels. When they fill it
+  // the oldest frames go (the clip is shorter rather than the frame waiting).
+  size_t storeBytes = 0;
 };
 
 struct ClipResult {
@@ -98,9 +104,16 @@ class ClipRecorder {
 
  private:
   struct Frame {
-    IndexedPicture picture;
+    size_t offset = 0, size = 0;  // the packed frame in store_
     double time = 0;
     bool ready = false;
+  };
+  // A reducing thread's own: its reducer, the picture in its colours, the packed frame
+  // on its way to the store.
+  struct Worksite {
+    ColourReducer reducer;
+    IndexedPicture picture;
+    std::vector<uint8_t> packed;
   };
   struct Raw {
     std::vector<uint8_t> rgba;
@@ -113,20 +126,24 @@ class ClipRecorder {
     int slot = -1;
   };
   void Take(const uint8_t* rgba, int width, int height, double time, bool bottomUp);
-  void Reduce(const Job& job, ColourReducer& reducer);
+  void Reduce(const Job& job, Worksite& site);
+  // Room for `size` bytes at the store's head, the frames there let go; under mu_.
+  size_t Place(size_t size);
   // One step of the encoding; true when the clip is done.
   bool EncodeStep(bool all);
   // The next queued job (or a part of it); false when there is none this caller may
   // run now. `urgent`: the encoding worker (or Pump), which also encodes.
-  bool RunOne(bool all, bool urgent, ColourReducer& reducer);
+  bool RunOne(bool all, bool urgent, Worksite& site);
   bool Runnable(bool urgent) const;  // under mu_
   void Worker(bool urgent);
 
   ClipSettings settings_;
   int capacity_;
   std::unique_ptr<ReadbackRing> readback_;
-  ColourReducer reducer_, urgentReducer_;  // one each: a reducer's scratch is its thread's
+  Worksite site_, urgentSite_;  // one each: a reducer's scratch is its thread's
   std::vector<Frame> frames_;
+  std::vector<uint8_t> store_;
+  size_t storeHead_ = 0;
   std::vector<Raw> raws_;
   int head_ = 0;  // next frame slot to fill
   bool recording_ = true, held_ = false;

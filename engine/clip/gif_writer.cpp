@@ -57,12 +57,7 @@ bool GifWriter::Begin(int width, int height, std::string& error) {
   return true;
 }
 
-bool GifWriter::Add(const IndexedPicture& picture, int delayCentiseconds, std::string& error) {
-  if (!gif_ || picture.width != width_ || picture.height != height_ ||
-      picture.index.size() != size_t(width_) * size_t(height_)) {
-    error = "a frame of another size than the clip's";
-    return false;
-  }
+bool GifWriter::PutDelay(int delayCentiseconds, std::string& error) {
   GraphicsControlBlock gcb{};
   gcb.DisposalMode = DISPOSE_DO_NOT;
   gcb.UserInputFlag = false;
@@ -74,6 +69,10 @@ bool GifWriter::Add(const IndexedPicture& picture, int delayCentiseconds, std::s
     error = Why("cannot write a frame's delay", gif_->Error);
     return false;
   }
+  return true;
+}
+
+bool GifWriter::PutImage(GifFileType* gif, const IndexedPicture& picture, std::string& error) {
   // A GIF palette has a power-of-two size.
   int size = 2;
   while (size < picture.colours && size < 256) size *= 2;
@@ -85,19 +84,87 @@ bool GifWriter::Add(const IndexedPicture& picture, int delayCentiseconds, std::s
     error = "cannot make a frame's palette";
     return false;
   }
-  const bool ok = EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map) != GIF_ERROR;
+  const bool ok = EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, map) != GIF_ERROR;
   GifFreeMapObject(map);
   if (!ok) {
-    error = Why("cannot write a frame", gif_->Error);
+    error = Why("cannot write a frame", gif->Error);
     return false;
   }
-  for (int y = 0; y < height_; ++y) {
-    auto* row = const_cast<GifPixelType*>(picture.index.data() + size_t(y) * size_t(width_));
-    if (EGifPutLine(gif_, row, width_) == GIF_ERROR) {
-      error = Why("cannot write a frame's pixels", gif_->Error);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = const_cast<GifPixelType*>(picture.index.data() + size_t(y) * size_t(picture.width));
+    if (EGifPutLine(gif, row, picture.width) == GIF_ERROR) {
+      error = Why("cannot write a frame's pixels", gif->Error);
       return false;
     }
   }
+  return true;
+}
+
+bool GifWriter::Add(const IndexedPicture& picture, int delayCentiseconds, std::string& error) {
+  if (!gif_ || picture.width != width_ || picture.height != height_ ||
+      picture.index.size() != size_t(width_) * size_t(height_)) {
+    error = "a frame of another size than the clip's";
+    return false;
+  }
+  if (!PutDelay(delayCentiseconds, error) || !PutImage(gif_, picture, error)) return false;
+  ++frames_;
+  return true;
+}
+
+namespace {
+// The file's own header and screen (no global palette): what a packed block is cut from.
+constexpr size_t kHeadBytes = 6 + 7;
+constexpr uint8_t kImageIntroducer = 0x2C, kTrailer = 0x3B;
+int AppendTo(GifFileType* gif, const unsigned char* data, int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+}  // namespace
+
+bool GifWriter::Pack(const IndexedPicture& picture, std::vector<uint8_t>& block, std::string& error) {
+  block.clear();
+  if (picture.width <= 0 || picture.height <= 0 || picture.width > 65535 || picture.height > 65535 ||
+      picture.index.size() != size_t(picture.width) * size_t(picture.height)) {
+    error = "a frame of " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + " cannot be packed";
+    return false;
+  }
+  // A one-picture file written as the clip's would be; its image block is kept.
+  int err = 0;
+  GifFileType* gif = EGifOpen(&block, &AppendTo, &err);
+  if (!gif) {
+    error = Why("cannot pack a frame", err);
+    return false;
+  }
+  bool ok = EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, nullptr) != GIF_ERROR;
+  if (!ok) error = Why("cannot pack a frame", gif->Error);
+  ok = ok && PutImage(gif, picture, error);
+  if (EGifCloseFile(gif, &err) == GIF_ERROR && ok) {
+    error = Why("cannot pack a frame", err);
+    ok = false;
+  }
+  if (ok && (block.size() < kHeadBytes + 2 || block[kHeadBytes] != kImageIntroducer || block.back() != kTrailer)) {
+    error = "a packed frame is not one image block";
+    ok = false;
+  }
+  if (!ok) {
+    block.clear();
+    return false;
+  }
+  block.pop_back();
+  block.erase(block.begin(), block.begin() + ptrdiff_t(kHeadBytes));
+  return true;
+}
+
+bool GifWriter::AddPacked(const uint8_t* block, size_t size, int delayCentiseconds, std::string& error) {
+  // The block's descriptor: introducer, left, top, width, height (little-endian).
+  if (!gif_ || size < 10 || block[0] != kImageIntroducer || (block[5] | block[6] << 8) != width_ ||
+      (block[7] | block[8] << 8) != height_) {
+    error = "a packed frame of another size than the clip's";
+    return false;
+  }
+  if (!PutDelay(delayCentiseconds, error)) return false;
+  bytes_.insert(bytes_.end(), block, block + size);
   ++frames_;
   return true;
 }

@@ -26,6 +26,11 @@ class GifWriter {
   bool Begin(int width, int height, std::string& error);
   // The picture must have the size given to Begin.
   bool Add(const IndexedPicture& picture, int delayCentiseconds, std::string& error);
+  // A picture packed ahead as the file's image block: its place, palette and
+  // compressed pixels, as Add writes them after the delay.
+  static bool Pack(const IndexedPicture& picture, std::vector<uint8_t>& block, std::string& error);
+  // A packed picture of the clip's size.
+  bool AddPacked(const uint8_t* block, size_t size, int delayCentiseconds, std::string& error);
   bool Finish(std::string& error);
   int Frames() const { return frames_; }
   // The file, once finished.
@@ -34,6 +39,8 @@ class GifWriter {
 
  private:
   static int Write(GifFileType* gif, const unsigned char* data, int length);
+  bool PutDelay(int delayCentiseconds, std::string& error);
+  static bool PutImage(GifFileType* gif, const IndexedPicture& picture, std::string& error);
   GifFileType* gif_ = nullptr;
   std::vector<uint8_t> bytes_;
   int width_ = 0, height_ = 0, frames_ = 0;

@@ -54,11 +54,21 @@ struct Solver : btSequentialImpulseConstraintSolver {
   }
 };
 
+// Bullet's pools of contact manifolds and pair algorithms, made whole (every page
+// written) at start-up. Its defaults, 4,096 of each, held 4 MB; the busiest road has
+// about 40 pairs in contact, and past a pool Bullet takes blocks from the allocator.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 // Declared in dependency order: the world goes first on the way out.
 struct Bullet {
   PairFilter filter;
   btEmptyShape empty;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   Solver solver;

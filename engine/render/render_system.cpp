@@ -79,12 +79,15 @@ void main() {
 // Two triangles over the target: a software rasterizer draws a screen-aligned
 // rectangle of a plain texture fetch by its fast 2-D path (one oversized triangle is
 // not a rectangle to it).
+// uUv: the corners' texture coordinates (from, to), for a picture that fills only a
+// part of its texture.
 const char* kQuadVs = R"(#version 330 core
 out vec2 vUv;
+uniform vec4 uUv;
 const vec2 kCorner[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 void main() {
   vec2 p = kCorner[gl_VertexID];
-  vUv = p;
+  vUv = mix(uUv.xy, uUv.zw, p);
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -154,12 +157,16 @@ struct RenderSystem::Gl {
     GLint view, proj, camPos, bendDir, bend, color, tex, hasTex, lit, toLight, lightColor, ambient, fog, fogColor,
         fogRange;
   } u{};
-  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, stretchPicture = -1;
-  // The window's 3-D picture (at the render scale, with its depth buffer), and the
-  // motion blur's two half-size trails that swap each frame. The trails are let go once
+  GLint skyTop = -1, skyBottom = -1, skyInvViewProj = -1, skyElevation = -1, stretchPicture = -1, stretchUv = -1;
+  // The window's 3-D picture (with its depth buffer), and the motion blur's two
+  // half-size trails that swap each frame. The picture's target is as large as the
+  // largest render scale drawn so far, and a lower scale draws into a part of it: a
+  // target made anew at each step of the scale was a few MB made and let go (the old
+  // one still held by the frame in flight) and a frame's wait for the driver. The trails are let go once
   // the blur has been off for a while (it is a burst: they would be kept for nothing
   // the rest of the time).
   RenderTexturePtr scene, blurTrail[2];
+  int sceneForW = 0, sceneForH = 0;  // the window size the picture's target is for
   int blurIdleFrames = 0;
   static constexpr int kBlurKeptIdleFrames = 120;
   int trail = 0;
@@ -190,6 +197,7 @@ struct RenderSystem::Gl {
     skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
     skyElevation = glGetUniformLocation(sky, "uElevation");
     stretchPicture = glGetUniformLocation(stretch, "uPicture");
+    stretchUv = glGetUniformLocation(stretch, "uUv");
     CheckGlError("renderer set-up");
   }
 };
@@ -419,6 +427,13 @@ std::vector<uint8_t> RenderSystem::TakeScreenCapture(int* width, int* height) {
   return out;
 }
 
+RenderTexturePtr RenderSystem::TemporaryTarget(int width, int height, int depthBits) {
+  if (gl_ && gl_->context == GlContextGeneration() && gl_->scene && gl_->scene->Width() == width &&
+      gl_->scene->Height() == height && gl_->scene->DepthBits() == depthBits)
+    return gl_->scene;
+  return std::make_shared<RenderTexture>(width, height, depthBits);
+}
+
 void RenderSystem::RenderCamera(Camera& camera) {
   stats_ = RenderStats{};
   DrawCamera(camera, Application::ScreenWidth(), Application::ScreenHeight(), !camera.targetTexture);
@@ -578,6 +593,7 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   bool scaled = scale < 0.999f;
   bool viaPicture = toScreen;
   GLint sx = vx, sy = vy, sw = vw, sh = vh;
+  int pw = screenW, ph = screenH;  // the part of the picture's target drawn
   if (toScreen) {
     stats_.renderScale = scaled ? scale : 1.0f;
     if (blur) {
@@ -586,9 +602,17 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
       g.blurTrail[0].reset();
       g.blurTrail[1].reset();
     }
-    const int tw = std::max(1, int(std::lround(float(screenW) * scale)));
-    const int th = std::max(1, int(std::lround(float(screenH) * scale)));
-    if (!g.scene || g.scene->Width() != tw || g.scene->Height() != th) g.scene = std::make_shared<RenderTexture>(tw, th, 24);
+    pw = std::max(1, int(std::lround(float(screenW) * scale)));
+    ph = std::max(1, int(std::lround(float(screenH) * scale)));
+    // Grown when a larger scale needs it; made anew at the window's new size.
+    const bool resized = g.scene && (g.sceneForW != screenW || g.sceneForH != screenH);
+    if (!g.scene || resized || g.scene->Width() < pw || g.scene->Height() < ph) {
+      const int tw = resized || !g.scene ? pw : std::max(pw, g.scene->Width());
+      const int th = resized || !g.scene ? ph : std::max(ph, g.scene->Height());
+      g.scene = std::make_shared<RenderTexture>(tw, th, 24);
+      g.sceneForW = screenW;
+      g.sceneForH = screenH;
+    }
     const int hw = (screenW + 1) / 2, hh = (screenH + 1) / 2;
     if (blur && (!g.blurTrail[0] || g.blurTrail[0]->Width() != hw || g.blurTrail[0]->Height() != hh)) {
       g.blurTrail[0] = std::make_shared<RenderTexture>(hw, hh, 0);
@@ -634,13 +658,25 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(g.emptyVao);
   const bool countPictures = blur != nullptr;  // the plain copy or stretch is not counted as a draw
-  auto picture = [&](GLuint texture) {
+  // The drawn part over a `toW` x `toH` rectangle: the first and the last pixel centres
+  // read the part's first and last texel centres, so a filtered read never takes in
+  // the texels past the part (drawn at another scale). A whole texture: 0 to 1.
+  const float tw = float(g.scene->Width()), th = float(g.scene->Height());
+  auto part = [&](int toW, int toH) {
+    const float kx = toW > 1 ? float(pw - 1) / float(toW - 1) : 0.0f, ky = toH > 1 ? float(ph - 1) / float(toH - 1) : 0.0f;
+    return vec4((0.5f - 0.5f * kx) / tw, (0.5f - 0.5f * ky) / th, (0.5f + (float(toW) - 0.5f) * kx) / tw,
+                (0.5f + (float(toH) - 0.5f) * ky) / th);
+  };
+  const vec4 whole(0.0f, 0.0f, 1.0f, 1.0f);
+  auto picture = [&](GLuint texture, const vec4& uv) {
     glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform4fv(g.stretchUv, 1, &uv[0]);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     if (countPictures) ++stats_.drawCalls;
   };
   const GLuint current = g.scene->ColorTexture()->GlId();
   GLuint shown = current;
+  vec4 shownUv = part(screenW, screenH);
   RenderTexture* trail = nullptr;
   float amount = 0.0f;
   if (blur) {
@@ -656,17 +692,18 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
       glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
       glBlendColor(0.0f, 0.0f, 0.0f, amount);
       glViewport(0, 0, next.Width(), next.Height());
-      picture(current);
+      picture(current, part(next.Width(), next.Height()));
       if (amount > 0.0f) {
         glEnable(GL_BLEND);
-        picture(prev.ColorTexture()->GlId());
+        picture(prev.ColorTexture()->GlId(), whole);
         glDisable(GL_BLEND);
       }
       g.trail ^= 1;
       // A picture no larger than the trail loses nothing in it: the new trail is shown
       // as it is, one pass over the window instead of two.
-      if (g.scene->Width() <= next.Width() && g.scene->Height() <= next.Height()) {
+      if (pw <= next.Width() && ph <= next.Height()) {
         shown = next.ColorTexture()->GlId();
+        shownUv = whole;
         trail = nullptr;
       }
     }
@@ -677,10 +714,10 @@ void RenderSystem::DrawCamera(Camera& cam, int screenW, int screenH, bool toScre
   glViewport(0, 0, screenW, screenH);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
-  picture(shown);
+  picture(shown, shownUv);
   if (trail && amount > 0.0f) {
     glEnable(GL_BLEND);
-    picture(trail->ColorTexture()->GlId());
+    picture(trail->ColorTexture()->GlId(), whole);
     glDisable(GL_BLEND);
   }
   glDisable(GL_SCISSOR_TEST);

@@ -91,6 +91,10 @@ class RenderSystem : public System {
 
   // One camera into its own target now.
   void RenderCamera(Camera& camera);
+  // A render target for a picture made between frames (drawn and read before the next
+  // frame draws over it): the window's own 3-D picture target when it has this size
+  // and depth, else a new one. The window's is not made for it.
+  RenderTexturePtr TemporaryTarget(int width, int height, int depthBits);
   // Renders `camera` into a new target of its size and returns the RGB picture of
   // its pixel rect, rows from the top. Empty when headless.
   std::vector<uint8_t> ReadPixels(Camera& camera, int* width, int* height);

@@ -16,6 +16,13 @@ namespace eng {
 namespace {
 int ClampSize(int v) { return std::clamp(v, 1, 16384); }
 bool Current(uint32_t context) { return context == GlContextGeneration() && HasGlContext(); }
+// Turns a picture upside down, row for row, in place.
+void FlipRows(std::vector<uint8_t>& pixels, size_t row, int rows) {
+  if (pixels.size() < row * size_t(rows)) return;
+  for (int y = 0, other = rows - 1; y < other; ++y, --other)
+    std::swap_ranges(pixels.begin() + ptrdiff_t(size_t(y) * row), pixels.begin() + ptrdiff_t(size_t(y + 1) * row),
+                     pixels.begin() + ptrdiff_t(size_t(other) * row));
+}
 }  // namespace
 
 Texture::Texture(int width, int height, TextureFormat format)
@@ -35,7 +42,7 @@ Texture::Texture(int width, int height, Painter painter, TextureFormat format)
 }
 
 namespace {
-std::atomic<uint64_t> gPaintedOnNeed{0}, gUploads{0};
+std::atomic<uint64_t> gPaintedOnNeed{0}, gUploads{0}, gTargetsMade{0};
 std::mutex gAheadMutex;
 std::future<void> gAheadWork;
 }  // namespace
@@ -178,11 +185,11 @@ uint32_t Texture::GlId() {
       gUploads.fetch_add(1, std::memory_order_relaxed);
       PaintNow();
       // Our rows run from the top; GL's from the bottom. Upload flipped so that uv
-      // (0, 0) is the picture's bottom-left as everywhere else.
+      // (0, 0) is the picture's bottom-left as everywhere else: turned over in place
+      // and back (a copy of a big picture made every upload a second picture's memory).
       const size_t row = size_t(width_) * size_t(Channels());
-      std::vector<uint8_t> flipped(pixels_.size());
-      for (int y = 0; y < height_; ++y)
-        std::memcpy(&flipped[size_t(y) * row], &pixels_[size_t(height_ - 1 - y) * row], row);
+      FlipRows(pixels_, row, height_);
+      const std::vector<uint8_t>& flipped = pixels_;
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       const GLenum fmt = format_ == TextureFormat::RGBA8 ? GL_RGBA : format_ == TextureFormat::RGB8 ? GL_RGB : GL_RED;
       const GLint internal = format_ == TextureFormat::RGBA8 ? GL_RGBA8 : format_ == TextureFormat::RGB8 ? GL_RGB8 : GL_R8;
@@ -211,6 +218,8 @@ uint32_t Texture::GlId() {
         pixels_.clear();
         pixels_.shrink_to_fit();
         painted_ = false;
+      } else {
+        FlipRows(pixels_, row, height_);
       }
     }
     uploaded_ = version_;
@@ -240,6 +249,7 @@ bool RenderTexture::Bind() {
   if (context_ != GlContextGeneration()) fbo_ = depth_ = 0;
   if (!fbo_) {
     FramePhases::Note("render target made");
+    gTargetsMade.fetch_add(1, std::memory_order_relaxed);
     context_ = GlContextGeneration();
     const GLuint tex = color_->GlId();  // an empty GL name, storage made here
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -271,6 +281,8 @@ bool RenderTexture::Bind() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   return true;
 }
+
+uint64_t RenderTexture::TargetsMade() { return gTargetsMade.load(std::memory_order_relaxed); }
 
 uint32_t RenderTexture::Framebuffer() const { return fbo_ && Current(context_) ? fbo_ : 0; }
 

@@ -113,6 +113,8 @@ class RenderTexture {
   // Makes (or remakes after a context change) the framebuffer and binds it. False
   // with no GL context or when the driver refuses the format.
   bool Bind();
+  // Framebuffers made so far by every render target (the driver's storage with them).
+  static uint64_t TargetsMade();
   // Its framebuffer's GL name, 0 when it has none in the current context (for
   // readers that read it their own way, as a ReadbackRing).
   uint32_t Framebuffer() const;

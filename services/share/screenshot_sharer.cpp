@@ -132,16 +132,20 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
     co_return;
   }
   const int w = eng::Application::ScreenWidth(), h = eng::Application::ScreenHeight();
-  auto target = std::make_shared<eng::RenderTexture>(w, h, 24);
+  // The window's own picture target when it is of the screen's size (a death is the
+  // moment of the game's largest memory: a second one was 4 MB more), read at once,
+  // before the next frame draws over it, into a pixel buffer taken a frame or two
+  // later: the frame never waits for the GPU to finish the picture. The target and the
+  // buffer go as soon as they are done with.
+  auto target = GetWorld().GetSystem<eng::RenderSystem>().TemporaryTarget(w, h, 24);
+  auto ring = std::make_unique<eng::ReadbackRing>(w, h, 1);
   cam->targetTexture = target;
   cam->Render();
+  const bool reading = target->Framebuffer() && ring->Read(target->Framebuffer(), 0, 0, 0);
   co_await eng::NextFrame{};
   if (cam) cam->targetTexture = nullptr;
+  target.reset();  // the read in flight keeps what it needs of it
   co_await eng::NextFrame{};
-  // Read into a pixel buffer and taken a frame or two later: the frame never waits
-  // for the GPU to finish the picture.
-  if (!shotRing_ || shotRing_->Width() != w || shotRing_->Height() != h)
-    shotRing_ = std::make_unique<eng::ReadbackRing>(w, h, 1);
   std::vector<uint8_t> rgb;
   auto take = [&](const uint8_t* rgba, int pw, int ph, int64_t) {
     rgb.resize(size_t(pw) * size_t(ph) * 3);
@@ -151,13 +155,14 @@ eng::Routine ScreenshotSharer::CRCaptureScreenshot(float delay) {
       for (int x = 0; x < pw; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
   };
-  if (target->Framebuffer() && shotRing_->Read(target->Framebuffer(), 0, 0, 0)) {
+  if (reading) {
     for (int i = 0; i < kShotFrames && rgb.empty(); ++i) {
       co_await eng::NextFrame{};
-      shotRing_->Poll(take);
+      ring->Poll(take);
     }
-    if (rgb.empty()) shotRing_->Poll(take, true);
+    if (rgb.empty()) ring->Poll(take, true);
   }
+  ring.reset();
   if (rgb.empty()) {  // no GL context (a headless run): the last picture stays
     eng::LogInfo("screenshot: nothing drawn to capture (no GL context)");
     Captured.Raise(false);

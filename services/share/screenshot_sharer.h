@@ -20,7 +20,6 @@
 
 namespace eng {
 class ClipRecorder;
-class ReadbackRing;
 struct ClipResult;
 }  // namespace eng
 
@@ -80,7 +79,6 @@ class ScreenshotSharer : public eng::Component {
   int captures_ = 0;
   std::unique_ptr<eng::ClipRecorder> clips_;
   int clipPass_ = 0;
-  std::unique_ptr<eng::ReadbackRing> shotRing_;
 };
 
 }  // namespace Korvo

@@ -199,6 +199,62 @@ TEST(ClipRecorder, HoldsTheLastSecondsAndWritesThemAsALoopingGif) {
   }
 }
 
+// A frame packed ahead and joined later makes the same file, byte for byte, as the frame
+// written whole; a block of another size or no block at all is refused.
+TEST(GifWriter, PackedFramesMakeTheSameFileAsWholeOnes) {
+  ColourReducer reducer;
+  std::vector<IndexedPicture> pictures(3);
+  for (size_t i = 0; i < pictures.size(); ++i) reducer.Reduce(Picture(double(i)).data(), W, H, false, pictures[i]);
+  std::string error;
+  GifWriter whole, packed;
+  ASSERT_TRUE(whole.Begin(W, H, error) && packed.Begin(W, H, error)) << error;
+  std::vector<uint8_t> block;
+  for (const IndexedPicture& p : pictures) {
+    ASSERT_TRUE(whole.Add(p, 7, error)) << error;
+    ASSERT_TRUE(GifWriter::Pack(p, block, error)) << error;
+    EXPECT_LT(block.size(), p.index.size()) << "packed smaller than its pixels";
+    ASSERT_TRUE(packed.AddPacked(block.data(), block.size(), 7, error)) << error;
+  }
+  ASSERT_TRUE(whole.Finish(error) && packed.Finish(error)) << error;
+  EXPECT_EQ(packed.Bytes(), whole.Bytes());
+
+  GifWriter other;
+  ASSERT_TRUE(other.Begin(W / 2, H, error));
+  EXPECT_FALSE(other.AddPacked(block.data(), block.size(), 7, error)) << "a frame of another size";
+  EXPECT_FALSE(other.AddPacked(block.data(), 4, 7, error)) << "a cut block";
+  IndexedPicture empty;
+  EXPECT_FALSE(GifWriter::Pack(empty, block, error));
+  EXPECT_TRUE(block.empty());
+}
+
+// A store too small for the whole three seconds keeps the newest frames: the clip is
+// shorter, still ends at the death and still decodes.
+TEST(ClipRecorder, AFullStoreGivesUpTheOldestFrames) {
+  ClipSettings s;
+  s.threaded = false;
+  s.storeBytes = size_t(W) * H * 5;  // some ten of these frames
+  ClipRecorder rec(s);
+  double t = 0;
+  for (int f = 0; f < 60; ++f, t += 1.0 / 15) {
+    const std::vector<uint8_t> p = Picture(t);
+    rec.AddPicture(p.data(), W, H, t);
+    rec.Drain();
+  }
+  const double last = t - 1.0 / 15;
+  EXPECT_GT(rec.FramesKept(), 3);
+  EXPECT_LT(rec.FramesKept(), 20);
+  rec.Hold();
+  ClipResult got;
+  ASSERT_TRUE(rec.Encode([&](ClipResult r) { got = std::move(r); }));
+  rec.Drain();
+  rec.Pump();
+  ASSERT_TRUE(got.ok) << got.error;
+  const Decoded d = Decode(got.gif);
+  EXPECT_EQ(d.frames, rec.FramesKept());
+  ASSERT_FALSE(d.rgb.empty());
+  ExpectFaithful(Picture(last), d.rgb.back(), "the newest frame");
+}
+
 TEST(ClipRecorder, FallingBehindDropsFramesInsteadOfWaiting) {
   ClipSettings s;
   s.threaded = false;  // nothing reduces until Pump: the raw pictures fill up

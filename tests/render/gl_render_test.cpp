@@ -275,6 +275,58 @@ TEST_F(GlRender, TheWindowCamerasPictureHidesWhatIsBehindAtEveryScale) {
   }
 }
 
+// The picture's target grows to the largest scale drawn and a lower scale draws into a
+// part of it: stepping the scale makes no new target, and the rows and columns past the
+// part (drawn at another scale, another picture) never reach the window, blurred or not.
+TEST_F(GlRender, ALowerRenderScaleDrawsIntoAPartOfTheTargetItHas) {
+  MeshRenderer* wall = Thing(MakeBox(vec3(400, 400, 1)), vec4(1, 0, 0, 1), vec3(0, 0, 10));  // the whole view
+  auto corner = [&] {
+    rs().RequestScreenCapture();
+    world->Frame(0.016);
+    int w = 0, h = 0;
+    std::vector<uint8_t> p = rs().TakeScreenCapture(&w, &h);
+    const size_t i = (size_t(W) - 1) * 3;  // the top row's last pixel: the far end of the part
+    return p.size() == size_t(W) * size_t(H) * 3 ? Rgb(p[i], p[i + 1], p[i + 2]) : Rgb(-1);
+  };
+  for (bool blurred : {false, true}) {
+    SCOPED_TRACE(blurred ? "blurred" : "plain");
+    if (blurred) cam->gameObject()->AddComponent<MotionBlur>()->amount = 0.0f;
+    rs().Settings().renderScale = 1.0f;
+    wall->gameObject()->SetActive(true);
+    ExpectRgb(corner(), Rgb(255, 0, 0), 2, "full scale, the wall everywhere");
+    const uint64_t made = RenderTexture::TargetsMade();
+    wall->gameObject()->SetActive(false);
+    for (float scale : {0.5f, 0.7f, 0.4f, 0.9f, 1.0f}) {
+      SCOPED_TRACE(scale);
+      rs().Settings().renderScale = scale;
+      ExpectRgb(corner(), Rgb(0, 0, 0), 2, "the background alone, nothing of the wall drawn at full scale");
+    }
+    EXPECT_EQ(RenderTexture::TargetsMade(), made) << "no target made for a new scale";
+  }
+}
+
+// A picture made between frames at the window's size borrows the window's own picture
+// target (nothing made) and gets the camera's picture in it; another size gets a new one.
+TEST_F(GlRender, ATemporaryTargetOfTheWindowsSizeIsTheWindowsOwn) {
+  Thing(MakeBox(vec3(400, 400, 1)), vec4(0, 1, 0, 1), vec3(0, 0, 10));
+  world->Frame(0.016);
+  const uint64_t made = RenderTexture::TargetsMade();
+  RenderTexturePtr own = rs().TemporaryTarget(W, H, 24);
+  cam->targetTexture = own;
+  rs().RenderCamera(*cam);
+  cam->targetTexture = nullptr;
+  EXPECT_EQ(RenderTexture::TargetsMade(), made) << "the window's target, not a new one";
+  const std::vector<uint8_t> p = own->ReadPixels();
+  ASSERT_EQ(p.size(), size_t(W) * H * 3);
+  ExpectRgb(Rgb(p[0], p[1], p[2]), Rgb(0, 255, 0), 2, "the camera's picture in it");
+  RenderTexturePtr other = rs().TemporaryTarget(W / 2, H, 24);
+  EXPECT_NE(other.get(), own.get());
+  EXPECT_TRUE(other->Bind());
+  EXPECT_EQ(RenderTexture::TargetsMade(), made + 1);
+  world->Frame(0.016);  // the window's picture still draws through it
+  EXPECT_EQ(RenderTexture::TargetsMade(), made + 1);
+}
+
 TEST_F(GlRender, PngOfACameraPictureIsWrittenAndReadable) {
   Thing(MakeBox(vec3(3)), vec4(1, 0.5f, 0, 1), vec3(0, 0, 10));
   Shoot();
