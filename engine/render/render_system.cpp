@@ -162,9 +162,9 @@ struct RenderSystem::Gl {
   // half-size trails that swap each frame. The picture's target is as large as the
   // largest render scale drawn so far, and a lower scale draws into a part of it: a
   // target made anew at each step of the scale was a few MB made and let go (the old
-  // one still held by the frame in flight) and a frame's wait for the driver. The trails are let go once
-  // the blur has been off for a while (it is a burst: they would be kept for nothing
-  // the rest of the time).
+  // one still held by the frame in flight) and a frame's wait for the driver. The
+  // trails are let go once the blur has been off for a while (it is a burst: they
+  // would be kept for nothing the rest of the time).
   RenderTexturePtr scene, blurTrail[2];
   int sceneForW = 0, sceneForH = 0;  // the window size the picture's target is for
   int blurIdleFrames = 0;
