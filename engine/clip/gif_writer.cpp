@@ -8,8 +8,8 @@ std::string Why(const char* what, int code) { return std::string(what) + ": " + 
 }  // namespace
 
 int GifWriter::Write(GifFileType* gif, const unsigned char* data, int length) {
-  auto* self = static_cast<GifWriter*>(gif->UserData);
-  self->bytes_.insert(self->bytes_.end(), data, data + length);
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
   return length;
 }
 
@@ -33,7 +33,7 @@ bool GifWriter::Begin(int width, int height, std::string& error) {
   bytes_.clear();
   frames_ = 0;
   int err = 0;
-  gif_ = EGifOpen(this, &GifWriter::Write, &err);
+  gif_ = EGifOpen(&bytes_, &GifWriter::Write, &err);
   if (!gif_) {
     error = Why("cannot start the clip", err);
     return false;
@@ -115,11 +115,6 @@ namespace {
 // The file's own header and screen (no global palette): what a packed block is cut from.
 constexpr size_t kHeadBytes = 6 + 7;
 constexpr uint8_t kImageIntroducer = 0x2C, kTrailer = 0x3B;
-int AppendTo(GifFileType* gif, const unsigned char* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
 }  // namespace
 
 bool GifWriter::Pack(const IndexedPicture& picture, std::vector<uint8_t>& block, std::string& error) {
@@ -131,7 +126,7 @@ bool GifWriter::Pack(const IndexedPicture& picture, std::vector<uint8_t>& block,
   }
   // A one-picture file written as the clip's would be; its image block is kept.
   int err = 0;
-  GifFileType* gif = EGifOpen(&block, &AppendTo, &err);
+  GifFileType* gif = EGifOpen(&block, &GifWriter::Write, &err);
   if (!gif) {
     error = Why("cannot pack a frame", err);
     return false;

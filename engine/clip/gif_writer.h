@@ -38,6 +38,7 @@ class GifWriter {
   std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
 
  private:
+  // giflib's output: appends to the byte vector given as its user data.
   static int Write(GifFileType* gif, const unsigned char* data, int length);
   bool PutDelay(int delayCentiseconds, std::string& error);
   static bool PutImage(GifFileType* gif, const IndexedPicture& picture, std::string& error);
